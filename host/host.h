@@ -1,0 +1,73 @@
+// The stand-in Vantor shell: its state, its line interpreter and the plug-in
+// it loaded. The ten exported functions of vantor_api.h work on this state.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace host {
+
+struct Plugin {
+  win::Module module = nullptr;
+  std::u16string name;
+  // Exports by lower-case word: "ziruroz", "@ziruroz", ...
+  std::map<std::u16string, void*> words;
+  void* usage = nullptr;
+  void* help = nullptr;
+  void* shutdown = nullptr;
+};
+
+struct State {
+  std::u16string version = u"28.02";  // %_4ver
+  bool transient = false;             // %[_transient]
+  bool pipe = false;                  // %[_pipe]
+  std::map<std::u16string, std::u16string> variables;  // upper-case names
+  int batchLevel = 0;
+  std::u16string batchName;
+  int batchLine = 0;
+  std::u16string cmdspec;  // the shell's own program path
+
+  // The host GUI: when set, "HWND" and "HVIEW" answer these window numbers.
+  bool gui = false;
+  uint64_t guiWindow = 0;
+  uint64_t guiView = 0;
+  std::vector<std::u16string> ipcRequests;
+
+  std::u16string stdcolors;  // remembered by "option //stdcolors=..."
+  bool exitRequested = false;
+  int exitCode = 0;
+
+  // Where standard output and standard error go (UTF-16 text).
+  std::function<void(std::u16string_view)> out;
+  std::function<void(std::u16string_view)> err;
+
+  Plugin plugin;
+};
+
+State& TheState();
+// Back to a fresh state with output to the process's streams.
+void ResetState();
+
+void WriteOut(std::u16string_view text);
+void WriteErr(std::u16string_view text);
+
+// Replaces variables (%NAME%, %_name, %[name], %%) and, when `functions` is
+// set, variable functions %@NAME[...]. False when a function failed.
+bool Expand(const std::u16string& text, std::u16string& result, bool functions);
+
+// Loads the plug-in at `path`: GetPluginInfo, InitializePlugin; a module that
+// refuses is unloaded. False when it was not loaded.
+bool LoadPlugin(const std::u16string& path);
+void UnloadPlugin();
+
+// Runs one command line; returns its result.
+int RunLine(const std::u16string& line);
+// Runs a batch file line by line; returns the last result.
+int RunBatch(const std::u16string& path);
+
+}  // namespace host

@@ -1,0 +1,120 @@
+// The ten functions the shell exports to its plug-ins.
+#include <cstdarg>
+#include <string>
+
+#include "frame/wide_format.h"
+#include "host/host.h"
+#include "host/vantor_api.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr size_t kExpandCapacity = 1024;
+constexpr size_t kPathCapacity = 32768;
+
+void CopyOut(const std::u16string& text, char16_t* buffer, size_t capacity) {
+  size_t n = text.size() < capacity ? text.size() : capacity - 1;
+  text.copy(buffer, n);
+  buffer[n] = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int PLAT_STDCALL ExpandVariables(char16_t* buffer, int flags) {
+  (void)flags;
+  if (buffer == nullptr) return -1;
+  std::u16string result;
+  host::Expand(buffer, result, false);
+  CopyOut(result, buffer, kExpandCapacity);
+  return 0;
+}
+
+int PLAT_CDECL Qprintf(win::Handle handle, const char16_t* format, ...) {
+  if (format == nullptr) return -1;
+  std::u16string text;
+  va_list args;
+  va_start(args, format);
+  AppendFormatV(text, format, args);
+  va_end(args);
+  if (handle == win::GetStdHandle(win::kStdOutput)) host::WriteOut(text);
+  else host::WriteErr(text);
+  return static_cast<int>(text.size());
+}
+
+int PLAT_CDECL Printf(const char16_t* format, ...) {
+  if (format == nullptr) return -1;
+  std::u16string text;
+  va_list args;
+  va_start(args, format);
+  AppendFormatV(text, format, args);
+  va_end(args);
+  host::WriteOut(text);
+  return static_cast<int>(text.size());
+}
+
+int PLAT_STDCALL QPuts(const char16_t* text) {
+  if (text == nullptr) return -1;
+  host::WriteOut(text);
+  return 0;
+}
+
+int PLAT_STDCALL QueryTrueName(const char16_t* name, char16_t* buffer) {
+  if (buffer == nullptr) return -1;
+  buffer[0] = 0;
+  if (name == nullptr || name[0] == 0) return -1;
+  return win::GetFullPathName(name, buffer, kPathCapacity) == 0 ? -1 : 0;
+}
+
+int PLAT_STDCALL QueryIsURL(const char16_t* name) {
+  if (name == nullptr) return 0;
+  size_t letters = 0;
+  while ((name[letters] >= u'a' && name[letters] <= u'z') ||
+         (name[letters] >= u'A' && name[letters] <= u'Z'))
+    ++letters;
+  return letters > 0 && name[letters] == u':' && name[letters + 1] == u'/' &&
+         name[letters + 2] == u'/';
+}
+
+int PLAT_STDCALL QueryIsFileOrDirectory(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) return 0;
+  return win::GetFileAttributes(path) != win::kInvalidFileAttributes;
+}
+
+int PLAT_STDCALL Command(const char16_t* line, int flags) {
+  (void)flags;
+  if (line == nullptr) return -1;
+  return host::RunLine(line);
+}
+
+int PLAT_CDECL FmtMsgBox(int flags, const char16_t* title, const char16_t* format, ...) {
+  (void)flags;
+  std::u16string text;
+  va_list args;
+  va_start(args, format);
+  if (format != nullptr) AppendFormatV(text, format, args);
+  va_end(args);
+  return win::MessageBox(nullptr, text.c_str(), title, win::kMbOk);
+}
+
+int PLAT_STDCALL VantorIPC(const char16_t* request, char16_t* reply) {
+  if (request == nullptr || reply == nullptr) return -1;
+  host::State& state = host::TheState();
+  state.ipcRequests.emplace_back(request);
+  std::u16string answer;
+  std::u16string_view asked(request);
+  if (state.gui && asked == u"HWND" && state.guiWindow != 0) {
+    for (char c : std::to_string(state.guiWindow)) answer += static_cast<char16_t>(c);
+  } else if (state.gui && asked == u"HVIEW" && state.guiView != 0) {
+    for (char c : std::to_string(state.guiView)) answer += static_cast<char16_t>(c);
+  } else if (!state.gui && (asked == u"HWND" || asked == u"HVIEW")) {
+    answer = u"none";
+  }
+  CopyOut(answer, reply, kExpandCapacity);
+  return state.gui ? 0 : -1;
+}
+
+}  // extern "C"

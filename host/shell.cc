@@ -1,0 +1,355 @@
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "frame/wide_format.h"
+#include "host/host.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/utf.h"
+
+namespace host {
+
+namespace {
+
+State* g_state = nullptr;
+
+constexpr size_t kArgumentCapacity = 8192;
+
+using CommandExport = int(PLAT_STDCALL*)(char16_t*);
+using InfoExport = void*(PLAT_STDCALL*)();
+using InitExport = int(PLAT_STDCALL*)();
+using ShutdownExport = int(PLAT_STDCALL*)(int);
+using UsageExport = int(PLAT_STDCALL*)(const char16_t*, char16_t*);
+using HelpExport = int(PLAT_STDCALL*)(const char16_t*);
+
+// What the module's plug-in record holds first: six texts, three numbers.
+struct InfoRecord {
+  const char16_t* name;
+  const char16_t* author;
+  const char16_t* email;
+  const char16_t* webPage;
+  const char16_t* description;
+  const char16_t* implements;
+  uint32_t major, minor, build;
+};
+
+std::u16string Lower(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return text;
+}
+
+std::u16string Upper(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return text;
+}
+
+std::u16string Number(long long value) { return utf::FromUtf8(std::to_string(value)); }
+
+bool IsNameChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'_' || c == u'$';
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// The value of an internal (leading "_") or user variable; false when unknown.
+bool LookUp(const std::u16string& name, std::u16string& value) {
+  State& state = TheState();
+  std::u16string lower = Lower(name);
+  if (lower == u"_4ver") value = state.version;
+  else if (lower == u"_batch") value = Number(state.batchLevel);
+  else if (lower == u"_batchname") value = state.batchName;
+  else if (lower == u"_batchline") value = state.batchLevel > 0 ? Number(state.batchLine) : u"-1";
+  else if (lower == u"_cmdspec") value = state.cmdspec;
+  else if (lower == u"_transient") value = state.transient ? u"1" : u"0";
+  else if (lower == u"_pipe") value = state.pipe ? u"1" : u"0";
+  else {
+    auto it = state.variables.find(Upper(name));
+    if (it != state.variables.end()) {
+      value = it->second;
+    } else {
+      char16_t buffer[32768];
+      if (win::GetEnvironmentVariable(name.c_str(), buffer, 32768) == 0) return false;
+      value = buffer;
+    }
+  }
+  return true;
+}
+
+// Finds the "]" that closes the "[" at `open`, counting nested brackets.
+size_t ClosingBracket(const std::u16string& text, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == u'[') ++depth;
+    if (text[i] == u']' && --depth == 0) return i;
+  }
+  return std::u16string::npos;
+}
+
+bool CallFunction(const std::u16string& name, const std::u16string& arguments,
+                  std::u16string& result) {
+  State& state = TheState();
+  auto it = state.plugin.words.find(u"@" + Lower(name));
+  if (it == state.plugin.words.end()) {
+    WriteErr(u"Unknown function \"@" + name + u"\"\r\n");
+    return false;
+  }
+  std::u16string buffer = arguments;
+  buffer.resize(kArgumentCapacity, 0);
+  int code = reinterpret_cast<CommandExport>(it->second)(buffer.data());
+  if (code != 0) return false;
+  result = buffer.c_str();
+  return true;
+}
+
+// Splits "word rest": the command word and the text after it (blanks skipped).
+void SplitCommand(const std::u16string& line, std::u16string& word, std::u16string& rest) {
+  size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  size_t end = start;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  word = line.substr(start, end - start);
+  size_t next = end;
+  while (next < line.size() && IsBlank(line[next])) ++next;
+  rest = line.substr(next);
+}
+
+int RunHelp(const std::u16string& word) {
+  Plugin& plugin = TheState().plugin;
+  if (plugin.module == nullptr) {
+    WriteErr(u"No help for \"" + word + u"\"\r\n");
+    return 1;
+  }
+  char16_t usage[1024] = {0};
+  int known = 0;
+  if (reinterpret_cast<UsageExport>(plugin.usage)(word.c_str(), usage) != 0) {
+    WriteOut(std::u16string(usage) + u"\r\n");
+    known = 1;
+  }
+  if (reinterpret_cast<HelpExport>(plugin.help)(word.c_str()) != 0) known = 1;
+  if (!known) {
+    WriteErr(u"No help for \"" + word + u"\"\r\n");
+    return 1;
+  }
+  return 0;
+}
+
+int RunSet(const std::u16string& rest) {
+  State& state = TheState();
+  size_t equals = rest.find(u'=');
+  if (equals == std::u16string::npos) {
+    for (const auto& [name, value] : state.variables) WriteOut(name + u"=" + value + u"\r\n");
+    return 0;
+  }
+  std::u16string name = Upper(rest.substr(0, equals));
+  while (!name.empty() && IsBlank(name.back())) name.pop_back();
+  std::u16string value = rest.substr(equals + 1);
+  if (value.empty()) state.variables.erase(name);
+  else state.variables[name] = value;
+  return 0;
+}
+
+int RunOption(const std::u16string& rest) {
+  State& state = TheState();
+  const std::u16string key = u"//stdcolors=";
+  if (rest.empty()) {
+    WriteOut(u"stdcolors=" + state.stdcolors + u"\r\n");
+    return 0;
+  }
+  if (Lower(rest.substr(0, key.size())) == key) {
+    state.stdcolors = rest.substr(key.size());
+    return 0;
+  }
+  WriteErr(u"Unknown option \"" + rest + u"\"\r\n");
+  return 1;
+}
+
+}  // namespace
+
+State& TheState() {
+  if (g_state == nullptr) {
+    g_state = new State();
+    ResetState();
+  }
+  return *g_state;
+}
+
+void ResetState() {
+  if (g_state == nullptr) g_state = new State();
+  *g_state = State();
+  g_state->out = [](std::u16string_view text) {
+    std::string bytes = utf::ToUtf8(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+  };
+  g_state->err = [](std::u16string_view text) {
+    std::string bytes = utf::ToUtf8(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+  };
+}
+
+void WriteOut(std::u16string_view text) { TheState().out(text); }
+void WriteErr(std::u16string_view text) { TheState().err(text); }
+
+bool Expand(const std::u16string& text, std::u16string& result, bool functions) {
+  result.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'%' || i + 1 >= text.size()) {
+      result += text[i];
+      continue;
+    }
+    char16_t next = text[i + 1];
+    if (next == u'%') {
+      result += u'%';
+      ++i;
+    } else if (next == u'[') {
+      size_t close = text.find(u']', i + 2);
+      if (close == std::u16string::npos) {
+        result += text[i];
+        continue;
+      }
+      std::u16string value;
+      LookUp(text.substr(i + 2, close - i - 2), value);
+      result += value;
+      i = close;
+    } else if (next == u'@' && functions) {
+      size_t nameEnd = i + 2;
+      while (nameEnd < text.size() && IsNameChar(text[nameEnd])) ++nameEnd;
+      size_t close = nameEnd < text.size() && text[nameEnd] == u'['
+                         ? ClosingBracket(text, nameEnd)
+                         : std::u16string::npos;
+      if (close == std::u16string::npos) {
+        result += text[i];
+        continue;
+      }
+      std::u16string arguments, value;
+      if (!Expand(text.substr(nameEnd + 1, close - nameEnd - 1), arguments, true)) return false;
+      if (!CallFunction(text.substr(i + 2, nameEnd - i - 2), arguments, value)) return false;
+      result += value;
+      i = close;
+    } else if (next == u'_') {
+      size_t end = i + 1;
+      while (end < text.size() && IsNameChar(text[end])) ++end;
+      std::u16string value;
+      LookUp(text.substr(i + 1, end - i - 1), value);
+      result += value;
+      i = end - 1;
+    } else {
+      size_t end = i + 1;
+      while (end < text.size() && IsNameChar(text[end])) ++end;
+      std::u16string value;
+      if (end < text.size() && text[end] == u'%' && end > i + 1) {
+        LookUp(text.substr(i + 1, end - i - 1), value);
+        result += value;
+        i = end;
+      } else {
+        result += text[i];
+      }
+    }
+  }
+  return true;
+}
+
+bool LoadPlugin(const std::u16string& path) {
+  Plugin& plugin = TheState().plugin;
+  win::Module module = win::LoadLibrary(path.c_str());
+  if (module == nullptr) {
+    WriteErr(u"Can't load the plug-in \"" + path + u"\"\r\n");
+    return false;
+  }
+  auto info = reinterpret_cast<InfoExport>(win::GetProcAddress(module, "GetPluginInfo"));
+  auto init = reinterpret_cast<InitExport>(win::GetProcAddress(module, "InitializePlugin"));
+  if (info == nullptr || init == nullptr) {
+    WriteErr(u"\"" + path + u"\" is not a plug-in\r\n");
+    win::FreeLibrary(module);
+    return false;
+  }
+  const InfoRecord* record = static_cast<const InfoRecord*>(info());
+  if (init() != 0) {
+    win::FreeLibrary(module);
+    return false;
+  }
+  plugin.module = module;
+  plugin.name = record->name;
+  plugin.usage = win::GetProcAddress(module, "Usage");
+  plugin.help = win::GetProcAddress(module, "Help");
+  plugin.shutdown = win::GetProcAddress(module, "ShutdownPlugin");
+  std::u16string list = record->implements;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(u',', start);
+    if (comma == std::u16string::npos) comma = list.size();
+    std::u16string word = Lower(list.substr(start, comma - start));
+    std::string exportName = utf::ToUtf8(word[0] == u'@' ? u"f_" + word.substr(1) : word);
+    if (void* address = win::GetProcAddress(module, exportName.c_str()))
+      plugin.words[word] = address;
+    start = comma + 1;
+  }
+  return true;
+}
+
+void UnloadPlugin() {
+  Plugin& plugin = TheState().plugin;
+  if (plugin.module == nullptr) return;
+  if (plugin.shutdown != nullptr) reinterpret_cast<ShutdownExport>(plugin.shutdown)(0);
+  win::FreeLibrary(plugin.module);
+  plugin = Plugin();
+}
+
+int RunLine(const std::u16string& line) {
+  State& state = TheState();
+  std::u16string expanded;
+  if (!Expand(line, expanded, true)) return 1;
+  std::u16string word, rest;
+  SplitCommand(expanded, word, rest);
+  if (word.empty()) return 0;
+  std::u16string name = Lower(word);
+  if (name == u"echo") {
+    WriteOut(rest + u"\r\n");
+    return 0;
+  }
+  if (name == u"set") return RunSet(rest);
+  if (name == u"option") return RunOption(rest);
+  if (name == u"help") return RunHelp(rest);
+  if (name == u"exit") {
+    state.exitRequested = true;
+    state.exitCode = rest.empty() ? 0 : std::stoi(utf::ToUtf8(rest));
+    return state.exitCode;
+  }
+  auto it = state.plugin.words.find(name);
+  if (it != state.plugin.words.end() && name[0] != u'@') {
+    std::u16string buffer = rest;
+    buffer.resize(std::max(kArgumentCapacity, rest.size() + 1), 0);
+    return reinterpret_cast<CommandExport>(it->second)(buffer.data());
+  }
+  WriteErr(u"Unknown command \"" + word + u"\"\r\n");
+  return 1;
+}
+
+int RunBatch(const std::u16string& path) {
+  State& state = TheState();
+  std::ifstream file(utf::ToUtf8(path), std::ios::binary);
+  if (!file) {
+    WriteErr(u"Can't open the batch file \"" + path + u"\"\r\n");
+    return 1;
+  }
+  char16_t full[32768];
+  state.batchName = win::GetFullPathName(path.c_str(), full, 32768) != 0 ? full : path;
+  ++state.batchLevel;
+  int result = 0;
+  std::string bytes;
+  state.batchLine = 0;
+  while (std::getline(file, bytes) && !state.exitRequested) {
+    ++state.batchLine;
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    result = RunLine(utf::FromUtf8(bytes));
+  }
+  --state.batchLevel;
+  return state.exitRequested ? state.exitCode : result;
+}
+
+}  // namespace host

@@ -1,0 +1,139 @@
+#include "host/world_options.h"
+
+#include <cstring>
+
+#include "host/host.h"
+#include "platform/utf.h"
+
+namespace host {
+
+// Per backend: the simulated world, or nothing on the real system.
+void ApplyWorldOptions(const ShellOptions& options);
+
+namespace {
+
+bool TakeValue(int argc, char** argv, int& i, const char* name, std::string& value,
+               std::string& error) {
+  std::string arg = argv[i];
+  size_t length = std::strlen(name);
+  if (arg.compare(0, length, name) != 0) return false;
+  if (arg.size() > length && arg[length] == '=') {
+    value = arg.substr(length + 1);
+    return true;
+  }
+  if (arg.size() != length) return false;
+  if (i + 1 >= argc) {
+    error = std::string("option ") + name + " needs a value";
+    value.clear();
+    return true;
+  }
+  value = argv[++i];
+  return true;
+}
+
+}  // namespace
+
+const char* ShellOptionsHelp() {
+  return "Usage: vantor [OPTIONS] [-c LINE | FILE.btm]\n"
+         "  Without -c or a batch file, vantor reads command lines at a prompt.\n"
+         "  -c LINE                 run one command line in a transient shell\n"
+         "  FILE.btm                run a batch file, line by line\n"
+         "\nThe shell:\n"
+         "  --module PATH           load this plug-in instead of the one beside vantor\n"
+         "  --no-module             load no plug-in\n"
+         "  --host-version V        the value of %_4ver (default 28.02)\n"
+         "  --transient / --no-transient   %[_transient] 1 or 0\n"
+         "  --pipe                  %[_pipe] is 1 (the shell runs in a pipe)\n"
+         "  --noloadmsg VALUE       set the variable noloadmsg\n"
+         "  --set NAME=VALUE        set a shell variable\n"
+         "  --gui                   a host GUI answers \"HWND\" and \"HVIEW\"\n"
+         "  --gui-view-parent P     parent of the GUI's console view: main, other, self, none\n"
+         "\nThe simulated world:\n"
+         "  --pseudo-console[=CLASS]  the console window's class begins with \"Pseudo\"\n"
+         "  --wt-session VALUE      the environment variable WT_SESSION\n"
+         "  --console-window STATE  visible, hidden or minimized\n"
+         "  --no-console            the console buffer cannot be opened\n"
+         "  --acp N                 the ANSI code page\n"
+         "  --clipboard TEXT        text on the clipboard\n"
+         "  --answers FILE          scripted user answers, one a line\n"
+         "  --log FILE              log what the user interface showed\n"
+         "  --fail CALL[:SKIP[:TIMES]][=ERROR]  make a platform call fail\n"
+         "  --help                  this text\n";
+}
+
+bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error) {
+  for (int i = 1; i < argc && error.empty(); ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    if (arg == "--help" || arg == "-h" || arg == "-?") {
+      options.help = true;
+    } else if (arg == "-c") {
+      if (i + 1 >= argc) error = "-c needs a command line";
+      else options.command = argv[++i];
+    } else if (arg == "--no-module") {
+      options.noModule = true;
+    } else if (arg == "--transient") {
+      options.transient = 1;
+    } else if (arg == "--no-transient") {
+      options.transient = 0;
+    } else if (arg == "--pipe") {
+      options.pipe = true;
+    } else if (arg == "--no-console") {
+      options.noConsole = true;
+    } else if (arg == "--gui") {
+      options.gui = true;
+    } else if (arg == "--pseudo-console") {
+      options.pseudoClass = "PseudoConsoleWindow";
+    } else if (arg.rfind("--pseudo-console=", 0) == 0) {
+      options.pseudoClass = arg.substr(17);
+    } else if (TakeValue(argc, argv, i, "--module", options.module, error) ||
+               TakeValue(argc, argv, i, "--noloadmsg", options.noloadmsg, error) ||
+               TakeValue(argc, argv, i, "--wt-session", options.wtSession, error) ||
+               TakeValue(argc, argv, i, "--console-window", options.consoleWindow, error) ||
+               TakeValue(argc, argv, i, "--gui-view-parent", options.guiViewParent, error) ||
+               TakeValue(argc, argv, i, "--answers", options.answers, error) ||
+               TakeValue(argc, argv, i, "--log", options.log, error)) {
+    } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
+      options.hostVersionSet = true;
+    } else if (TakeValue(argc, argv, i, "--clipboard", options.clipboard, error)) {
+      options.clipboardSet = true;
+    } else if (TakeValue(argc, argv, i, "--acp", value, error)) {
+      options.ansiCodePage = std::atoi(value.c_str());
+      if (options.ansiCodePage <= 0) error = "--acp needs a code page number";
+    } else if (TakeValue(argc, argv, i, "--fail", value, error)) {
+      options.failures.push_back(value);
+    } else if (TakeValue(argc, argv, i, "--set", value, error)) {
+      if (value.find('=') == std::string::npos) error = "--set needs NAME=VALUE";
+      options.variables.push_back(value);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option " + arg;
+    } else if (options.batch.empty()) {
+      options.batch = arg;
+    } else {
+      error = "more than one batch file";
+    }
+  }
+  if (error.empty() && !options.consoleWindow.empty() && options.consoleWindow != "visible" &&
+      options.consoleWindow != "hidden" && options.consoleWindow != "minimized")
+    error = "--console-window takes visible, hidden or minimized";
+  return error.empty();
+}
+
+void ApplyShellOptions(const ShellOptions& options) {
+  State& state = TheState();
+  state.transient = options.transient >= 0 ? options.transient == 1 : !options.command.empty();
+  state.pipe = options.pipe;
+  if (options.hostVersionSet) state.version = utf::FromUtf8(options.hostVersion);
+  if (!options.noloadmsg.empty()) state.variables[u"NOLOADMSG"] = utf::FromUtf8(options.noloadmsg);
+  for (const std::string& assignment : options.variables) {
+    size_t equals = assignment.find('=');
+    std::u16string name = utf::FromUtf8(assignment.substr(0, equals));
+    for (char16_t& c : name)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    state.variables[name] = utf::FromUtf8(assignment.substr(equals + 1));
+  }
+  state.gui = options.gui;
+  ApplyWorldOptions(options);
+}
+
+}  // namespace host

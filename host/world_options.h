@@ -1,0 +1,45 @@
+// The shell's command-line options, most of which set up the simulated
+// world (or the shell's own state) for one run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ShellOptions {
+  bool help = false;
+  std::string command;  // -c LINE
+  std::string batch;    // FILE.btm
+  std::string module;   // --module PATH
+  bool noModule = false;
+  int transient = -1;   // -1: as the mode implies (-c is transient)
+  bool pipe = false;
+  std::string hostVersion;
+  bool hostVersionSet = false;
+  std::string noloadmsg;
+  std::string pseudoClass;
+  std::string wtSession;
+  std::string consoleWindow;  // visible, hidden, minimized
+  bool noConsole = false;
+  bool gui = false;
+  std::string guiViewParent;  // main, self, none, other
+  int ansiCodePage = 0;
+  std::string clipboard;
+  bool clipboardSet = false;
+  std::string answers;
+  std::string log;
+  std::vector<std::string> failures;  // CALL[:SKIP[:TIMES]][=ERROR]
+  std::vector<std::string> variables; // NAME=VALUE
+};
+
+bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error);
+const char* ShellOptionsHelp();
+// Sets up the simulated world and the shell's state before the plug-in loads.
+void ApplyShellOptions(const ShellOptions& options);
+// Anything to do when the run ends.
+void FinishShellOptions(const ShellOptions& options);
+// The plug-in's file name next to the shell.
+std::u16string ModuleFileName();
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// The console: screen buffer information, cells, attributes and the console
+// window. All calls take the screen-buffer handle the module opened by the
+// name "conout$" (see files.h, CreateFile).
+#pragma once
+
+#include "platform/types.h"
+
+namespace win {
+
+Handle GetStdHandle(Dword which);
+
+// GetConsoleMode; false when the handle is no console.
+Bool GetConsoleMode(Handle handle, Dword* mode);
+
+Bool GetConsoleScreenBufferInfo(Handle console, ConsoleInfo* info);
+// Reads right and bottom of srWindow as the last column and row inside the window.
+Bool GetConsoleScreenBufferInfoEx(Handle console, ConsoleInfoEx* info);
+// Takes right and bottom of srWindow as the first column and row outside it.
+Bool SetConsoleScreenBufferInfoEx(Handle console, const ConsoleInfoEx* info);
+Bool SetConsoleTextAttribute(Handle console, Word attributes);
+
+Bool ReadConsoleOutputCharacter(Handle console, char16_t* chars, Dword length, Coord start,
+                                Dword* read);
+Bool ReadConsoleOutputAttribute(Handle console, Word* attributes, Dword length, Coord start,
+                                Dword* read);
+Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length,
+                                 Coord start, Dword* written);
+Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length,
+                                 Coord start, Dword* written);
+
+// Text written at the cursor of the active screen buffer with its current
+// attribute, the way the C library's direct console output does it (not
+// through standard output, so it is never redirected).
+void WriteConsoleDirect(const char16_t* text);
+
+Hwnd GetConsoleWindow();
+
+}  // namespace win

@@ -1,0 +1,232 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/sim/handles.h"
+#include "platform/sim/world.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace win {
+
+namespace {
+
+sim::Console* ConsoleOf(Handle handle) {
+  sim::HandleEntry* entry = sim::FindHandle(handle);
+  sim::Console& console = sim::TheWorld().console;
+  if (entry == nullptr || entry->kind != sim::HandleKind::Console || !console.exists) {
+    SetLastError(kErrorInvalidHandle);
+    return nullptr;
+  }
+  return &console;
+}
+
+void Changed(sim::Console& console) {
+  if (console.onChange) console.onChange();
+}
+
+size_t CellIndex(const sim::Console& console, Coord at) {
+  return static_cast<size_t>(at.Y) * static_cast<size_t>(console.width) + static_cast<size_t>(at.X);
+}
+
+bool InBuffer(const sim::Console& console, Coord at) {
+  return at.X >= 0 && at.Y >= 0 && at.X < console.width && at.Y < console.height;
+}
+
+// Moves the cursor to the next line, scrolling the buffer up at its end.
+void NewLine(sim::Console& console) {
+  console.cursor.X = 0;
+  if (console.cursor.Y + 1 < console.height) {
+    ++console.cursor.Y;
+  } else {
+    std::rotate(console.cells.begin(), console.cells.begin() + console.width,
+                console.cells.end());
+    std::fill(console.cells.end() - console.width, console.cells.end(),
+              sim::Cell{u' ', console.attributes});
+  }
+  // Keep the cursor inside the visible window, as the console does when it writes.
+  int16_t height = static_cast<int16_t>(console.window.Bottom - console.window.Top);
+  if (console.cursor.Y > console.window.Bottom) {
+    console.window.Bottom = console.cursor.Y;
+    console.window.Top = static_cast<int16_t>(console.window.Bottom - height);
+  }
+}
+
+}  // namespace
+
+Handle GetStdHandle(Dword which) {
+  static Handle in = sim::NewHandle({sim::HandleKind::StdStream, 0, {}, nullptr});
+  static Handle out = sim::NewHandle({sim::HandleKind::StdStream, 1, {}, nullptr});
+  static Handle err = sim::NewHandle({sim::HandleKind::StdStream, 2, {}, nullptr});
+  if (which == kStdInput) return in;
+  if (which == kStdOutput) return out;
+  if (which == kStdError) return err;
+  SetLastError(kErrorInvalidHandle);
+  return InvalidHandle();
+}
+
+Bool GetConsoleMode(Handle handle, Dword* mode) {
+  if (sim::CallFails("GetConsoleMode")) return 0;
+  sim::HandleEntry* entry = sim::FindHandle(handle);
+  bool console = entry != nullptr && (entry->kind == sim::HandleKind::Console ||
+                                      (entry->kind == sim::HandleKind::StdStream &&
+                                       isatty(entry->fd) == 1));
+  if (!console) {
+    SetLastError(kErrorInvalidHandle);
+    return 0;
+  }
+  if (mode != nullptr) *mode = entry->fd == 0 ? 0x1F7u : 0x3u;
+  return 1;
+}
+
+Bool GetConsoleScreenBufferInfo(Handle handle, ConsoleInfo* info) {
+  if (sim::CallFails("GetConsoleScreenBufferInfo")) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr || info == nullptr) return 0;
+  info->dwSize = {console->width, console->height};
+  info->dwCursorPosition = console->cursor;
+  info->wAttributes = console->attributes;
+  info->srWindow = console->window;
+  info->dwMaximumWindowSize = {console->width, console->height};
+  return 1;
+}
+
+Bool GetConsoleScreenBufferInfoEx(Handle handle, ConsoleInfoEx* info) {
+  if (sim::CallFails("GetConsoleScreenBufferInfoEx")) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr || info == nullptr) return 0;
+  if (info->cbSize != kConsoleInfoExSize) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  info->dwSize = {console->width, console->height};
+  info->dwCursorPosition = console->cursor;
+  info->wAttributes = console->attributes;
+  info->srWindow = console->window;
+  info->dwMaximumWindowSize = {console->width, console->height};
+  info->wPopupAttributes = console->popupAttributes;
+  info->bFullscreenSupported = 0;
+  std::copy(console->colors, console->colors + 16, info->ColorTable);
+  return 1;
+}
+
+Bool SetConsoleScreenBufferInfoEx(Handle handle, const ConsoleInfoEx* info) {
+  if (sim::CallFails("SetConsoleScreenBufferInfoEx")) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr || info == nullptr) return 0;
+  if (info->cbSize != kConsoleInfoExSize || info->dwSize.X <= 0 || info->dwSize.Y <= 0) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (info->dwSize.X != console->width || info->dwSize.Y != console->height) {
+    std::vector<sim::Cell> cells(static_cast<size_t>(info->dwSize.X) * info->dwSize.Y);
+    for (int16_t y = 0; y < std::min(console->height, info->dwSize.Y); ++y)
+      for (int16_t x = 0; x < std::min(console->width, info->dwSize.X); ++x)
+        cells[static_cast<size_t>(y) * info->dwSize.X + x] =
+            console->cells[static_cast<size_t>(y) * console->width + x];
+    console->cells = std::move(cells);
+    console->width = info->dwSize.X;
+    console->height = info->dwSize.Y;
+  }
+  // The write takes right and bottom as the first column and row outside the
+  // window; a caller that passes back what it read loses one of each.
+  SmallRect window = info->srWindow;
+  window.Right = static_cast<int16_t>(window.Right - 1);
+  window.Bottom = static_cast<int16_t>(window.Bottom - 1);
+  window.Right = std::min<int16_t>(window.Right, static_cast<int16_t>(console->width - 1));
+  window.Bottom = std::min<int16_t>(window.Bottom, static_cast<int16_t>(console->height - 1));
+  if (window.Right < window.Left) window.Right = window.Left;
+  if (window.Bottom < window.Top) window.Bottom = window.Top;
+  console->window = window;
+  console->cursor = info->dwCursorPosition;
+  console->attributes = info->wAttributes;
+  console->popupAttributes = info->wPopupAttributes;
+  std::copy(info->ColorTable, info->ColorTable + 16, console->colors);
+  Changed(*console);
+  return 1;
+}
+
+Bool SetConsoleTextAttribute(Handle handle, Word attributes) {
+  if (sim::CallFails("SetConsoleTextAttribute")) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr) return 0;
+  console->attributes = attributes;
+  return 1;
+}
+
+Bool ReadConsoleOutputCharacter(Handle handle, char16_t* chars, Dword length, Coord start,
+                                Dword* read) {
+  if (sim::CallFails("ReadConsoleOutputCharacterW")) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr || chars == nullptr || !InBuffer(*console, start)) return 0;
+  size_t first = CellIndex(*console, start);
+  Dword n = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
+  for (Dword i = 0; i < n; ++i) chars[i] = console->cells[first + i].ch;
+  if (read != nullptr) *read = n;
+  return 1;
+}
+
+Bool ReadConsoleOutputAttribute(Handle handle, Word* attributes, Dword length, Coord start,
+                                Dword* read) {
+  if (sim::CallFails("ReadConsoleOutputAttribute")) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr || attributes == nullptr || !InBuffer(*console, start)) return 0;
+  size_t first = CellIndex(*console, start);
+  Dword n = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
+  for (Dword i = 0; i < n; ++i) attributes[i] = console->cells[first + i].attr;
+  if (read != nullptr) *read = n;
+  return 1;
+}
+
+Bool WriteConsoleOutputCharacter(Handle handle, const char16_t* chars, Dword length, Coord start,
+                                 Dword* written) {
+  if (sim::CallFails("WriteConsoleOutputCharacterW")) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr || chars == nullptr || !InBuffer(*console, start)) return 0;
+  size_t first = CellIndex(*console, start);
+  Dword n = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
+  for (Dword i = 0; i < n; ++i) console->cells[first + i].ch = chars[i];
+  if (written != nullptr) *written = n;
+  Changed(*console);
+  return 1;
+}
+
+Bool WriteConsoleOutputAttribute(Handle handle, const Word* attributes, Dword length,
+                                 Coord start, Dword* written) {
+  if (sim::CallFails("WriteConsoleOutputAttribute")) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr || attributes == nullptr || !InBuffer(*console, start)) return 0;
+  size_t first = CellIndex(*console, start);
+  Dword n = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
+  for (Dword i = 0; i < n; ++i) console->cells[first + i].attr = attributes[i];
+  if (written != nullptr) *written = n;
+  Changed(*console);
+  return 1;
+}
+
+void WriteConsoleDirect(const char16_t* text) {
+  sim::Console& console = sim::TheWorld().console;
+  if (text == nullptr || !console.exists) return;
+  for (; *text != 0; ++text) {
+    char16_t c = *text;
+    if (c == u'\n') {
+      NewLine(console);
+    } else if (c == u'\r') {
+      console.cursor.X = 0;
+    } else {
+      console.cells[CellIndex(console, console.cursor)] = sim::Cell{c, console.attributes};
+      if (++console.cursor.X >= console.width) NewLine(console);
+    }
+  }
+  Changed(console);
+}
+
+Hwnd GetConsoleWindow() {
+  sim::World& world = sim::TheWorld();
+  if (!world.console.exists) return nullptr;
+  return WindowFromNumber(world.consoleWindow);
+}
+
+}  // namespace win

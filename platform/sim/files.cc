@@ -1,0 +1,137 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/sim/handles.h"
+#include "platform/sim/world.h"
+#include "platform/system.h"
+#include "platform/utf.h"
+
+namespace win {
+
+namespace {
+
+bool IsConsoleName(std::u16string_view name) {
+  if (name.size() != 7) return false;
+  const char16_t* expected = u"conout$";
+  for (size_t i = 0; i < 7; ++i) {
+    char16_t c = name[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != expected[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposition,
+                  Dword attributes) {
+  (void)share;
+  (void)attributes;
+  if (sim::CallFails("CreateFileW")) return InvalidHandle();
+  if (path == nullptr || path[0] == 0) {
+    SetLastError(kErrorFileNotFound);
+    return InvalidHandle();
+  }
+  if (IsConsoleName(path)) {
+    if (!sim::TheWorld().console.exists) {
+      SetLastError(kErrorInvalidHandle);
+      return InvalidHandle();
+    }
+    return sim::ConsoleHandle();
+  }
+  int flags = (access & kGenericWrite) ? ((access & kGenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  switch (disposition) {
+    case kCreateNew: flags |= O_CREAT | O_EXCL; break;
+    case kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
+    case kOpenExisting: break;
+    default: SetLastError(kErrorInvalidParameter); return InvalidHandle();
+  }
+  std::string linuxPath = utf::ToUtf8(path);
+  int fd = open(linuxPath.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetLastError(sim::ErrorFromErrno(errno));
+    return InvalidHandle();
+  }
+  return sim::NewHandle({sim::HandleKind::File, fd, linuxPath, nullptr});
+}
+
+Bool CloseHandle(Handle handle) {
+  if (sim::CallFails("CloseHandle")) return 0;
+  sim::HandleEntry* entry = sim::FindHandle(handle);
+  if (entry == nullptr) {
+    SetLastError(kErrorInvalidHandle);
+    return 0;
+  }
+  if (entry->kind == sim::HandleKind::Console) return 1;  // the console stays
+  if (entry->kind == sim::HandleKind::File && entry->fd >= 0) close(entry->fd);
+  sim::RemoveHandle(handle);
+  return 1;
+}
+
+}  // namespace win
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace win {
+
+Dword GetFileAttributes(const char16_t* path) {
+  if (path == nullptr) return kInvalidFileAttributes;
+  struct stat st {};
+  if (stat(utf::ToUtf8(path).c_str(), &st) != 0) {
+    SetLastError(sim::ErrorFromErrno(errno));
+    return kInvalidFileAttributes;
+  }
+  return S_ISDIR(st.st_mode) ? kFileAttributeDirectory : kFileAttributeNormal;
+}
+
+Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
+  if (buffer == nullptr || capacity == 0) return 0;
+  buffer[0] = 0;
+  if (name == nullptr || name[0] == 0) {
+    SetLastError(kErrorInvalidName);
+    return 0;
+  }
+  std::string path = utf::ToUtf8(name);
+  if (path[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+      SetLastError(sim::ErrorFromErrno(errno));
+      return 0;
+    }
+    path = std::string(cwd) + "/" + path;
+  }
+  // Drop empty and "." components, resolve "..".
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string normal;
+  for (const std::string& part : parts) normal += "/" + part;
+  if (normal.empty()) normal = "/";
+  if (path.size() > 1 && path.back() == '/' && normal != "/") normal += "/";
+  std::u16string wide = utf::FromUtf8(normal);
+  if (wide.size() + 1 > capacity) {
+    SetLastError(206);
+    return 0;
+  }
+  std::char_traits<char16_t>::copy(buffer, wide.data(), wide.size());
+  buffer[wide.size()] = 0;
+  return static_cast<Dword>(wide.size());
+}
+
+}  // namespace win

@@ -1,0 +1,39 @@
+#include "platform/sim/handles.h"
+
+#include <map>
+
+namespace sim {
+
+namespace {
+
+std::map<uintptr_t, HandleEntry>& Table() {
+  static std::map<uintptr_t, HandleEntry> table;
+  return table;
+}
+
+uintptr_t g_next = 0x1000;
+
+}  // namespace
+
+win::Handle NewHandle(const HandleEntry& entry) {
+  uintptr_t number = g_next;
+  g_next += 4;
+  Table()[number] = entry;
+  return reinterpret_cast<win::Handle>(number);
+}
+
+HandleEntry* FindHandle(win::Handle handle) {
+  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
+  return it == Table().end() ? nullptr : &it->second;
+}
+
+bool RemoveHandle(win::Handle handle) {
+  return Table().erase(reinterpret_cast<uintptr_t>(handle)) > 0;
+}
+
+win::Handle ConsoleHandle() {
+  static win::Handle console = NewHandle(HandleEntry{HandleKind::Console, -1, {}, nullptr});
+  return console;
+}
+
+}  // namespace sim

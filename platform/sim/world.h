@@ -1,0 +1,98 @@
+// The simulated Windows world: plain state that tests and the vantor shell
+// set up directly, a log of what the user interface showed, a queue of
+// scripted answers, and failure switches by call name and count.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace sim {
+
+struct Cell {
+  char16_t ch = u' ';
+  win::Word attr = 0x07;
+};
+
+struct Console {
+  bool exists = true;
+  int16_t width = 80;    // buffer size
+  int16_t height = 300;
+  win::SmallRect window{0, 0, 79, 24};  // inclusive, as the read reports it
+  win::Coord cursor{0, 0};
+  win::Word attributes = 0x07;
+  win::Word popupAttributes = 0xF5;
+  win::ColorRef colors[16] = {0x0C0C0C, 0xDA3700, 0x0EA113, 0xDD963A, 0x1F0FC5, 0x981788,
+                              0x009CC1, 0xCCCCCC, 0x767676, 0xFF783B, 0x0CC616, 0xD6D661,
+                              0x5648E7, 0x9E00B4, 0xA5F1F9, 0xF2F2F2};
+  std::vector<Cell> cells = std::vector<Cell>(80 * 300);
+  // Called after every change of cells or colors (the visible console redraws).
+  std::function<void()> onChange;
+};
+
+struct Window {
+  std::u16string title;
+  std::u16string className;
+  uint64_t parent = 0;
+  bool visible = true;
+  bool minimized = false;
+  bool redrawFails = false;
+  int redrawCount = 0;
+};
+
+struct Failure {
+  int skip = 0;          // calls that still succeed before the failures start
+  int times = -1;        // failures left; -1 = every call
+  win::Dword error = 5;  // the error code the failing call reports
+};
+
+struct World {
+  Console console;
+  std::map<uint64_t, Window> windows;  // by handle number
+  uint64_t consoleWindow = 0x100;
+  uint64_t foregroundWindow = 0x100;
+  uint64_t nextWindow = 0x200;
+
+  std::map<std::u16string, std::u16string> environment;
+  unsigned ansiCodePage = 1252;
+  uint64_t clockMs = 0;
+  unsigned processId = 0x1f3c;
+  win::Dword lastError = 0;
+
+  // What the user interface showed, one entry per event, for tests and --log.
+  std::vector<std::string> uiLog;
+  // Scripted user answers (dialog buttons, fields, keys), consumed in order.
+  std::deque<std::string> answers;
+
+  std::map<std::string, Failure> failures;
+  std::vector<std::string> calls;  // every simulated call, for tests that check one
+
+  // Where message boxes are echoed for a person watching (the terminal).
+  std::function<void(const std::u16string& caption, const std::u16string& text)> showMessage;
+};
+
+World& TheWorld();
+// A fresh world: a new console, the console window, no failures, empty log.
+void Reset();
+
+// Records the call and says whether it is to fail now (then sets the error).
+bool CallFails(const char* name);
+
+// Adds a window and returns its handle number.
+uint64_t AddWindow(const std::u16string& title, const std::u16string& className,
+                   uint64_t parent = 0, bool visible = true);
+
+// Appends to the user-interface log (and to the log file when one is open).
+void LogUi(const std::string& line);
+void SetLogFile(const std::string& path);
+
+// Takes the next scripted answer; an empty queue ends the process loudly,
+// naming what asked, so a test never hangs on a dialog.
+std::string TakeAnswer(const std::string& askedBy);
+
+}  // namespace sim

@@ -1,0 +1,58 @@
+// Color text <-> numbers, and the constant tables of the color model.
+// None of these allocates or keeps state.
+#pragma once
+
+#include <cstdint>
+
+#include "color/ziruroz.h"
+
+// A color's text form, 0..5; any other number gives form 0.
+enum ColorFormat : uint32_t {
+  HexSix = 0,           // #rrggbb
+  HexThreeOrSix = 1,    // #rgb when every byte has two equal digits
+  NameOrHexSix = 2,     // W3C name when the table has the value
+  NameOrHexThree = 3,   // W3C name, else as 1
+  DecimalTriple = 4,    // r,g,b
+  ColorRefHex = 5,      // 0x and the COLORREF, at least six upper-case digits
+};
+
+inline constexpr int kNamedColorCount = 140;
+inline constexpr int kColorNameField = 22;
+
+struct NamedColor {
+  char16_t name[kColorNameField];
+  uint32_t value;  // RGB value 0x00RRGGBB
+};
+extern const NamedColor NamedColorTable[kNamedColorCount];
+
+extern const ZirurozColors DefaultZiruroz;
+inline constexpr int kIndexNameField = 15;
+extern const char16_t ConsoleColorNames[16][kIndexNameField];
+extern const char16_t IniColorKeys[16][kIndexNameField];
+extern const char16_t PlistColorKeys[16][kIndexNameField];
+
+// One color (a W3C name or #rgb / #rrggbb) and nothing else: the RGB value,
+// or 0xFFFFFFFF when the text is no color or null.
+uint32_t ParseColorValue(const char16_t* text);
+
+// The stored name of the first entry with `rgb`, returning its position + 1;
+// else the hexadecimal form (#rgb when `allowThree` and possible), returning
+// 0. -2 (nothing written) above 0xFFFFFF, -1 for a null buffer.
+int ColorValueToName(uint32_t rgb, char16_t* buffer, bool allowThree);
+
+// Writes the COLORREF's text in `format` (at most 20 characters). 0, or -1
+// for a null buffer.
+int FormatColor(win::ColorRef color, char16_t* buffer, uint32_t format);
+
+// An unsigned decimal, or hexadecimal after "0x". With `end`, the position
+// behind the number is handed back; without it, the number must be the whole
+// text. 0 on success, -1 on failure (nothing written then).
+int ParseNumber(const char16_t* text, const char16_t** end, uint32_t* value);
+
+// Removes leading and trailing white space in place. 0, or -1 for null.
+int TrimSpaces(char16_t* text);
+
+bool IsAssignChar(char16_t c);
+bool IsListSeparator(char16_t c);
+// The first comma or semicolon, or null (also for a null text).
+const char16_t* FindListSeparator(const char16_t* text);

@@ -1,0 +1,100 @@
+#include "frame/arguments.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "host/vantor_api.h"
+
+int32_t ArgCount;
+char16_t* ArgValues[kMaxArguments];
+int32_t ArgLengths[kMaxArguments];
+char16_t ArgBuffer[kArgBufferSize];
+
+namespace {
+
+void ClearTable() {
+  ArgCount = 0;
+  std::fill(std::begin(ArgValues), std::end(ArgValues), nullptr);
+  std::fill(std::begin(ArgLengths), std::end(ArgLengths), 0);
+  ArgBuffer[0] = 0;
+}
+
+}  // namespace
+
+int SplitArguments(uint32_t flags, const char16_t* text) {
+  if (text == nullptr) return -1;
+  ClearTable();
+  if ((flags & (kSplitWhiteSpace | kSplitComma)) == 0) flags |= kSplitWhiteSpace;
+
+  int index = 0;      // current argument
+  int used = 0;       // buffer positions used, terminators included
+  int length = 0;     // characters of the current argument
+  bool quoted = false;
+  bool url = false;
+
+  auto endArgument = [&]() {
+    // Its terminator is already in place behind its characters; the next
+    // argument starts after it. An empty argument takes no room.
+    if (length > 0) ++used;
+    ++index;
+    length = 0;
+    quoted = false;
+    url = false;
+  };
+
+  for (const char16_t* p = text;; ++p) {
+    char16_t c = *p;
+    if (c == 0) break;
+    if (c == u'"') {
+      quoted = !quoted;
+      continue;
+    }
+    bool white = IsWhiteSpace(c);
+    if (white && length == 0 && !quoted) continue;
+    if (white && !quoted && (flags & kSplitWhiteSpace)) {
+      endArgument();
+      continue;
+    }
+    if (c == u',' && !quoted && (flags & kSplitComma)) {
+      endArgument();
+      continue;
+    }
+    if ((flags & kSplitSwitches) && c == u':' && length > 0 && index < kMaxArguments &&
+        p[1] == u'/' && p[2] == u'/') {
+      char16_t before = ArgValues[index][length - 1];
+      if ((before >= u'a' && before <= u'z') || (before >= u'A' && before <= u'Z')) url = true;
+    }
+    if ((flags & kSplitSwitches) && c == u'/' && !quoted && !url && length >= 2 &&
+        index < kMaxArguments && ArgValues[index] != nullptr && ArgValues[index][0] == u'/') {
+      endArgument();
+    }
+    // Store the character.
+    if (used >= kArgBufferSize - 1) {
+      PrintErrorPrefix();
+      Qprintf(StandardError(), u"Buffer overflow: b = %d, MAX_ARG_LEN = %d \r\n", used,
+              kArgBufferSize);
+      ClearTable();
+      return -1;
+    }
+    if (index >= kMaxArguments) continue;
+    if (flags & kSplitUpperCase) c = win::CharUpper(c);
+    if (length == 0) ArgValues[index] = &ArgBuffer[used];
+    ArgBuffer[used++] = c;
+    ArgBuffer[used] = 0;
+    ++length;
+    ArgLengths[index] = length;
+  }
+  int count = length > 0 ? index + 1 : index;
+  count = std::min(count, kMaxArguments);
+  for (int i = 0; i < count; ++i) {
+    if (ArgValues[i] == nullptr) continue;
+    int n = ArgLengths[i];
+    while (n > 0 && IsWhiteSpace(ArgValues[i][n - 1])) ArgValues[i][--n] = 0;
+    ArgLengths[i] = n;
+    if (n == 0) ArgValues[i] = nullptr;
+  }
+  ArgCount = count;
+  return count;
+}

@@ -1,0 +1,23 @@
+// Cuts a command's argument text into the module-wide argument table.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kMaxArguments = 1024;
+inline constexpr int kArgBufferSize = 8192;  // MAX_ARG_LEN
+
+enum SplitFlags : uint32_t {
+  kSplitWhiteSpace = 0x01,  // white space outside quotes ends an argument
+  kSplitComma = 0x02,       // a comma outside quotes ends an argument
+  kSplitSwitches = 0x04,    // "/" starts a new switch (not inside a URL)
+  kSplitUpperCase = 0x80,   // every stored character is upper-cased
+};
+
+extern int32_t ArgCount;
+extern char16_t* ArgValues[kMaxArguments];
+extern int32_t ArgLengths[kMaxArguments];
+extern char16_t ArgBuffer[kArgBufferSize];
+
+// Fills the table from `text`. Returns the count, or -1 for a null text
+// (table untouched) or after a buffer overflow (reported; count 0).
+int SplitArguments(uint32_t flags, const char16_t* text);

@@ -1,0 +1,92 @@
+#include "frame/messages.h"
+
+#include <cstdarg>
+
+#include "frame/plugin.h"
+#include "frame/wide_format.h"
+#include "host/vantor_api.h"
+#include "platform/console.h"
+#include "platform/system.h"
+
+namespace {
+
+bool IsTrailingSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' ||
+         c == 0xA0 || (c > 0xFF && win::IsSystemSpace(c));
+}
+
+}  // namespace
+
+void* StandardError() { return win::GetStdHandle(win::kStdError); }
+
+int PrintErrorPrefix() {
+  static char16_t work[8192];
+  Qprintf(StandardError(), u"%s plugin: ", kPluginName);
+  BoundedFormat(work, 8192, u"%%_batch");
+  ExpandVariables(work, 1);
+  if (work[0] != u'0') {
+    BoundedFormat(work, 8192, u"%%_batchname [%%_batchline]  ");
+    ExpandVariables(work, 1);
+    Qprintf(StandardError(), u"%s", work);
+  }
+  return 0;
+}
+
+int FormatSystemError(char16_t* buffer, int32_t code) {
+  if (buffer == nullptr) return -1;
+  if (code == -1) {
+    BoundedFormat(buffer, kMessageCapacity, u"Unknown error");
+    return 0;
+  }
+  if (win::FormatSystemMessage(static_cast<win::Dword>(code), buffer, kMessageCapacity, false) ==
+      0)
+    BoundedFormat(buffer, kMessageCapacity, u"Error %d", code);
+  size_t length = std::char_traits<char16_t>::length(buffer);
+  while (length > 0 && IsTrailingSpace(buffer[length - 1])) buffer[--length] = 0;
+  return 0;
+}
+
+void ReportError(const char16_t* format, ...) {
+  std::u16string text;
+  va_list args;
+  va_start(args, format);
+  AppendFormatV(text, format, args);
+  va_end(args);
+  PrintErrorPrefix();
+  Qprintf(StandardError(), u"%s", text.c_str());
+}
+
+void ReportSystemError(const char16_t* message, int32_t code) {
+  char16_t text[kMessageCapacity];
+  FormatSystemError(text, code);
+  PrintErrorPrefix();
+  Qprintf(StandardError(), u"%s\r\n", message);
+  Qprintf(StandardError(), u"   %s\r\n", text);
+}
+
+const char16_t* FileNamePart(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) return nullptr;
+  const char16_t* component = path;
+  bool slashSeen = false;
+  for (const char16_t* p = path; *p != 0; ++p) {
+    if (*p == u'/' || *p == u'\\') {
+      slashSeen = true;
+      component = p + 1;
+    } else if (*p == u':' && !slashSeen) {
+      component = p + 1;
+    }
+  }
+  return component;
+}
+
+char16_t* FileNamePart(const char16_t* path, char16_t* buffer, size_t capacity) {
+  const char16_t* component = FileNamePart(path);
+  if (component == nullptr || buffer == nullptr || capacity == 0) return nullptr;
+  size_t n = 0;
+  while (component[n] != 0 && n + 1 < capacity) {
+    buffer[n] = component[n];
+    ++n;
+  }
+  buffer[n] = 0;
+  return buffer;
+}

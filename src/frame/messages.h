@@ -1,0 +1,30 @@
+// The one way errors reach the user: the plug-in's prefix (with the batch
+// file and line inside a batch file) on standard error, then the message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr size_t kMessageCapacity = 1024;
+
+// Writes "Tinctor plugin: " and, inside a batch file, "NAME [LINE]  ".
+int PrintErrorPrefix();
+
+// The system's text for `code` (or "Unknown error" for -1, "Error %d" when
+// the system has none), without trailing white space. Returns 0, or -1 for
+// a null buffer. The buffer holds kMessageCapacity characters.
+int FormatSystemError(char16_t* buffer, int32_t code);
+
+// Writes the prefix, then `format` with its values, to standard error.
+void ReportError(const char16_t* format, ...);
+// Writes the prefix, `message`, and the "   %s" line with the system's text.
+void ReportSystemError(const char16_t* message, int32_t code);
+
+// The last component of `path`. Without a buffer, its position inside the
+// path; with one, a copy (bounded by `capacity`) and the buffer. Null for a
+// null or empty path.
+const char16_t* FileNamePart(const char16_t* path);
+char16_t* FileNamePart(const char16_t* path, char16_t* buffer, size_t capacity);
+
+// The standard error handle, as every Qprintf of the module receives it.
+void* StandardError();

@@ -1,0 +1,131 @@
+#include "frame/plugin.h"
+
+#include "frame/autoload.h"
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "frame/wide_format.h"
+#include "host/vantor_api.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/module_entry.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+PluginStateRecord PluginState;
+
+namespace {
+
+PluginInfoRecord g_info;
+
+// Reads an unsigned decimal number at `p`; false when no digit stands there.
+bool ReadDecimal(const char16_t*& p, uint32_t& value) {
+  if (!IsDecimalDigit(*p)) return false;
+  uint64_t number = 0;
+  while (IsDecimalDigit(*p)) {
+    number = number * 10 + static_cast<uint64_t>(*p++ - u'0');
+    if (number > 0xFFFFFFFFu) number = 0xFFFFFFFFu;
+  }
+  value = static_cast<uint32_t>(number);
+  return true;
+}
+
+void ExpandInto(char16_t* buffer, const char16_t* variables) {
+  BoundedFormat(buffer, kMessageCapacity, u"%s", variables);
+  ExpandVariables(buffer, 1);
+}
+
+}  // namespace
+
+void OnProcessAttach(win::Module module) { PluginState.ModuleHandle = module; }
+
+void ReadHostVersion() {
+  char16_t buffer[kMessageCapacity];
+  ExpandInto(buffer, u"%_4ver");
+  uint32_t major = 0, minor = 0;
+  const char16_t* p = buffer;
+  if (ReadDecimal(p, major) && (*p == u'.' || *p == u',')) {
+    ++p;
+    ReadDecimal(p, minor);
+  }
+  if (major < 10 || major > 99) major = minor = 0;
+  PluginState.HostMajor = major;
+  PluginState.HostMinor = minor;
+}
+
+bool IsTransientOrPipe() {
+  char16_t buffer[kMessageCapacity];
+  ExpandInto(buffer, u"%[_transient]%[_pipe]");
+  return std::u16string_view(buffer) != u"00";
+}
+
+PluginInfoRecord* PLAT_STDCALL GetPluginInfo() {
+  g_info.Name = kPluginName;
+  g_info.Author = u"The Tinctor developers";
+  g_info.Email = u"tinctor@tinctor.invalid";
+  g_info.WebPage = u"https://tinctor.invalid/";
+  g_info.Description = u"Display or change the console ziruroz.";
+  g_info.Implements = u"ziruroz,paledit,@ziruroz,@pickcolor";
+  g_info.MajorVersion = kVersionMajor;
+  g_info.MinorVersion = kVersionMinor;
+  g_info.Build = kVersionBuild;
+  return &g_info;
+}
+
+int PLAT_STDCALL InitializePlugin() {
+  PluginState.ConsoleOutput = win::CreateFile(u"conout$", win::kGenericRead | win::kGenericWrite,
+                                              win::kFileShareWrite, win::kOpenExisting, 0);
+  if (!win::IsUsableHandle(PluginState.ConsoleOutput)) {
+    PluginState.ConsoleOutput = nullptr;
+    if (IsTransientOrPipe()) return 1;
+    PrintErrorPrefix();
+    Qprintf(StandardError(), u"Can\u2019t open the console buffer!\r\n");
+    Qprintf(StandardError(), u"%s plugin not loaded.\r\n", kPluginName);
+    return 1;
+  }
+  PluginState.ConsoleWindow = win::GetConsoleWindow();
+  char16_t className[kMessageCapacity];
+  win::RealGetWindowClass(PluginState.ConsoleWindow, className, kMessageCapacity);
+  if (StartsWithIgnoreCase(className, u"Pseudo")) {
+    if (IsTransientOrPipe()) return 1;
+    char16_t session[kMessageCapacity];
+    session[0] = 0;
+    win::GetEnvironmentVariable(u"WT_SESSION", session, kMessageCapacity);
+    Qprintf(StandardError(), session[0] != 0 ? u"Windows Terminal is not supported!\r\n"
+                                             : u"Pseudoconsoles are not supported!\r\n");
+    Qprintf(StandardError(), u"%s plugin not loaded.\r\n", kPluginName);
+    return 1;
+  }
+  ReadHostVersion();
+  AutoLoadZiruroz();
+  char16_t flags[kMessageCapacity];
+  ExpandInto(flags, u"%[_transient]%[_pipe]%[noloadmsg]");
+  if (std::u16string_view(flags) == u"00")
+    Printf(u"%s v%u.%u.%u loaded.\r\n", kPluginName, kVersionMajor, kVersionMinor, kVersionBuild);
+  return 0;
+}
+
+int PLAT_STDCALL ShutdownPlugin(int flag) {
+  (void)flag;
+  if (PluginState.ConsoleOutput != nullptr) win::CloseHandle(PluginState.ConsoleOutput);
+  PluginState.ConsoleOutput = nullptr;
+  return 0;
+}
+
+int PLAT_STDCALL Usage(const char16_t* name, char16_t* buffer) {
+  if (name == nullptr || buffer == nullptr || name[0] == u'@' || name[0] == u'_') return 0;
+  const char16_t* text = FindCommandHelp(name);
+  if (text == nullptr) return 0;
+  while (*text != 0 && *text != u'\n') ++text;
+  while (*text == u'\n') ++text;
+  BoundedFormat(buffer, kMessageCapacity, u"%s", text);
+  return 1;
+}
+
+int PLAT_STDCALL Help(const char16_t* name) {
+  char16_t caption[kMessageCapacity];
+  BoundedFormat(caption, kMessageCapacity, u"%s Plugin Help", kPluginName);
+  const char16_t* text = FindCommandHelp(name);
+  if (text == nullptr) return 0;
+  win::MessageBox(win::GetForegroundWindow(), text, caption, win::kMbOk);
+  return 1;
+}

@@ -1,0 +1,143 @@
+#include "tests/test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frame/plugin.h"
+#include "platform/utf.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+void WorldTest::SetUp() {
+  sim::Reset();
+  host::ResetState();
+  host::TheState().out = [this](std::u16string_view text) { out += text; };
+  host::TheState().err = [this](std::u16string_view text) { err += text; };
+  PluginState = PluginStateRecord{};
+}
+
+void WorldTest::TearDown() {
+  if (PluginState.ConsoleOutput != nullptr) ShutdownPlugin(0);
+  host::ResetState();
+}
+
+std::string WorldTest::Out() const { return utf::ToUtf8(out); }
+std::string WorldTest::Err() const { return utf::ToUtf8(err); }
+
+void WorldTest::ClearOutput() {
+  out.clear();
+  err.clear();
+}
+
+int WorldTest::InitializeModule() {
+  host::TheState().variables[u"NOLOADMSG"] = u"1";
+  int result = InitializePlugin();
+  host::TheState().variables.erase(u"NOLOADMSG");
+  return result;
+}
+
+namespace {
+
+std::string Drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
+}  // namespace
+
+RunResult RunVantor(const std::vector<std::string>& arguments, const std::string& input,
+                    bool inputFromNull) {
+  signal(SIGPIPE, SIG_IGN);  // a child that exits early must not kill the tests
+  std::string program = BinaryDir() + "/vantor";
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  char outPath[] = "/tmp/vantor-out-XXXXXX";
+  char errPath[] = "/tmp/vantor-err-XXXXXX";
+  int outFd = mkstemp(outPath);
+  int errFd = mkstemp(errPath);
+  int inPipe[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (inputFromNull && input.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  } else {
+    if (pipe(inPipe) != 0) return {};
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    posix_spawn_file_actions_addclose(&actions, inPipe[1]);
+  }
+  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  RunResult result;
+  if (inPipe[0] >= 0) {
+    close(inPipe[0]);
+    size_t done = 0;
+    while (done < input.size()) {
+      ssize_t n = write(inPipe[1], input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(inPipe[1]);
+  }
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  lseek(outFd, 0, SEEK_SET);
+  lseek(errFd, 0, SEEK_SET);
+  result.out = Drain(outFd);
+  result.err = Drain(errFd);
+  close(outFd);
+  close(errFd);
+  unlink(outPath);
+  unlink(errPath);
+  return result;
+}
+
+std::string MakeTempDir() {
+  std::string pattern = BinaryDir() + "/test-tmp-XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  return made == nullptr ? std::string() : std::string(made);
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  return buffer.str();
+}
+
+std::string BinaryDir() { return TINCTOR_BINARY_DIR; }
+std::string SourceDir() { return TINCTOR_SOURCE_DIR; }
+
+}  // namespace testing_support

@@ -1,0 +1,51 @@
+// Shared fixtures: a fresh simulated world and shell state with captured
+// output, and a way to run the vantor shell as a user would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/sim/world.h"
+
+namespace testing_support {
+
+// Resets the world and the shell; collects what the module prints.
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::u16string out;  // standard output
+  std::u16string err;  // standard error
+  std::string Out() const;
+  std::string Err() const;
+  void ClearOutput();
+
+  // Initialises the module's state (as the host's InitializePlugin call).
+  int InitializeModule();
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `vantor` with `arguments`; `input` goes to its standard input
+// (through a pipe) unless `inputFromNull` is set.
+RunResult RunVantor(const std::vector<std::string>& arguments, const std::string& input = "",
+                    bool inputFromNull = true);
+
+// A fresh directory under the build tree, removed by the caller's fixture.
+std::string MakeTempDir();
+void RemoveTree(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+std::string BinaryDir();
+std::string SourceDir();
+
+}  // namespace testing_support

@@ -1,0 +1,77 @@
+// The shell as a user meets it.
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::RunVantor;
+
+TEST(VantorTest, CommandLineIsTransientAndShowsHostVariables) {
+  auto result = RunVantor({"-c", "echo %_4ver %[_transient]%[_pipe]"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "28.02 10\r\n");
+  EXPECT_EQ(result.err, "");
+
+  result = RunVantor({"--host-version", "31.5", "-c", "echo %_4ver"});
+  EXPECT_EQ(result.out, "31.5\r\n");
+}
+
+TEST(VantorTest, InteractiveShellPrintsTheBanner) {
+  auto result = RunVantor({}, "echo hi\nexit 3\n", false);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.out, "Tinctor v0.87.4 loaded.\r\n> hi\r\n> ");
+
+  result = RunVantor({"--noloadmsg", "1"}, "exit\n", false);
+  EXPECT_EQ(result.out, "> ");
+}
+
+TEST(VantorTest, RefusalsAreReachableFromTheCommandLine) {
+  auto result = RunVantor({"--no-transient", "--pseudo-console", "-c", "echo x"});
+  EXPECT_EQ(result.err, "Pseudoconsoles are not supported!\r\nTinctor plugin not loaded.\r\n");
+  result = RunVantor({"--no-transient", "--pseudo-console", "--wt-session", "abc", "-c", "echo"});
+  EXPECT_EQ(result.err, "Windows Terminal is not supported!\r\nTinctor plugin not loaded.\r\n");
+  result = RunVantor({"--no-transient", "--no-console", "-c", "echo"});
+  EXPECT_EQ(result.err,
+            "Tinctor plugin: Can\u2019t open the console buffer!\r\nTinctor plugin not loaded.\r\n");
+  // A refused module is not used: its words are unknown.
+  result = RunVantor({"--pseudo-console", "-c", "ziruroz"});
+  EXPECT_EQ(result.err, "Unknown command \"ziruroz\"\r\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(VantorTest, HelpCallsUsageThenHelp) {
+  auto result = RunVantor({"-c", "help ZIRUROZ"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("ZIRUROZ /Cn:color[,color...] /D /F:n /I /Q /R:file /S:file /T /V /W ", 0),
+            0u);
+  EXPECT_NE(result.err.find("[Tinctor Plugin Help]"), std::string::npos);
+}
+
+TEST(VantorTest, BatchFileVariablesAndExitStatus) {
+  std::string dir = testing_support::MakeTempDir();
+  std::string batch = dir + "/run.btm";
+  testing_support::WriteFile(batch, "set X=1\r\necho %_batch [%_batchline] %X%\r\nexit 4\r\necho no\r\n");
+  auto result = RunVantor({"--noloadmsg", "1", batch});
+  EXPECT_EQ(result.out, "1 [2] 1\r\n");
+  EXPECT_EQ(result.status, 4);
+  testing_support::RemoveTree(dir);
+}
+
+TEST(VantorTest, OptionRemembersStandardColors) {
+  auto result = RunVantor({"-c", "option //stdcolors=bright white on blue"});
+  EXPECT_EQ(result.status, 0);
+  std::string dir = testing_support::MakeTempDir();
+  testing_support::WriteFile(dir + "/o.btm", "option //stdcolors=white on black\noption\n");
+  result = RunVantor({"--noloadmsg", "1", dir + "/o.btm"});
+  EXPECT_EQ(result.out, "stdcolors=white on black\r\n");
+  testing_support::RemoveTree(dir);
+}
+
+TEST(VantorTest, BadShellOptionIsRefused) {
+  auto result = RunVantor({"--no-such-option"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("unknown option --no-such-option"), std::string::npos);
+}
+
+}  // namespace
