@@ -1,6 +1,50 @@
 #include "frame/autoload.h"
 
-int AutoLoadZiruroz() { return 0; }
+#include <algorithm>
+
+#include "color/console_ziruroz.h"
+#include "files/ziruroz_loader.h"
+#include "frame/plugin.h"
+#include "frame/wide_format.h"
+#include "host/vantor_api.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr size_t kPathCapacity = 32768;
+
+// Loads "Tinctor.auto" from the directory of `path`; only a complete file counts.
+bool LoadBeside(char16_t* path, ZirurozColors* colors) {
+  DirectoryPart(path);
+  size_t length = std::char_traits<char16_t>::length(path);
+  if (BoundedFormat(path + length, kPathCapacity - length, u"Tinctor.auto") < 0) return false;
+  return LoadZiruroz(path, colors, NoErrorMessages | NoSuccessMessage) == 0;
+}
+
+}  // namespace
+
+int AutoLoadZiruroz() {
+  static char16_t path[kPathCapacity];
+  ZirurozColors colors;
+  int source = 0;
+  BoundedFormat(path, kPathCapacity, u"%%_cmdspec");
+  ExpandVariables(path, 1);
+  if (LoadBeside(path, &colors)) {
+    source = 1;
+  } else if (win::GetModuleFileName(PluginState.ModuleHandle, path, kPathCapacity) != 0 &&
+             LoadBeside(path, &colors)) {
+    source = 2;
+  } else {
+    return 0;
+  }
+  win::ConsoleInfoEx info;
+  if (!ReadConsoleZiruroz(&info)) return 0;
+  for (int i = 0; i < 16; ++i)
+    if ((colors[i] & 0xFF000000u) == 0) info.ColorTable[i] = colors[i];
+  if (!WriteConsoleZiruroz(&info)) return 0;
+  RefreshConsole();
+  return source;
+}
 
 int DirectoryPart(char16_t* path) {
   if (path == nullptr) return -1;
