@@ -85,6 +85,8 @@ TEST(ZirurozCommandTest, ListingAndColorChanges) {
   result = RunVantor({"-c", "ziruroz /C1:red"});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 0);
+  result = RunVantor({"-c", "ziruroz /F:2"});
+  EXPECT_EQ(result.out, kDefaultListing);
 
   const std::pair<std::string, std::string> lists[] = {
       {"ziruroz /c3:red,,blue /V", "Color 3  :  #ff0000\r\nColor 4  :  #c50f1f\r\nColor 5  :  #0000ff\r\n"},
@@ -95,8 +97,8 @@ TEST(ZirurozCommandTest, ListingAndColorChanges) {
       {"ziruroz /K0:0,0,0;255,255,255 /V", "Color 0  :  #000000\r\nColor 1  :  #ffffff\r\n"},
       {"ziruroz /D /C1:red /V", "Color 1  :  #ff0000\r\nColor 2  :  #009900\r\n"},
       {"ziruroz /C1:red /D /V", "Color 1  :  #ff0000\r\nColor 2  :  #009900\r\n"},
-      {"ziruroz /F:2", "Color 12 :  Red\r\n"},
-      {"ziruroz /F4 /D", ""},
+      {"ziruroz /D /F:2 /V", "Loaded 16 colors from \"defaults\".\r\nColor 12 :  Red\r\nColor 15 :  White\r\n"},
+      {"ziruroz /Q /F4 /D", ""},
       {"ziruroz /F4 /D /V", "Color 4  :  153,0,0\r\n"},
   };
   for (const auto& [line, expected] : lists) {
