@@ -59,9 +59,9 @@ std::string Drain(int fd) {
 }  // namespace
 
 RunResult RunVantor(const std::vector<std::string>& arguments, const std::string& input,
-                    bool inputFromNull) {
+                    bool inputFromNull, const std::string& programPath) {
   signal(SIGPIPE, SIG_IGN);  // a child that exits early must not kill the tests
-  std::string program = BinaryDir() + "/vantor";
+  std::string program = programPath.empty() ? BinaryDir() + "/vantor" : programPath;
   std::vector<char*> argv;
   argv.push_back(program.data());
   std::vector<std::string> copies = arguments;

@@ -36,8 +36,9 @@ struct RunResult {
 
 // Runs `vantor` with `arguments`; `input` goes to its standard input
 // (through a pipe) unless `inputFromNull` is set.
+// `program` names another copy of the shell (default: the one built).
 RunResult RunVantor(const std::vector<std::string>& arguments, const std::string& input = "",
-                    bool inputFromNull = true);
+                    bool inputFromNull = true, const std::string& program = "");
 
 // A fresh directory under the build tree, removed by the caller's fixture.
 std::string MakeTempDir();
