@@ -237,6 +237,28 @@ TEST_F(SourcesTest, NamedFileIsMappedUnderItsFullPath) {
   EXPECT_EQ(Err(), "");
 }
 
+TEST_F(SourcesTest, OpenedTextIsReadyToReadAfterItsMark) {
+  struct Case {
+    std::string bytes;
+    int32_t encoding;
+    uint32_t position;
+  } cases[] = {
+      {"black\r\n", Ansi, 0},
+      {"\xEF\xBB\xBF"
+       "black",
+       Utf8, 3},
+      {std::string("\xFF\xFEh\0i\0", 6), Utf16Le, 2},
+      {"caf\xC3\xA9", Utf8, 0},
+  };
+  for (const Case& c : cases) {
+    WriteFile(PathOf("text.txt"), c.bytes);
+    ASSERT_EQ(Open(PathOf("text.txt")), 0);
+    EXPECT_EQ(text.encoding, c.encoding) << c.bytes;
+    EXPECT_EQ(text.position, c.position) << c.bytes;
+    EXPECT_EQ(CloseSourceText(&text), 0);
+  }
+}
+
 TEST_F(SourcesTest, NamedFileFailures) {
   WriteFile(PathOf("empty.txt"), "");
   WriteFile(PathOf("dark.txt"), "black #000000\r\n");
