@@ -45,6 +45,9 @@ struct State {
   // Where standard output and standard error go (UTF-16 text).
   std::function<void(std::u16string_view)> out;
   std::function<void(std::u16string_view)> err;
+  // When set, called with each line read at the prompt, so that the console
+  // shows what was typed.
+  std::function<void(std::u16string_view)> echo;
 
   Plugin plugin;
 };
