@@ -37,6 +37,8 @@ struct State {
   uint64_t guiWindow = 0;
   uint64_t guiView = 0;
   std::vector<std::u16string> ipcRequests;
+  // Replies the GUI gives instead of the above, by request (odd GUIs).
+  std::map<std::u16string, std::u16string> ipcReplies;
 
   std::u16string stdcolors;  // remembered by "option //stdcolors=..."
   bool exitRequested = false;
