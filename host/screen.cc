@@ -84,12 +84,12 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
     if (resized) out += "\x1b[0m\x1b[H\x1b[2J";
     shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Shown{});
     sgr_.clear();
+    atRow_ = atColumn_ = -1;
     width_ = width;
     height_ = height;
     firstRow_ = firstRow;
   }
 
-  int atRow = -1, atColumn = -1;  // the terminal's cursor, when known
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
       CellLook look = LookOf(console, console.window.Left + column,
@@ -98,14 +98,14 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
       Shown& before = shown_[static_cast<size_t>(row) * static_cast<size_t>(width) +
                              static_cast<size_t>(column)];
       if (before == now) continue;
-      if (row != atRow || column != atColumn) out += MoveTo(row, column);
+      if (row != atRow_ || column != atColumn_) out += MoveTo(row, column);
       std::string sgr = Sgr(now.foreground, now.background, now.underline);
       if (sgr != sgr_) out += sgr_ = sgr;
       out += Utf8(now.ch);
       before = now;
-      atRow = row;
+      atRow_ = row;
       // A character that may take two columns leaves the cursor uncertain.
-      atColumn = now.ch < 0x1100 ? column + 1 : -1;
+      atColumn_ = now.ch < 0x1100 ? column + 1 : -1;
     }
   }
 
@@ -117,8 +117,12 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
   std::string sgr = Sgr(current.foreground, current.background, false);
   bool cursorMoved = shownRow != cursorRow_ || cursorColumn != cursorColumn_;
   if (!out.empty() || cursorMoved || sgr != sgr_) {
-    if (shownRow >= 0 && shownRow < height && cursorColumn >= 0 && cursorColumn < width)
+    bool inside = shownRow >= 0 && shownRow < height && cursorColumn >= 0 && cursorColumn < width;
+    if (inside && (shownRow != atRow_ || cursorColumn != atColumn_)) {
       out += MoveTo(shownRow, cursorColumn);
+      atRow_ = shownRow;
+      atColumn_ = cursorColumn;
+    }
     if (sgr != sgr_) out += sgr_ = sgr;
     cursorRow_ = shownRow;
     cursorColumn_ = cursorColumn;

@@ -22,7 +22,10 @@ class TerminalView {
   std::string Update(const sim::Console& console, int rows, int columns);
   // The terminal's contents are unknown (after it echoed input, say): the
   // next update draws every cell.
-  void Invalidate() { shown_.clear(); }
+  void Invalidate() {
+    shown_.clear();
+    atRow_ = atColumn_ = -1;
+  }
   // Puts the terminal's cursor at the start of the line after the console's
   // output, resets the colors and clears the rest of the terminal.
   std::string Leave(const sim::Console& console) const;
@@ -40,6 +43,8 @@ class TerminalView {
   int height_ = 0;
   int firstRow_ = 0;  // the window's first row that the terminal shows
   std::string sgr_;   // the terminal's current colors
+  int atRow_ = -1;    // the terminal's cursor, when known
+  int atColumn_ = -1;
   int cursorRow_ = -1;
   int cursorColumn_ = -1;
 };
