@@ -25,13 +25,6 @@ uint32_t Rgb(win::ColorRef color) {
 // What a cell shows: control characters show as blanks.
 char16_t Visible(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) ? u' ' : c; }
 
-struct CellLook {
-  char16_t ch;
-  uint32_t foreground;
-  uint32_t background;
-  bool underline;
-};
-
 CellLook LookOf(const sim::Console& console, int column, int row) {
   CellLook look{u' ', Rgb(console.colors[7]), Rgb(console.colors[0]), false};
   if (column < 0 || row < 0 || column >= console.width || row >= console.height) return look;
@@ -53,8 +46,8 @@ std::string MoveTo(int row, int column) {
 
 std::string Sgr(uint32_t foreground, uint32_t background, bool underline) {
   auto rgb = [](uint32_t value) {
-    return std::to_string((value >> 16) & 0xFF) + ";" + std::to_string((value >> 8) & 0xFF) +
-           ";" + std::to_string(value & 0xFF);
+    return std::to_string((value >> 16) & 0xFF) + ";" + std::to_string((value >> 8) & 0xFF) + ";" +
+           std::to_string(value & 0xFF);
   };
   return "\x1b[0;38;2;" + rgb(foreground) + ";48;2;" + rgb(background) + (underline ? ";4" : "") +
          "m";
@@ -82,7 +75,8 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
   if (resized || shown_.empty()) {
     // Whatever the terminal showed may lie outside the new area.
     if (resized) out += "\x1b[0m\x1b[H\x1b[2J";
-    shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Shown{});
+    // No real cell shows NUL, so every cell differs from these.
+    shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), CellLook{});
     sgr_.clear();
     atRow_ = atColumn_ = -1;
     width_ = width;
@@ -92,11 +86,10 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
 
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      CellLook look = LookOf(console, console.window.Left + column,
-                             console.window.Top + firstRow + row);
-      Shown now{look.ch, look.foreground, look.background, look.underline};
-      Shown& before = shown_[static_cast<size_t>(row) * static_cast<size_t>(width) +
-                             static_cast<size_t>(column)];
+      CellLook now =
+          LookOf(console, console.window.Left + column, console.window.Top + firstRow + row);
+      CellLook& before = shown_[static_cast<size_t>(row) * static_cast<size_t>(width) +
+                                static_cast<size_t>(column)];
       if (before == now) continue;
       if (row != atRow_ || column != atColumn_) out += MoveTo(row, column);
       std::string sgr = Sgr(now.foreground, now.background, now.underline);
@@ -111,10 +104,8 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
 
   int cursorColumn = console.cursor.X - console.window.Left;
   int shownRow = cursorRow - firstRow;
-  CellLook current = LookOf(console, -1, -1);
-  current.foreground = Rgb(console.colors[console.attributes & 0x0F]);
-  current.background = Rgb(console.colors[(console.attributes >> 4) & 0x0F]);
-  std::string sgr = Sgr(current.foreground, current.background, false);
+  std::string sgr = Sgr(Rgb(console.colors[console.attributes & 0x0F]),
+                        Rgb(console.colors[(console.attributes >> 4) & 0x0F]), false);
   bool cursorMoved = shownRow != cursorRow_ || cursorColumn != cursorColumn_;
   if (!out.empty() || cursorMoved || sgr != sgr_) {
     bool inside = shownRow >= 0 && shownRow < height && cursorColumn >= 0 && cursorColumn < width;
@@ -183,14 +174,17 @@ std::string ConsoleSvg(const sim::Console& console) {
           break;
         if (!positions.empty()) positions += ' ';
         positions += std::to_string(end * kCellWidth);
-        if (next.ch == u'&') text += "&amp;";
-        else if (next.ch == u'<') text += "&lt;";
-        else if (next.ch == u'>') text += "&gt;";
-        else text += Utf8(next.ch);
+        if (next.ch == u'&')
+          text += "&amp;";
+        else if (next.ch == u'<')
+          text += "&lt;";
+        else if (next.ch == u'>')
+          text += "&gt;";
+        else
+          text += Utf8(next.ch);
       }
-      svg += "<text x=\"" + positions + "\" y=\"" +
-             std::to_string(row * kCellHeight + kBaseline) + "\" fill=\"" +
-             color(look.foreground) + "\"" +
+      svg += "<text x=\"" + positions + "\" y=\"" + std::to_string(row * kCellHeight + kBaseline) +
+             "\" fill=\"" + color(look.foreground) + "\"" +
              (look.underline ? " text-decoration=\"underline\"" : "") + ">" + text + "</text>\n";
       column = end;
     }

@@ -10,6 +10,15 @@
 
 namespace host {
 
+// How one cell looks: its character and its colors as RGB values.
+struct CellLook {
+  char16_t ch;
+  uint32_t foreground;
+  uint32_t background;
+  bool underline;
+  bool operator==(const CellLook&) const = default;
+};
+
 // What the terminal shows of the console's window, so that a redraw sends
 // only the cells that changed. A change of the color table changes the
 // colors of every cell that uses the entry, so those cells are sent again.
@@ -31,14 +40,7 @@ class TerminalView {
   std::string Leave(const sim::Console& console) const;
 
  private:
-  struct Shown {
-    char16_t ch;
-    uint32_t foreground;  // RGB
-    uint32_t background;  // RGB
-    bool underline;
-    bool operator==(const Shown&) const = default;
-  };
-  std::vector<Shown> shown_;  // empty: the terminal's contents are unknown
+  std::vector<CellLook> shown_;  // empty: the terminal's contents are unknown
   int width_ = 0;
   int height_ = 0;
   int firstRow_ = 0;  // the window's first row that the terminal shows
@@ -55,12 +57,12 @@ std::string ConsoleSvg(const sim::Console& console);
 
 // Where the shell's output goes while the console is shown.
 struct ScreenSetup {
-  bool draw = false;         // draw the console on the terminal of standard output
-  bool outToConsole = false; // standard output is written into the console
+  bool draw = false;          // draw the console on the terminal of standard output
+  bool outToConsole = false;  // standard output is written into the console
   bool errToConsole = false;
-  bool outToStream = true;   // ... and (also) to the process's streams
+  bool outToStream = true;  // ... and (also) to the process's streams
   bool errToStream = true;
-  bool echoInput = false;    // lines read at the prompt appear in the console
+  bool echoInput = false;  // lines read at the prompt appear in the console
 };
 
 // Routes the shell's output as `setup` says and starts drawing.

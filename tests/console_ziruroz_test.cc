@@ -75,7 +75,9 @@ TEST_F(ConsoleZirurozTest, ReadThenWriteKeepsTheWindowHowEverOften) {
   struct Case {
     int16_t width, height;
     SmallRect window;
-  } cases[] = {{80, 300, {0, 0, 79, 24}}, {120, 3000, {0, 2970, 119, 2999}}, {80, 25, {0, 0, 79, 24}},
+  } cases[] = {{80, 300, {0, 0, 79, 24}},
+               {120, 3000, {0, 2970, 119, 2999}},
+               {80, 25, {0, 0, 79, 24}},
                {200, 300, {40, 10, 119, 59}}};
   for (const Case& c : cases) {
     console.width = c.width;
@@ -151,12 +153,18 @@ TEST_F(ConsoleZirurozTest, NoUsableMainWindowEndsAfterTheColorNotice) {
   struct Case {
     const char16_t* reply;  // null: the GUI's own answer
     bool hidden;
-  } cases[] = {{u"", false},   {u"none", false}, {u"0", false},
-               {u"0x20", false}, {u"99999999999999999999999", false}, {nullptr, true}};
+  } cases[] = {{u"", false},
+               {u"none", false},
+               {u"0", false},
+               {u"0x20", false},
+               {u"99999999999999999999999", false},
+               {nullptr, true}};
   for (const Case& c : cases) {
     host::TheState().ipcRequests.clear();
-    if (c.reply) host::TheState().ipcReplies[u"HWND"] = c.reply;
-    else host::TheState().ipcReplies.clear();
+    if (c.reply)
+      host::TheState().ipcReplies[u"HWND"] = c.reply;
+    else
+      host::TheState().ipcReplies.clear();
     WindowAt(gui.main).visible = !c.hidden;
     RefreshConsole();
     EXPECT_EQ(Requests(), (std::vector<std::string>{"COLOR", "HWND"}))
@@ -214,7 +222,8 @@ TEST_F(ConsoleZirurozTest, TitleSearchFindsTheViewAndRestoresTheTitle) {
   EXPECT_EQ(world.clockMs, 70u);
   EXPECT_EQ(Count("EnumChildWindows"), 5);
   ASSERT_EQ(world.uiLog.size(), 2u);
-  EXPECT_TRUE(std::regex_match(world.uiLog[0], std::regex("title \u2039" "00001F3C-[0-7][0-9A-F]{3}\u203A")))
+  EXPECT_TRUE(std::regex_match(world.uiLog[0], std::regex("title \u2039"
+                                                          "00001F3C-[0-7][0-9A-F]{3}\u203A")))
       << world.uiLog[0];
   EXPECT_EQ(world.uiLog[1], "title My console");
 }
@@ -238,14 +247,25 @@ TEST_F(ConsoleZirurozTest, TitleSearchGivesUpAfterTwoHundredLooks) {
 }
 
 TEST_F(ConsoleZirurozTest, MatchWindowTitleWantsTheExactTitle) {
-  uint64_t window = sim::AddWindow(u"\u2039" u"00001F3C-0A1B\u203A", u"X");
+  uint64_t window = sim::AddWindow(
+      u"\u2039"
+      u"00001F3C-0A1B\u203A",
+      u"X");
   struct Case {
     const char16_t* title;
     bool match;
-  } cases[] = {{u"\u2039" u"00001F3C-0A1B\u203A", true},
-               {u"\u2039" u"00001f3c-0a1b\u203A", false},
-               {u"\u2039" u"00001F3C-0A1B", false},
-               {u"\u2039" u"00001F3C-0A1B\u203A ", false}};
+  } cases[] = {{u"\u2039"
+                u"00001F3C-0A1B\u203A",
+                true},
+               {u"\u2039"
+                u"00001f3c-0a1b\u203A",
+                false},
+               {u"\u2039"
+                u"00001F3C-0A1B",
+                false},
+               {u"\u2039"
+                u"00001F3C-0A1B\u203A ",
+                false}};
   for (const Case& c : cases) {
     TitleMatch match{c.title, nullptr};
     EXPECT_EQ(MatchWindowTitle(win::WindowFromNumber(window), &match), c.match ? 0 : 1);

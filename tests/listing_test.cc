@@ -53,10 +53,10 @@ TEST_F(ListingTest, ListingLinesStandInTheCurrentAttribute) {
     uint32_t format;
     int line;
     const char* text;
-  } cases[] = {{0, 4, "Color 4  :  #ff0000"}, {1, 4, "Color 4  :  #f00"},
-               {2, 4, "Color 4  :  Red"},     {3, 7, "Color 7  :  #ccc"},
+  } cases[] = {{0, 4, "Color 4  :  #ff0000"},    {1, 4, "Color 4  :  #f00"},
+               {2, 4, "Color 4  :  Red"},        {3, 7, "Color 7  :  #ccc"},
                {4, 3, "Color 3  :  58,150,221"}, {5, 15, "Color 15 :  0xF2F2F2"},
-               {9, 1, "Color 1  :  #0037da"}, {0xFFFFFFFF, 4, "Color 4  :  #ff0000"}};
+               {9, 1, "Color 1  :  #0037da"},    {0xFFFFFFFF, 4, "Color 4  :  #ff0000"}};
 
   OutputIntoConsole();
   console.attributes = 0x1E;
@@ -82,10 +82,10 @@ TEST_F(ListingTest, ListingLinesStandInTheCurrentAttribute) {
 // The attribute of column `column` in the row of background `background`.
 win::Word PatternAttribute(int column, int background, win::Word normal) {
   int base = background * 16;
-  if (column < 5) return normal;              // left margin
-  if (column < 9) return base;                // frame in the row's background
+  if (column < 5) return normal;  // left margin
+  if (column < 9) return base;    // frame in the row's background
   if (column < 73) return base + (column - 9) / 4;
-  return base + 15;                           // frame, foreground 15 still set
+  return base + 15;  // frame, foreground 15 still set
 }
 
 TEST_F(ListingTest, TestPatternCellByCell) {

@@ -82,17 +82,17 @@ TEST_F(ScreenTest, PictureOfTheWindow) {
   std::string svg = host::ConsoleSvg(console);
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"450\"", 0),
             0u);
-  for (const char* part : {
-           "<rect x=\"0\" y=\"0\" width=\"720\" height=\"18\" fill=\"#0c0c0c\"/>\n",
-           "<rect x=\"0\" y=\"36\" width=\"27\" height=\"18\" fill=\"#0c0c0c\"/>\n"
-           "<rect x=\"27\" y=\"36\" width=\"18\" height=\"18\" fill=\"#0037da\"/>\n"
-           "<rect x=\"45\" y=\"36\" width=\"9\" height=\"18\" fill=\"#c50f1f\"/>\n"
-           "<rect x=\"54\" y=\"36\" width=\"9\" height=\"18\" fill=\"#f9f1a5\"/>\n"
-           "<rect x=\"63\" y=\"36\" width=\"657\" height=\"18\" fill=\"#0c0c0c\"/>\n"
-           "<text x=\"27 36\" y=\"50\" fill=\"#f2f2f2\">A&lt;</text>\n"
-           "<text x=\"45\" y=\"50\" fill=\"#f9f1a5\">&amp;</text>\n"
-           "<text x=\"54\" y=\"50\" fill=\"#c50f1f\">b</text>\n",
-           "<text x=\"0\" y=\"446\" fill=\"#cccccc\">z</text>\n</svg>\n"})
+  for (const char* part :
+       {"<rect x=\"0\" y=\"0\" width=\"720\" height=\"18\" fill=\"#0c0c0c\"/>\n",
+        "<rect x=\"0\" y=\"36\" width=\"27\" height=\"18\" fill=\"#0c0c0c\"/>\n"
+        "<rect x=\"27\" y=\"36\" width=\"18\" height=\"18\" fill=\"#0037da\"/>\n"
+        "<rect x=\"45\" y=\"36\" width=\"9\" height=\"18\" fill=\"#c50f1f\"/>\n"
+        "<rect x=\"54\" y=\"36\" width=\"9\" height=\"18\" fill=\"#f9f1a5\"/>\n"
+        "<rect x=\"63\" y=\"36\" width=\"657\" height=\"18\" fill=\"#0c0c0c\"/>\n"
+        "<text x=\"27 36\" y=\"50\" fill=\"#f2f2f2\">A&lt;</text>\n"
+        "<text x=\"45\" y=\"50\" fill=\"#f9f1a5\">&amp;</text>\n"
+        "<text x=\"54\" y=\"50\" fill=\"#c50f1f\">b</text>\n",
+        "<text x=\"0\" y=\"446\" fill=\"#cccccc\">z</text>\n</svg>\n"})
     EXPECT_NE(svg.find(part), std::string::npos) << part;
   EXPECT_EQ(svg.find("!"), std::string::npos);
 }

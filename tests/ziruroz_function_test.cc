@@ -33,11 +33,14 @@ TEST_F(ZirurozFunctionTest, ColorTextInTheRequestedFormat) {
     const char16_t* argument;
     const char* result;
   } cases[] = {
-      {u"1", "#0037da"},         {u" 1 , 5 ", "0xDA3700"},  {u"1,", "#0037da"},
-      {u"0x0F", "#f2f2f2"},      {u"0X0f,5", "0xF2F2F2"},   {u"15,9", "#f2f2f2"},
-      {u"3,4", "58,150,221"},    {u"7,1", "#ccc"},          {u"4,2", "Red"},
-      {u"4,3", "Red"},           {u"4,0x1", "#f00"},        {u"\"2\"", "#13a10e"},
-      {u"0,0,junk", "#0c0c0c"},  {u"1,4294967295", "#0037da"}, {u"00015", "#f2f2f2"},
+      {u"1", "#0037da"},        {u" 1 , 5 ", "0xDA3700"},
+      {u"1,", "#0037da"},       {u"0x0F", "#f2f2f2"},
+      {u"0X0f,5", "0xF2F2F2"},  {u"15,9", "#f2f2f2"},
+      {u"3,4", "58,150,221"},   {u"7,1", "#ccc"},
+      {u"4,2", "Red"},          {u"4,3", "Red"},
+      {u"4,0x1", "#f00"},       {u"\"2\"", "#13a10e"},
+      {u"0,0,junk", "#0c0c0c"}, {u"1,4294967295", "#0037da"},
+      {u"00015", "#f2f2f2"},
   };
   for (const Case& c : cases) {
     std::u16string buffer;
@@ -107,8 +110,9 @@ TEST(ZirurozFunctionShellTest, ValuesAndErrorsInTheShell) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Tinctor plugin: Index must be 0 - 15: 16\r\n");
   result = RunVantor({"--fail", "GetConsoleScreenBufferInfoEx=5", "-c", "echo %@ZIRUROZ[1]"});
-  EXPECT_EQ(result.err,
-            "Tinctor plugin: Error getting console screen buffer info:\r\n   Access is denied.\r\n");
+  EXPECT_EQ(
+      result.err,
+      "Tinctor plugin: Error getting console screen buffer info:\r\n   Access is denied.\r\n");
 
   // Inside a batch file the prefix names the file and the line.
   std::string dir = testing_support::MakeTempDir();

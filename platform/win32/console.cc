@@ -1,11 +1,11 @@
 // The console calls, forwarded to the system.
-#include "platform/win32/system_api.h"
+#include "platform/console.h"
 
 #include <conio.h>
 
 #include <cstddef>
 
-#include "platform/console.h"
+#include "platform/win32/system_api.h"
 
 namespace win {
 
@@ -16,7 +16,8 @@ static_assert(sizeof(SmallRect) == sizeof(SMALL_RECT));
 static_assert(sizeof(ConsoleInfo) == sizeof(CONSOLE_SCREEN_BUFFER_INFO));
 static_assert(sizeof(ConsoleInfoEx) == sizeof(CONSOLE_SCREEN_BUFFER_INFOEX));
 static_assert(sizeof(ConsoleInfoEx) == kConsoleInfoExSize);
-static_assert(offsetof(ConsoleInfoEx, srWindow) == offsetof(CONSOLE_SCREEN_BUFFER_INFOEX, srWindow));
+static_assert(offsetof(ConsoleInfoEx, srWindow) ==
+              offsetof(CONSOLE_SCREEN_BUFFER_INFOEX, srWindow));
 static_assert(offsetof(ConsoleInfoEx, ColorTable) ==
               offsetof(CONSOLE_SCREEN_BUFFER_INFOEX, ColorTable));
 static_assert(sizeof(char16_t) == sizeof(WCHAR));
@@ -63,16 +64,15 @@ Bool ReadConsoleOutputAttribute(Handle console, Word* attributes, Dword length, 
   return ::ReadConsoleOutputAttribute(console, attributes, length, ToCoord(start), Count(read));
 }
 
-Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length,
-                                 Coord start, Dword* written) {
+Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length, Coord start,
+                                 Dword* written) {
   return ::WriteConsoleOutputCharacterW(console, reinterpret_cast<const WCHAR*>(chars), length,
                                         ToCoord(start), Count(written));
 }
 
-Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length,
-                                 Coord start, Dword* written) {
-  return ::WriteConsoleOutputAttribute(console, attributes, length, ToCoord(start),
-                                       Count(written));
+Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length, Coord start,
+                                 Dword* written) {
+  return ::WriteConsoleOutputAttribute(console, attributes, length, ToCoord(start), Count(written));
 }
 
 Bool FillConsoleOutputCharacter(Handle console, char16_t c, Dword length, Coord start,

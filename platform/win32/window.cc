@@ -1,7 +1,7 @@
 // The window calls, forwarded to the system.
-#include "platform/win32/system_api.h"
-
 #include "platform/window.h"
+
+#include "platform/win32/system_api.h"
 
 namespace win {
 

@@ -146,8 +146,7 @@ void RewriteVisibleCells() {
   win::Dword done = 0;
   win::Handle console = PluginState.ConsoleOutput;
   if (!win::ReadConsoleOutputCharacter(console, savedChars.get(), count, start, &done)) return;
-  if (!win::ReadConsoleOutputAttribute(console, savedAttributes.get(), count, start, &done))
-    return;
+  if (!win::ReadConsoleOutputAttribute(console, savedAttributes.get(), count, start, &done)) return;
   std::fill_n(fillChars.get(), count, kMiddleDot);
   std::fill_n(fillAttributes.get(), count, fill);
 
