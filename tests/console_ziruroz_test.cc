@@ -215,6 +215,7 @@ TEST_F(ConsoleZirurozTest, AnUnsuitableViewLeavesTheChoiceToTheTitleSearch) {
 TEST_F(ConsoleZirurozTest, TitleSearchFindsTheViewAndRestoresTheTitle) {
   Gui gui = AddGui(ViewParent::Main, 40);
   ConsoleWindow().title = u"My console";
+  world.processId = 0x1F3C;
   EXPECT_EQ(FindViewWindow(win::WindowFromNumber(gui.main)), win::WindowFromNumber(gui.view));
   EXPECT_EQ(ConsoleWindow().title, u"My console");
   // 30 ms before the title changes; the view shows it 40 ms later, at the

@@ -1,52 +1,45 @@
-// The console calls, forwarded to the system.
 #include "platform/console.h"
 
 #include <conio.h>
+#include "platform/win32/windows_api.h"
 
-#include <cstddef>
-
-#include "platform/win32/system_api.h"
+#include <cstring>
 
 namespace win {
 
 namespace {
 
-static_assert(sizeof(Coord) == sizeof(COORD));
-static_assert(sizeof(SmallRect) == sizeof(SMALL_RECT));
-static_assert(sizeof(ConsoleInfo) == sizeof(CONSOLE_SCREEN_BUFFER_INFO));
-static_assert(sizeof(ConsoleInfoEx) == sizeof(CONSOLE_SCREEN_BUFFER_INFOEX));
-static_assert(sizeof(ConsoleInfoEx) == kConsoleInfoExSize);
-static_assert(offsetof(ConsoleInfoEx, srWindow) ==
-              offsetof(CONSOLE_SCREEN_BUFFER_INFOEX, srWindow));
-static_assert(offsetof(ConsoleInfoEx, ColorTable) ==
-              offsetof(CONSOLE_SCREEN_BUFFER_INFOEX, ColorTable));
-static_assert(sizeof(char16_t) == sizeof(WCHAR));
-
-COORD ToCoord(Coord at) { return COORD{at.X, at.Y}; }
-
-DWORD* Count(Dword* count) { return reinterpret_cast<DWORD*>(count); }
+COORD C(Coord c) { return COORD{c.X, c.Y}; }
 
 }  // namespace
 
 Handle GetStdHandle(Dword which) { return ::GetStdHandle(which); }
 
 Bool GetConsoleMode(Handle handle, Dword* mode) {
-  return ::GetConsoleMode(handle, reinterpret_cast<DWORD*>(mode));
+  DWORD value = 0;
+  BOOL ok = ::GetConsoleMode(handle, &value);
+  if (mode != nullptr) *mode = value;
+  return ok;
 }
 
 Bool GetConsoleScreenBufferInfo(Handle console, ConsoleInfo* info) {
-  return ::GetConsoleScreenBufferInfo(console, reinterpret_cast<CONSOLE_SCREEN_BUFFER_INFO*>(info));
+  CONSOLE_SCREEN_BUFFER_INFO real{};
+  if (!::GetConsoleScreenBufferInfo(console, &real)) return 0;
+  static_assert(sizeof(real) == sizeof(ConsoleInfo));
+  std::memcpy(info, &real, sizeof real);
+  return 1;
 }
 
 Bool GetConsoleScreenBufferInfoEx(Handle console, ConsoleInfoEx* info) {
+  static_assert(sizeof(CONSOLE_SCREEN_BUFFER_INFOEX) == sizeof(ConsoleInfoEx));
   return ::GetConsoleScreenBufferInfoEx(console,
                                         reinterpret_cast<CONSOLE_SCREEN_BUFFER_INFOEX*>(info));
 }
 
 Bool SetConsoleScreenBufferInfoEx(Handle console, const ConsoleInfoEx* info) {
-  // The system's declaration takes a non-constant pointer but only reads.
-  return ::SetConsoleScreenBufferInfoEx(
-      console, reinterpret_cast<CONSOLE_SCREEN_BUFFER_INFOEX*>(const_cast<ConsoleInfoEx*>(info)));
+  CONSOLE_SCREEN_BUFFER_INFOEX real;
+  std::memcpy(&real, info, sizeof real);
+  return ::SetConsoleScreenBufferInfoEx(console, &real);
 }
 
 Bool SetConsoleTextAttribute(Handle console, Word attributes) {
@@ -55,43 +48,60 @@ Bool SetConsoleTextAttribute(Handle console, Word attributes) {
 
 Bool ReadConsoleOutputCharacter(Handle console, char16_t* chars, Dword length, Coord start,
                                 Dword* read) {
-  return ::ReadConsoleOutputCharacterW(console, reinterpret_cast<WCHAR*>(chars), length,
-                                       ToCoord(start), Count(read));
+  DWORD n = 0;
+  BOOL ok = ::ReadConsoleOutputCharacterW(console, reinterpret_cast<wchar_t*>(chars), length,
+                                          C(start), &n);
+  if (read != nullptr) *read = n;
+  return ok;
 }
 
 Bool ReadConsoleOutputAttribute(Handle console, Word* attributes, Dword length, Coord start,
                                 Dword* read) {
-  return ::ReadConsoleOutputAttribute(console, attributes, length, ToCoord(start), Count(read));
+  DWORD n = 0;
+  BOOL ok = ::ReadConsoleOutputAttribute(console, attributes, length, C(start), &n);
+  if (read != nullptr) *read = n;
+  return ok;
 }
 
-Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length, Coord start,
-                                 Dword* written) {
-  return ::WriteConsoleOutputCharacterW(console, reinterpret_cast<const WCHAR*>(chars), length,
-                                        ToCoord(start), Count(written));
+Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length,
+                                 Coord start, Dword* written) {
+  DWORD n = 0;
+  BOOL ok = ::WriteConsoleOutputCharacterW(console, reinterpret_cast<const wchar_t*>(chars),
+                                           length, C(start), &n);
+  if (written != nullptr) *written = n;
+  return ok;
 }
 
-Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length, Coord start,
-                                 Dword* written) {
-  return ::WriteConsoleOutputAttribute(console, attributes, length, ToCoord(start), Count(written));
+Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length,
+                                 Coord start, Dword* written) {
+  DWORD n = 0;
+  BOOL ok = ::WriteConsoleOutputAttribute(console, attributes, length, C(start), &n);
+  if (written != nullptr) *written = n;
+  return ok;
 }
 
 Bool FillConsoleOutputCharacter(Handle console, char16_t c, Dword length, Coord start,
                                 Dword* written) {
-  return ::FillConsoleOutputCharacterW(console, static_cast<WCHAR>(c), length, ToCoord(start),
-                                       Count(written));
+  DWORD n = 0;
+  BOOL ok = ::FillConsoleOutputCharacterW(console, static_cast<wchar_t>(c), length, C(start), &n);
+  if (written != nullptr) *written = n;
+  return ok;
 }
 
 Bool FillConsoleOutputAttribute(Handle console, Word attribute, Dword length, Coord start,
                                 Dword* written) {
-  return ::FillConsoleOutputAttribute(console, attribute, length, ToCoord(start), Count(written));
+  DWORD n = 0;
+  BOOL ok = ::FillConsoleOutputAttribute(console, attribute, length, C(start), &n);
+  if (written != nullptr) *written = n;
+  return ok;
 }
 
 Bool SetConsoleCursorPosition(Handle console, Coord position) {
-  return ::SetConsoleCursorPosition(console, ToCoord(position));
+  return ::SetConsoleCursorPosition(console, C(position));
 }
 
 void WriteConsoleDirect(const char16_t* text) {
-  if (text != nullptr) _cputws(reinterpret_cast<const wchar_t*>(text));
+  _cputws(reinterpret_cast<const wchar_t*>(text));
 }
 
 Hwnd GetConsoleWindow() { return ::GetConsoleWindow(); }
