@@ -21,7 +21,7 @@ struct Cell {
 
 struct Console {
   bool exists = true;
-  int16_t width = 80;    // buffer size
+  int16_t width = 80;  // buffer size
   int16_t height = 300;
   win::SmallRect window{0, 0, 79, 24};  // inclusive, as the read reports it
   win::Coord cursor{0, 0};
@@ -35,14 +35,37 @@ struct Console {
   std::function<void()> onChange;
 };
 
+// A lag after which a mirroring window never shows the new title.
+inline constexpr uint64_t kNeverMs = UINT64_MAX;
+
 struct Window {
   std::u16string title;
   std::u16string className;
   uint64_t parent = 0;
   bool visible = true;
   bool minimized = false;
-  bool redrawFails = false;
+  bool redrawFails = false;  // RedrawWindow on this window fails
   int redrawCount = 0;
+  // When set, the window shows the title of that window (as the host GUI's
+  // view shows the console's title) once `titleLagMs` of the clock have
+  // passed since it changed; before that it shows the title it had.
+  uint64_t mirrorsTitleOf = 0;
+  uint64_t titleLagMs = 0;
+  // The title before the last change, and when that change happened.
+  bool titleChanged = false;
+  std::u16string previousTitle;
+  uint64_t titleChangedAt = 0;
+};
+
+struct Clipboard {
+  bool hasText = false;  // the simulated clipboard holds Unicode text
+  std::u16string text;
+  // Without text of its own, ask the desktop's clipboard (wl-paste or xclip)
+  // when a display is set. Off for tests, so that they never see it.
+  bool useDesktop = false;
+  bool open = false;
+  std::u16string block;  // what GetClipboardData handed out, until closed
+  int locks = 0;
 };
 
 struct Failure {
@@ -62,6 +85,11 @@ struct World {
   unsigned ansiCodePage = 1252;
   uint64_t clockMs = 0;
   unsigned processId = 0;  // the real process id after Reset()
+  Clipboard clipboard;
+  // The internet module's time-outs: connecting, and a silence while
+  // receiving.
+  win::Dword internetConnectTimeoutMs = 60000;
+  win::Dword internetReceiveTimeoutSeconds = 30;
   win::Dword lastError = 0;
 
   // What the user interface showed, one entry per event, for tests and --log.
