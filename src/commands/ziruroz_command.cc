@@ -392,7 +392,7 @@ int Work() {
   ZirurozColors table;
   std::copy(info.ColorTable, info.ColorTable + 16, table.entry);
   if (g_state.testPattern) PrintTestPattern();
-  if (g_state.listing || g_state.verbose) PrintZirurozListing(&table, g_state.outputFormat);
+  if (g_state.listing || g_state.verbose) PrintZirurozListing(table, g_state.outputFormat);
   if (g_state.saveName[0] != 0) {
     g_state.info.Attributes = static_cast<uint16_t>(attributes & 0xFF);
     if (SaveZiruroz(g_state.saveFormat, &table, g_state.saveName, g_state.flags, &g_state.info) !=
