@@ -44,6 +44,12 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;
   if (options.ansiCodePage > 0) world.ansiCodePage = static_cast<unsigned>(options.ansiCodePage);
+  if (options.clipboardSet) {
+    world.clipboard.hasText = true;
+    world.clipboard.text = utf::FromUtf8(options.clipboard);
+  } else {
+    world.clipboard.useDesktop = true;  // a person running vantor sees their own clipboard
+  }
   if (!options.log.empty()) sim::SetLogFile(options.log);
   if (!options.answers.empty()) {
     std::ifstream file(options.answers);

@@ -1,6 +1,8 @@
 // Files, file mapping and temporary files. Paths are UTF-16.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/types.h"
 
 namespace win {
@@ -13,12 +15,75 @@ constexpr Dword kCreateNew = 1;
 constexpr Dword kCreateAlways = 2;
 constexpr Dword kOpenExisting = 3;
 constexpr Dword kFileAttributeNormal = 0x80;
+// Opens a link itself instead of what it points to; with kCreateNew, an
+// existing link of that name makes the call fail instead of being followed.
+constexpr Dword kFileFlagOpenReparsePoint = 0x00200000;
 
 // CreateFileW. The name "conout$" (any case) opens the console screen buffer.
-// Returns InvalidHandle() on failure, with the error code set.
+// `attributes` holds the attribute and flag bits. Returns InvalidHandle() on
+// failure, with the error code set.
 Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposition,
                   Dword attributes);
 Bool CloseHandle(Handle handle);
+
+// ReadFile: `*read` is 0 at the end of a file. A pipe whose writer has gone
+// fails with kErrorBrokenPipe; a console line that begins with Ctrl+Z reads
+// as 0 bytes.
+Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read);
+Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written);
+Bool FlushFileBuffers(Handle file);
+
+constexpr Dword kFileBegin = 0;
+constexpr Dword kFileCurrent = 1;
+constexpr Dword kFileEnd = 2;
+constexpr Dword kInvalidSetFilePointer = 0xFFFFFFFFu;
+// SetFilePointer: the low 32 bits of the new position (and the high ones in
+// `*high` when given), or kInvalidSetFilePointer with the error code set.
+Dword SetFilePointer(Handle file, int32_t distance, int32_t* high, Dword method);
+
+// A point in time in 100-nanosecond steps since 1601 (FILETIME).
+struct FileTime {
+  Dword dwLowDateTime;
+  Dword dwHighDateTime;
+};
+
+// BY_HANDLE_FILE_INFORMATION. A pipe, a console or another device has all
+// three times zero.
+struct FileInformation {
+  Dword dwFileAttributes;
+  FileTime ftCreationTime;
+  FileTime ftLastAccessTime;
+  FileTime ftLastWriteTime;
+  Dword dwVolumeSerialNumber;
+  Dword nFileSizeHigh;
+  Dword nFileSizeLow;
+  Dword nNumberOfLinks;
+  Dword nFileIndexHigh;
+  Dword nFileIndexLow;
+};
+Bool GetFileInformationByHandle(Handle file, FileInformation* information);
+
+constexpr Dword kPageReadOnly = 0x02;
+constexpr Dword kFileMapRead = 0x0004;
+// CreateFileMappingW without security attributes or name; sizes 0 map the
+// whole file. Null on failure (an empty file cannot be mapped).
+Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeLow);
+// MapViewOfFile: `bytes` 0 maps from the offset to the end. Null on failure.
+const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword offsetLow,
+                          size_t bytes);
+Bool UnmapViewOfFile(const void* view);
+
+// GetTempPathW: the user's temporary directory with a trailing separator.
+// Returns its length, or the capacity needed when the buffer is too small,
+// or 0 on failure.
+Dword GetTempPath(Dword capacity, char16_t* buffer);
+// GetTempFileNameW: with `unique` 0, a new file named by the prefix (up to
+// three characters) and a number is created empty in `directory`; its path
+// goes to `buffer` (room for 32768 characters). Returns the number, 0 on
+// failure.
+unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsigned unique,
+                         char16_t* buffer);
+Bool DeleteFile(const char16_t* path);
 
 }  // namespace win
 

@@ -33,6 +33,10 @@ Dword GetTickCount();
 
 Dword GetCurrentProcessId();
 
+// HeapAlloc / HeapFree on the process heap. Null when no memory is left.
+void* HeapAlloc(size_t bytes);
+void HeapFree(void* block);
+
 // GetEnvironmentVariableW: the length copied, or 0 when not set (or empty).
 Dword GetEnvironmentVariable(const char16_t* name, char16_t* buffer, Dword capacity);
 

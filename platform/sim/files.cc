@@ -30,7 +30,6 @@ bool IsConsoleName(std::u16string_view name) {
 Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposition,
                   Dword attributes) {
   (void)share;
-  (void)attributes;
   if (sim::CallFails("CreateFileW")) return InvalidHandle();
   if (path == nullptr || path[0] == 0) {
     SetLastError(kErrorFileNotFound);
@@ -50,6 +49,7 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     case kOpenExisting: break;
     default: SetLastError(kErrorInvalidParameter); return InvalidHandle();
   }
+  if (attributes & kFileFlagOpenReparsePoint) flags |= O_NOFOLLOW;
   std::string linuxPath = utf::ToUtf8(path);
   int fd = open(linuxPath.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -67,7 +67,7 @@ Bool CloseHandle(Handle handle) {
     return 0;
   }
   if (entry->kind == sim::HandleKind::Console) return 1;  // the console stays
-  if (entry->kind == sim::HandleKind::File && entry->fd >= 0) close(entry->fd);
+  if (entry->fd >= 0) close(entry->fd);
   sim::RemoveHandle(handle);
   return 1;
 }

@@ -8,13 +8,20 @@
 
 namespace sim {
 
-enum class HandleKind { None, Console, StdStream, File, Mapping, Internet };
+// Console: the screen buffer. StdStream: the process's descriptor 0, 1 or 2,
+// which is a console when it is a terminal, else a pipe, a device or a disk
+// file (standard input redirected). File: a file the module opened.
+// Mapping: a file mapping, holding its own descriptor of the file.
+// Internet: a session or request of the internet module. Memory: a global
+// memory block (the clipboard's).
+enum class HandleKind { None, Console, StdStream, File, Mapping, Internet, Memory };
 
 struct HandleEntry {
   HandleKind kind = HandleKind::None;
-  int fd = -1;             // File, StdStream
+  int fd = -1;             // File, StdStream, Mapping
   std::string path;        // File: the Linux path
-  void* object = nullptr;  // Mapping, Internet: backend-owned record
+  void* object = nullptr;  // Internet: backend-owned record
+  uint64_t size = 0;       // Mapping: bytes mapped
 };
 
 win::Handle NewHandle(const HandleEntry& entry);

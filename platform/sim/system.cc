@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -49,7 +50,15 @@ const std::map<Dword, const char16_t*>& SystemTexts() {
       {232, u"The pipe is being closed."},
       {203, u"The system could not find the environment option that was entered."},
       {267, u"The directory name is invalid."},
+      {487, u"Attempt to access invalid address."},
+      {1006, u"The volume for a file has been externally altered so that the opened file is no "
+             u"longer valid."},
+      {1132, u"The base address or the file offset specified does not have the proper "
+             u"alignment."},
+      {131, u"An attempt was made to move the file pointer before the beginning of the file."},
+      {1418, u"Thread does not have a clipboard open."},
       {1816, u"Not enough quota is available to process this command."},
+      {1921, u"The name of the file cannot be resolved by the system."},
   };
   return texts;
 }
@@ -58,6 +67,9 @@ const std::map<Dword, const char16_t*>& SystemTexts() {
 const std::map<Dword, const char16_t*>& InternetTexts() {
   static const std::map<Dword, const char16_t*> texts = {
       {12002, u"The operation timed out"},
+      {12003, u"An extended error was returned from the server. This is typically a string or "
+              u"buffer containing a verbose error message. Call InternetGetLastResponseInfo to "
+              u"retrieve the error text."},
       {12004, u"An internal error occurred."},
       {12005, u"The URL is invalid."},
       {12006, u"The URL does not use a recognized protocol"},
@@ -66,6 +78,7 @@ const std::map<Dword, const char16_t*>& InternetTexts() {
       {12015, u"The request to connect and log on to an FTP server failed."},
       {12017, u"The operation was canceled, usually because the handle on which the request was "
               u"operating was closed before the operation completed."},
+      {12018, u"The type of handle supplied is incorrect for this operation."},
       {12019, u"The requested operation cannot be carried out because the handle supplied is "
               u"not in the correct state."},
       {12029, u"A connection with the server could not be established"},
@@ -122,6 +135,13 @@ void Sleep(Dword ms) { sim::TheWorld().clockMs += ms; }
 Dword GetTickCount() { return static_cast<Dword>(sim::TheWorld().clockMs); }
 
 Dword GetCurrentProcessId() { return sim::TheWorld().processId; }
+
+void* HeapAlloc(size_t bytes) {
+  if (sim::CallFails("HeapAlloc")) return nullptr;
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void HeapFree(void* block) { std::free(block); }
 
 Dword GetEnvironmentVariable(const char16_t* name, char16_t* buffer, Dword capacity) {
   if (name == nullptr) return 0;
@@ -210,6 +230,7 @@ win::Dword ErrorFromErrno(int error) {
     case EDQUOT: return 1816;
     case ENOTEMPTY: return 145;
     case EIO: return 30;
+    case ELOOP: return 1921;  // ERROR_CANT_RESOLVE_FILENAME
     default: return 31;  // ERROR_GEN_FAILURE
   }
 }

@@ -21,7 +21,7 @@ struct Cell {
 
 struct Console {
   bool exists = true;
-  int16_t width = 80;    // buffer size
+  int16_t width = 80;  // buffer size
   int16_t height = 300;
   win::SmallRect window{0, 0, 79, 24};  // inclusive, as the read reports it
   win::Coord cursor{0, 0};
@@ -45,6 +45,17 @@ struct Window {
   int redrawCount = 0;
 };
 
+struct Clipboard {
+  bool hasText = false;  // the simulated clipboard holds Unicode text
+  std::u16string text;
+  // Without text of its own, ask the desktop's clipboard (wl-paste or xclip)
+  // when a display is set. Off for tests, so that they never see it.
+  bool useDesktop = false;
+  bool open = false;
+  std::u16string block;  // what GetClipboardData handed out, until closed
+  int locks = 0;
+};
+
 struct Failure {
   int skip = 0;          // calls that still succeed before the failures start
   int times = -1;        // failures left; -1 = every call
@@ -62,6 +73,11 @@ struct World {
   unsigned ansiCodePage = 1252;
   uint64_t clockMs = 0;
   unsigned processId = 0x1f3c;
+  Clipboard clipboard;
+  // The internet module's time-outs: connecting, and a silence while
+  // receiving.
+  win::Dword internetConnectTimeoutMs = 60000;
+  win::Dword internetReceiveTimeoutSeconds = 30;
   win::Dword lastError = 0;
 
   // What the user interface showed, one entry per event, for tests and --log.

@@ -32,14 +32,14 @@ int PrintErrorPrefix() {
   return 0;
 }
 
-int FormatSystemError(char16_t* buffer, int32_t code) {
+int FormatSystemError(char16_t* buffer, int32_t code, bool includeInternet) {
   if (buffer == nullptr) return -1;
   if (code == -1) {
     BoundedFormat(buffer, kMessageCapacity, u"Unknown error");
     return 0;
   }
-  if (win::FormatSystemMessage(static_cast<win::Dword>(code), buffer, kMessageCapacity, false) ==
-      0)
+  if (win::FormatSystemMessage(static_cast<win::Dword>(code), buffer, kMessageCapacity,
+                               includeInternet) == 0)
     BoundedFormat(buffer, kMessageCapacity, u"Error %d", code);
   size_t length = std::char_traits<char16_t>::length(buffer);
   while (length > 0 && IsTrailingSpace(buffer[length - 1])) buffer[--length] = 0;

@@ -11,9 +11,10 @@ inline constexpr size_t kMessageCapacity = 1024;
 int PrintErrorPrefix();
 
 // The system's text for `code` (or "Unknown error" for -1, "Error %d" when
-// the system has none), without trailing white space. Returns 0, or -1 for
-// a null buffer. The buffer holds kMessageCapacity characters.
-int FormatSystemError(char16_t* buffer, int32_t code);
+// the system has none), without trailing white space. With `includeInternet`
+// the internet module's texts are searched too. Returns 0, or -1 for a null
+// buffer. The buffer holds kMessageCapacity characters.
+int FormatSystemError(char16_t* buffer, int32_t code, bool includeInternet = false);
 
 // Writes the prefix, then `format` with its values, to standard error.
 void ReportError(const char16_t* format, ...);

@@ -1,0 +1,313 @@
+// Reading, writing and mapping files, file information and temporary files.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/sim/handles.h"
+#include "platform/sim/world.h"
+#include "platform/system.h"
+#include "platform/utf.h"
+
+namespace win {
+
+namespace {
+
+constexpr Dword kErrorFileInvalid = 1006;
+constexpr Dword kErrorMappedAlignment = 1132;
+constexpr uint64_t kAllocationGranularity = 0x10000;
+constexpr char kCtrlZ = 0x1A;
+
+// The descriptor behind a handle that can be read, written or mapped.
+int DescriptorOf(Handle handle) {
+  sim::HandleEntry* entry = sim::FindHandle(handle);
+  if (entry == nullptr || entry->fd < 0 ||
+      (entry->kind != sim::HandleKind::File && entry->kind != sim::HandleKind::StdStream)) {
+    SetLastError(kErrorInvalidHandle);
+    return -1;
+  }
+  return entry->fd;
+}
+
+bool Fails(long result) {
+  if (result >= 0) return false;
+  SetLastError(sim::ErrorFromErrno(errno));
+  return true;
+}
+
+ssize_t ReadRetrying(int fd, void* buffer, size_t bytes) {
+  ssize_t n;
+  do n = read(fd, buffer, bytes);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// A console reads one line at a time. The terminal's suspend key is off
+// while the line is read, so that Ctrl+Z arrives as a character; a line that
+// begins with it reads as nothing, like the end of the input.
+ssize_t ReadConsoleLine(int fd, void* buffer, size_t bytes) {
+  termios saved{};
+  bool restore = tcgetattr(fd, &saved) == 0;
+  if (restore) {
+    termios reading = saved;
+    reading.c_cc[VSUSP] = _POSIX_VDISABLE;
+    tcsetattr(fd, TCSANOW, &reading);
+  }
+  ssize_t n = ReadRetrying(fd, buffer, bytes);
+  int readError = errno;
+  if (restore) tcsetattr(fd, TCSANOW, &saved);
+  errno = readError;
+  if (n > 0 && static_cast<const char*>(buffer)[0] == kCtrlZ) n = 0;
+  return n;
+}
+
+FileTime ToFileTime(const timespec& time) {
+  constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ull;
+  uint64_t ticks = (static_cast<uint64_t>(time.tv_sec) + kSecondsFrom1601To1970) * 10000000ull +
+                   static_cast<uint64_t>(time.tv_nsec) / 100;
+  return FileTime{static_cast<Dword>(ticks), static_cast<Dword>(ticks >> 32)};
+}
+
+// The length of every view, for unmapping.
+std::map<const void*, size_t>& Views() {
+  static std::map<const void*, size_t> views;
+  return views;
+}
+
+bool EndsWithSeparator(const std::u16string& path) {
+  return !path.empty() && (path.back() == u'/' || path.back() == u'\\');
+}
+
+std::u16string Hex4(unsigned value) {
+  static const char16_t kDigits[] = u"0123456789ABCDEF";
+  std::u16string text;
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+  return text;
+}
+
+}  // namespace
+
+Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read) {
+  if (read != nullptr) *read = 0;
+  if (sim::CallFails("ReadFile")) return 0;
+  sim::HandleEntry* entry = sim::FindHandle(file);
+  int fd = DescriptorOf(file);
+  if (fd < 0) return 0;
+  struct stat st {};
+  fstat(fd, &st);
+  bool console = entry->kind == sim::HandleKind::StdStream && isatty(fd) == 1;
+  ssize_t n = console ? ReadConsoleLine(fd, buffer, toRead) : ReadRetrying(fd, buffer, toRead);
+  if (Fails(n)) return 0;
+  if (n == 0 && S_ISFIFO(st.st_mode)) {
+    SetLastError(kErrorBrokenPipe);  // the writer closed its end
+    return 0;
+  }
+  if (read != nullptr) *read = static_cast<Dword>(n);
+  return 1;
+}
+
+Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written) {
+  if (written != nullptr) *written = 0;
+  if (sim::CallFails("WriteFile")) return 0;
+  int fd = DescriptorOf(file);
+  if (fd < 0) return 0;
+  const char* bytes = static_cast<const char*>(buffer);
+  Dword done = 0;
+  while (done < toWrite) {
+    ssize_t n = write(fd, bytes + done, toWrite - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (Fails(n)) return 0;
+    done += static_cast<Dword>(n);
+    if (written != nullptr) *written = done;
+  }
+  return 1;
+}
+
+Bool FlushFileBuffers(Handle file) {
+  if (sim::CallFails("FlushFileBuffers")) return 0;
+  int fd = DescriptorOf(file);
+  return fd >= 0 && !Fails(fsync(fd));
+}
+
+Dword SetFilePointer(Handle file, int32_t distance, int32_t* high, Dword method) {
+  if (sim::CallFails("SetFilePointer")) return kInvalidSetFilePointer;
+  int fd = DescriptorOf(file);
+  if (fd < 0) return kInvalidSetFilePointer;
+  int64_t offset =
+      high != nullptr
+          ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high)) << 32) |
+                                 static_cast<uint32_t>(distance))
+          : distance;
+  int whence = method == kFileBegin ? SEEK_SET : method == kFileCurrent ? SEEK_CUR : SEEK_END;
+  off_t position = lseek(fd, offset, whence);
+  if (position < 0) {
+    SetLastError(errno == EINVAL ? 131 : sim::ErrorFromErrno(errno));  // ERROR_NEGATIVE_SEEK
+    return kInvalidSetFilePointer;
+  }
+  if (high != nullptr) *high = static_cast<int32_t>(static_cast<uint64_t>(position) >> 32);
+  SetLastError(kErrorSuccess);
+  return static_cast<Dword>(position);
+}
+
+Bool GetFileInformationByHandle(Handle file, FileInformation* information) {
+  if (sim::CallFails("GetFileInformationByHandle")) return 0;
+  int fd = DescriptorOf(file);
+  if (fd < 0 || information == nullptr) return 0;
+  struct stat st {};
+  if (Fails(fstat(fd, &st))) return 0;
+  *information = FileInformation{};
+  information->nNumberOfLinks = static_cast<Dword>(st.st_nlink);
+  // Pipes, terminals and other devices have no times and no size.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return 1;
+  information->dwFileAttributes =
+      S_ISDIR(st.st_mode) ? kFileAttributeDirectory : kFileAttributeNormal;
+  information->ftCreationTime = ToFileTime(st.st_ctim);
+  information->ftLastAccessTime = ToFileTime(st.st_atim);
+  information->ftLastWriteTime = ToFileTime(st.st_mtim);
+  information->dwVolumeSerialNumber = static_cast<Dword>(st.st_dev);
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  information->nFileSizeHigh = static_cast<Dword>(size >> 32);
+  information->nFileSizeLow = static_cast<Dword>(size);
+  information->nFileIndexHigh = static_cast<Dword>(static_cast<uint64_t>(st.st_ino) >> 32);
+  information->nFileIndexLow = static_cast<Dword>(st.st_ino);
+  return 1;
+}
+
+Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeLow) {
+  if (sim::CallFails("CreateFileMappingW")) return nullptr;
+  int fd = DescriptorOf(file);
+  if (fd < 0) return nullptr;
+  if (protect != kPageReadOnly) {  // only read-only mappings are simulated
+    SetLastError(kErrorInvalidParameter);
+    return nullptr;
+  }
+  struct stat st {};
+  if (Fails(fstat(fd, &st))) return nullptr;
+  uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+  uint64_t size = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+  if (size == 0) size = fileSize;
+  if (size == 0) {
+    SetLastError(kErrorFileInvalid);
+    return nullptr;
+  }
+  if (size > fileSize) {  // a read-only mapping cannot grow the file
+    SetLastError(kErrorNotEnoughMemory);
+    return nullptr;
+  }
+  // The mapping keeps the file open after its handle is closed.
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (Fails(own)) return nullptr;
+  sim::HandleEntry entry{sim::HandleKind::Mapping, own, {}, nullptr};
+  entry.size = size;
+  return sim::NewHandle(entry);
+}
+
+const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword offsetLow,
+                          size_t bytes) {
+  if (sim::CallFails("MapViewOfFile")) return nullptr;
+  sim::HandleEntry* entry = sim::FindHandle(mapping);
+  if (entry == nullptr || entry->kind != sim::HandleKind::Mapping) {
+    SetLastError(kErrorInvalidHandle);
+    return nullptr;
+  }
+  uint64_t offset = (static_cast<uint64_t>(offsetHigh) << 32) | offsetLow;
+  if (access != kFileMapRead || offset >= entry->size) {
+    SetLastError(kErrorInvalidParameter);
+    return nullptr;
+  }
+  if (offset % kAllocationGranularity != 0) {
+    SetLastError(kErrorMappedAlignment);
+    return nullptr;
+  }
+  if (bytes == 0) bytes = static_cast<size_t>(entry->size - offset);
+  if (bytes > entry->size - offset) {
+    SetLastError(kErrorAccessDenied);
+    return nullptr;
+  }
+  void* view = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, entry->fd, static_cast<off_t>(offset));
+  if (view == MAP_FAILED) {
+    SetLastError(sim::ErrorFromErrno(errno));
+    return nullptr;
+  }
+  Views()[view] = bytes;
+  return view;
+}
+
+Bool UnmapViewOfFile(const void* view) {
+  if (sim::CallFails("UnmapViewOfFile")) return 0;
+  auto it = Views().find(view);
+  if (it == Views().end()) {
+    SetLastError(487);  // ERROR_INVALID_ADDRESS
+    return 0;
+  }
+  munmap(const_cast<void*>(view), it->second);
+  Views().erase(it);
+  return 1;
+}
+
+Dword GetTempPath(Dword capacity, char16_t* buffer) {
+  if (sim::CallFails("GetTempPathW")) return 0;
+  char16_t value[32768];
+  std::u16string path = u"/tmp/";
+  if (GetEnvironmentVariable(u"TMPDIR", value, 32768) != 0 && value[0] != 0) path = value;
+  if (!EndsWithSeparator(path)) path += u'/';
+  if (buffer == nullptr || path.size() + 1 > capacity) return static_cast<Dword>(path.size() + 1);
+  std::char_traits<char16_t>::copy(buffer, path.data(), path.size());
+  buffer[path.size()] = 0;
+  return static_cast<Dword>(path.size());
+}
+
+unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsigned unique,
+                         char16_t* buffer) {
+  if (sim::CallFails("GetTempFileNameW")) return 0;
+  if (directory == nullptr || buffer == nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  std::u16string base = directory;
+  if (!EndsWithSeparator(base)) base += u'/';
+  if (prefix != nullptr) base += std::u16string(prefix).substr(0, 3);
+  auto finish = [&](const std::u16string& path, unsigned number) {
+    std::char_traits<char16_t>::copy(buffer, path.data(), path.size());
+    buffer[path.size()] = 0;
+    return number;
+  };
+  if (unique != 0) return finish(base + Hex4(unique & 0xFFFF) + u".TMP", unique & 0xFFFF);
+  // Like the system: count up from a changing start until a name is free,
+  // creating the file so that the name stays ours.
+  static unsigned counter = static_cast<unsigned>(getpid());
+  for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
+    unsigned number = ++counter & 0xFFFF;
+    if (number == 0) number = ++counter & 0xFFFF;
+    std::u16string path = base + Hex4(number) + u".TMP";
+    int fd = open(utf::ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      return finish(path, number);
+    }
+    if (errno != EEXIST) {
+      SetLastError(sim::ErrorFromErrno(errno));
+      return 0;
+    }
+  }
+  SetLastError(kErrorFileExists);
+  return 0;
+}
+
+Bool DeleteFile(const char16_t* path) {
+  if (sim::CallFails("DeleteFileW")) return 0;
+  if (path == nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  return !Fails(unlink(utf::ToUtf8(path).c_str()));
+}
+
+}  // namespace win

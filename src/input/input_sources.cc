@@ -1,0 +1,477 @@
+#include "input/input_sources.h"
+
+#include <cstring>
+
+#include "frame/messages.h"
+#include "frame/plugin.h"
+#include "frame/text.h"
+#include "frame/wide_format.h"
+#include "host/vantor_api.h"
+#include "platform/clipboard.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/internet.h"
+#include "platform/system.h"
+
+const HttpStatusText HttpStatusTexts[kHttpStatusTextCount] = {
+    {400, u"Bad request"},    {401, u"Unauthorized"},        {402, u"Payment required"},
+    {403, u"Forbidden"},      {404, u"Not found"},           {408, u"Request timeout"},
+    {500, u"Internal error"}, {503, u"Service unavailable"},
+};
+
+namespace {
+
+constexpr win::Dword kBlockSize = 8192;
+constexpr win::Dword kErrorGenFailure = 31;
+
+// The calling step's error code. A failed call always yields a failure,
+// even if the system left no code.
+int32_t LastFailure() {
+  win::Dword code = win::GetLastError();
+  return static_cast<int32_t>(code != 0 ? code : kErrorGenFailure);
+}
+
+size_t TextLength(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
+
+char16_t* CopyText(const char16_t* text) {
+  size_t bytes = (TextLength(text) + 1) * sizeof(char16_t);
+  auto* copy = static_cast<char16_t*>(win::HeapAlloc(bytes));
+  if (copy != nullptr) std::memcpy(copy, text, bytes);
+  return copy;
+}
+
+bool Reporting(const SourceText* text) { return (text->options & ReportErrors) != 0; }
+
+// The message line with `subject`, then the code's text on a line of its own.
+void ReportWithText(const SourceText* text, const char16_t* message, const char16_t* subject,
+                    int32_t code) {
+  if (!Reporting(text)) return;
+  char16_t description[kMessageCapacity];
+  DescribeSourceError(description, code);
+  ReportError(message, subject);
+  Qprintf(StandardError(), u"   %s\r\n", description);
+}
+
+// Releases everything, leaves `code` in the record and returns it.
+int Fail(SourceText* text, int32_t code) {
+  CloseSourceText(text);
+  text->error = code;
+  return code;
+}
+
+bool HasNoTimes(const win::FileInformation& information) {
+  const win::FileTime* times[] = {&information.ftCreationTime, &information.ftLastAccessTime,
+                                  &information.ftLastWriteTime};
+  for (const win::FileTime* time : times)
+    if (time->dwLowDateTime != 0 || time->dwHighDateTime != 0) return false;
+  return true;
+}
+
+win::FileInformation ReadInformation(win::Handle file) {
+  win::FileInformation information{};
+  if (!win::GetFileInformationByHandle(file, &information)) information = {};
+  return information;
+}
+
+int OpenDownload(SourceText* text, const char16_t* url) {
+  char16_t path[kPathCapacity];
+  int result = DownloadToTempFile(url, path);
+  if (result != 0) {
+    ReportWithText(text, u"Error fetching \"%s\" :\r\n", url, result);
+    return result;
+  }
+  text->tempPath = CopyText(path);
+  if (text->tempPath == nullptr) {
+    win::DeleteFile(path);
+    return win::kErrorNotEnoughMemory;
+  }
+  text->file = win::CreateFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting,
+                               win::kFileAttributeNormal);
+  if (text->file == win::InvalidHandle()) {
+    text->file = nullptr;
+    int32_t code = LastFailure();
+    ReportWithText(text, u"Error opening \"%s\" :\r\n", text->name, code);
+    return code;
+  }
+  return 0;
+}
+
+// The clipboard's Unicode text, copied. Any failure gives -1 and leaves
+// `error` at 0.
+int OpenClipboardText(SourceText* text) {
+  const char16_t* failure = nullptr;
+  win::Handle block = nullptr;
+  const char16_t* locked = nullptr;
+  if (!win::OpenClipboard(PluginState.ConsoleWindow)) {
+    if (Reporting(text)) ReportError(u"Can\u2019t open the clipboard\r\n");
+    CloseSourceText(text);
+    return -1;
+  }
+  block = win::GetClipboardData(win::kCfUnicodeText);
+  if (block == nullptr) {
+    failure = u"No text on the clipboard\r\n";
+  } else if ((locked = static_cast<const char16_t*>(win::GlobalLock(block))) == nullptr) {
+    failure = u"Can\u2019t get clipboard text data address\r\n";
+  } else if (locked[0] == 0) {
+    failure = u"No text on the clipboard\r\n";
+  } else {
+    size_t length = TextLength(locked);
+    auto* copy = static_cast<char16_t*>(win::HeapAlloc((length + 1) * sizeof(char16_t)));
+    if (copy == nullptr) {
+      failure = u"Can\u2019t allocate buffer for clipboard data\r\n";
+    } else {
+      std::memcpy(copy, locked, (length + 1) * sizeof(char16_t));
+      text->data = reinterpret_cast<const uint8_t*>(copy);
+      text->size = static_cast<uint32_t>(length * sizeof(char16_t));
+      text->encoding = Utf16Le;
+    }
+  }
+  if (locked != nullptr) win::GlobalUnlock(block);
+  win::CloseClipboard();
+  if (failure == nullptr) return 0;
+  if (Reporting(text)) ReportError(failure);
+  CloseSourceText(text);
+  return -1;
+}
+
+int OpenStandardInput(SourceText* text) {
+  text->file = win::GetStdHandle(win::kStdInput);
+  // Straight to the console: the prompt must be seen even when the shell's
+  // output is redirected.
+  if (IsConsoleHandle(text->file))
+    win::WriteConsoleDirect(u"Reading text from the console: (^Z ends)\r\n");
+  return 0;
+}
+
+int OpenNamedFile(SourceText* text, const char16_t* sourceName) {
+  char16_t path[kPathCapacity];
+  QueryTrueName(sourceName, path);
+  if (std::char_traits<char16_t>::compare(path, u"Volume{", 7) == 0 && IsHexDigit(path[7]))
+    PrefixDevicePath(path);
+  win::HeapFree(text->name);
+  text->name = CopyText(path);
+  if (text->name == nullptr) return win::kErrorNotEnoughMemory;
+  text->file = win::CreateFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  if (text->file == win::InvalidHandle()) {
+    text->file = nullptr;
+    int32_t code = LastFailure();
+    ReportWithText(text, u"Error opening \"%s\" :\r\n", text->name, code);
+    return code;
+  }
+  return 0;
+}
+
+// Creates the copy's file without following or truncating anything that
+// already has its name: another user may have planted a link there. When the
+// name is taken, the copy goes to a fresh unique temporary file instead.
+// `path` holds the preferred name and receives the one used.
+win::Handle CreateCopyFile(char16_t* path, const char16_t* directory) {
+  constexpr win::Dword kAccess = win::kGenericRead | win::kGenericWrite;
+  constexpr win::Dword kFlags = win::kFileAttributeNormal | win::kFileFlagOpenReparsePoint;
+  win::Handle file = win::CreateFile(path, kAccess, win::kFileShareRead, win::kCreateNew, kFlags);
+  if (file != win::InvalidHandle()) return file;
+  win::Dword error = win::GetLastError();
+  if (error != win::kErrorFileExists && error != win::kErrorAlreadyExists) return file;
+  if (win::GetTempFileName(directory, u"MMF", 0, path) == 0) return win::InvalidHandle();
+  file = win::CreateFile(path, kAccess, win::kFileShareRead, win::kOpenExisting, kFlags);
+  if (file == win::InvalidHandle()) {
+    error = win::GetLastError();
+    win::DeleteFile(path);
+    win::SetLastError(error);
+  }
+  return file;
+}
+
+// Copies `file` block by block into `copy` until a read gives nothing or
+// fails; both end the input. Returns 0, or the code of a failed write.
+int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer) {
+  for (;;) {
+    win::Dword read = 0;
+    if (!win::ReadFile(file, buffer, kBlockSize, &read) || read == 0) return 0;
+    win::Dword written = 0;
+    if (!win::WriteFile(copy, buffer, read, &written)) return LastFailure();
+  }
+}
+
+// A pipe, console or device has no times; its bytes are copied to a
+// temporary file, which then takes its place.
+int CopyToTempFile(SourceText* text) {
+  char16_t directory[kPathCapacity];
+  char16_t path[kPathCapacity];
+  char16_t name[64];
+  bool console = IsConsoleHandle(text->file);
+  auto* buffer = static_cast<uint8_t*>(win::HeapAlloc(kBlockSize));
+  if (buffer == nullptr) {
+    if (Reporting(text)) ReportError(u"Can\u2019t allocate buffer for copy\n");
+    if (console) text->file = nullptr;  // the console stays open
+    return win::kErrorNotEnoughMemory;
+  }
+  int32_t result = 0;
+  win::Handle copy = win::InvalidHandle();
+  if (win::GetTempPath(kPathCapacity, directory) != 0) {
+    std::char_traits<char16_t>::copy(path, directory, TextLength(directory) + 1);
+    BoundedFormat(name, 64, u"%s-%04x.tmp", kPluginName, win::GetCurrentProcessId());
+    AppendPathPart(path, name);
+    copy = CreateCopyFile(path, directory);
+  }
+  if (copy == win::InvalidHandle()) result = LastFailure();
+  if (result != 0) {
+    if (Reporting(text)) ReportError(u"Can\u2019t create temp file for pipe copy\n");
+  } else if ((text->tempPath = CopyText(path)) == nullptr) {
+    win::CloseHandle(copy);
+    win::DeleteFile(path);
+    result = win::kErrorNotEnoughMemory;
+  } else if ((result = CopyBlocks(text->file, copy, buffer)) != 0) {
+    ReportWithText(text, u"Error writing temp file \"%s\" :\r\n", text->tempPath, result);
+    win::CloseHandle(copy);
+  } else {
+    if (!console) win::CloseHandle(text->file);
+    text->file = copy;
+    win::FlushFileBuffers(copy);
+    win::SetFilePointer(copy, 0, nullptr, win::kFileBegin);
+  }
+  win::HeapFree(buffer);
+  if (result != 0 && console) text->file = nullptr;  // the console stays open
+  return result;
+}
+
+// Reports `message` with the code's text in it; returns the code.
+int32_t ReportInline(const SourceText* text, const char16_t* message, int32_t code) {
+  if (Reporting(text)) {
+    char16_t description[kMessageCapacity];
+    DescribeSourceError(description, code);
+    ReportError(message, description);
+  }
+  return code;
+}
+
+int MapWholeFile(SourceText* text) {
+  text->mapping = win::CreateFileMapping(text->file, win::kPageReadOnly, 0, 0);
+  if (text->mapping == nullptr)
+    return ReportInline(text, u"Error mapping file: %s\r\n", LastFailure());
+  const void* view = win::MapViewOfFile(text->mapping, win::kFileMapRead, 0, 0, 0);
+  if (view == nullptr)
+    return ReportInline(text, u"Error mapping view of file: %s\r\n", LastFailure());
+  text->data = static_cast<const uint8_t*>(view);
+  return 0;
+}
+
+// One download into the temporary file at `path`: the internet handles, the
+// file, and the clean-up of a failure.
+class Download {
+ public:
+  explicit Download(const char16_t* path) : path_(path) {}
+
+  int32_t Fetch(const char16_t* url, const char16_t* agent, bool ftp) {
+    internet_ = win::InternetOpen(agent, win::kInternetOpenTypePreconfig, nullptr, nullptr, 0);
+    if (internet_ == nullptr) return LastFailure();
+    win::Dword flags = win::kInternetFlagReload | win::kInternetFlagNoCacheWrite;
+    if (ftp) flags |= win::kInternetFlagPassive;
+    request_ = win::InternetOpenUrl(internet_, url, nullptr, 0, flags, 0);
+    if (request_ == nullptr) return LastFailure();
+    if (!ftp) {
+      int status = QueryHttpStatus(request_);
+      if (status != 0) return -status;
+    }
+    win::Handle file =
+        win::CreateFile(path_, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
+                        win::kCreateAlways, win::kFileAttributeNormal);
+    if (file == win::InvalidHandle()) return LastFailure();
+    int32_t result = CopyBody(file);
+    win::CloseHandle(file);
+    return result;
+  }
+
+  // Closes the handles; after a failure, the temporary file goes too.
+  void Finish(int32_t result) {
+    if (result != 0) {
+      // Give the system a moment to let go of the file after a failed transfer.
+      if (transferring_) win::Sleep(50);
+      win::DeleteFile(path_);
+    }
+    if (request_ != nullptr) win::InternetCloseHandle(request_);
+    if (internet_ != nullptr) win::InternetCloseHandle(internet_);
+  }
+
+ private:
+  // A failed read ends the transfer; a failed write does not, but fails it.
+  // The first failure's code is the result.
+  int32_t CopyBody(win::Handle file) {
+    transferring_ = true;
+    uint8_t block[kBlockSize];
+    int32_t result = 0;
+    for (;;) {
+      win::Dword read = 0;
+      if (!win::InternetReadFile(request_, block, kBlockSize, &read)) {
+        if (result == 0) result = LastFailure();
+        return result;
+      }
+      if (read == 0) return result;
+      win::Dword written = 0;
+      if (!win::WriteFile(file, block, read, &written) && result == 0) result = LastFailure();
+    }
+  }
+
+  const char16_t* path_;
+  win::Handle internet_ = nullptr;
+  win::Handle request_ = nullptr;
+  bool transferring_ = false;
+};
+
+}  // namespace
+
+int OpenSourceText(uint32_t options, SourceText* text, const char16_t* sourceName) {
+  if (text == nullptr || sourceName == nullptr || sourceName[0] == 0) return -1;
+  *text = SourceText{};
+  text->ansiCodePage = win::GetAnsiCodePage();
+  FindCodePageTables(text->ansiCodePage, &text->ansiTable);
+  text->options = options;
+  text->replacement = 0xFFFD;
+  text->name = CopyText(sourceName);
+  if (text->name == nullptr) return Fail(text, win::kErrorNotEnoughMemory);
+
+  int result;
+  if (CountWildcards(sourceName) == 0 && QueryIsURL(sourceName) != 0) {
+    result = OpenDownload(text, sourceName);
+  } else if (EqualsIgnoreCase(sourceName, u"clip:")) {
+    return OpenClipboardText(text);
+  } else if (std::char_traits<char16_t>::compare(sourceName, u"-", 2) == 0) {
+    result = OpenStandardInput(text);
+  } else {
+    result = OpenNamedFile(text, sourceName);
+  }
+  if (result != 0) return Fail(text, result);
+
+  win::FileInformation information = ReadInformation(text->file);
+  if (HasNoTimes(information)) {
+    if ((result = CopyToTempFile(text)) != 0) return Fail(text, result);
+    information = ReadInformation(text->file);
+  }
+  if (information.nFileSizeHigh == 0 && information.nFileSizeLow == 0)
+    return Fail(text, kSourceEmpty);  // the caller reports it
+  if (information.nFileSizeHigh != 0) {
+    if (Reporting(text)) ReportError(u"File is way too big!\r\n");
+    return Fail(text, win::kErrorFileTooLarge);
+  }
+  text->size = information.nFileSizeLow;
+  if ((result = MapWholeFile(text)) != 0) return Fail(text, result);
+  DetectTextEncoding(text);
+  return 0;
+}
+
+int CloseSourceText(SourceText* text) {
+  if (text == nullptr) return -1;
+  if (text->data != nullptr) {
+    if (text->file != nullptr || text->mapping != nullptr)
+      win::UnmapViewOfFile(text->data);
+    else
+      win::HeapFree(const_cast<uint8_t*>(text->data));
+  }
+  if (text->mapping != nullptr) win::CloseHandle(text->mapping);
+  if (text->file != nullptr) win::CloseHandle(text->file);
+  if (text->tempPath != nullptr) {
+    win::DeleteFile(text->tempPath);
+    win::HeapFree(text->tempPath);
+  }
+  win::HeapFree(text->name);
+  int32_t error = text->error;
+  *text = SourceText{};
+  text->error = error;
+  return 0;
+}
+
+int DownloadToTempFile(const char16_t* url, char16_t* pathBuffer) {
+  if (url == nullptr || url[0] == 0 || pathBuffer == nullptr) return -1;
+  bool ftp = StartsWithIgnoreCase(url, u"ftp://");
+  if (!ftp && !StartsWithIgnoreCase(url, u"http://") && !StartsWithIgnoreCase(url, u"https://"))
+    return kSourceNotAUrl;
+  char16_t directory[kPathCapacity];
+  if (win::GetTempPath(kPathCapacity, directory) == 0) return LastFailure();
+  if (win::GetTempFileName(directory, u"MMF", 0, pathBuffer) == 0) return LastFailure();
+
+  char16_t agent[64];
+  BoundedFormat(agent, 64, u"%s v%u.%u.%u", kPluginName, kVersionMajor, kVersionMinor,
+                kVersionBuild);
+  Download download{pathBuffer};
+  int32_t result = download.Fetch(url, agent, ftp);
+  download.Finish(result);
+  return result;
+}
+
+int QueryHttpStatus(win::Handle request) {
+  win::Dword status = 0;
+  win::Dword length = sizeof status;
+  if (!win::HttpQueryInfo(request, win::kHttpQueryStatusCode | win::kHttpQueryFlagNumber, &status,
+                          &length, nullptr))
+    return 0;
+  return status < 400 ? 0 : static_cast<int>(status);
+}
+
+int CountWildcards(const char16_t* name) {
+  if (name == nullptr) return 0;
+  if (StartsWithIgnoreCase(name, u"http://") || StartsWithIgnoreCase(name, u"https://")) return 0;
+  int count = 0;
+  bool inGroup = false;
+  for (const char16_t* c = name; *c != 0; ++c) {
+    if (*c == u'*' || *c == u'?') {
+      ++count;
+    } else if (*c == u'[') {
+      inGroup = true;
+    } else if (*c == u']' && inGroup) {
+      ++count;
+      inGroup = false;
+    }
+  }
+  return count;
+}
+
+int AppendPathPart(char16_t* directory, const char16_t* part) {
+  if (directory == nullptr || part == nullptr) return -1;
+  size_t length = TextLength(directory);
+  if (length > 0 && length + 1 < kPathCapacity) {
+    char16_t last = directory[length - 1];
+    bool separated = last == u'/' || last == u'\\' || last == u':';
+    if (!separated && part[0] != u'/' && part[0] != u'\\') directory[length++] = u'\\';
+  }
+  for (; *part != 0 && length + 1 < kPathCapacity; ++part) directory[length++] = *part;
+  directory[length] = 0;
+  return 0;
+}
+
+bool IsConsoleHandle(win::Handle handle) {
+  intptr_t number = reinterpret_cast<intptr_t>(handle);
+  if (number == -10 || number == -11 || number == -12)
+    handle = win::GetStdHandle(static_cast<win::Dword>(number));
+  if (handle == nullptr) return false;
+  win::Dword mode = 0xFFFFFFFFu;
+  return win::GetConsoleMode(handle, &mode) && mode != 0xFFFFFFFFu;
+}
+
+int PrefixDevicePath(char16_t* path) {
+  if (path == nullptr) return -1;
+  static const char16_t kPrefix[] = u"\\\\.\\";
+  constexpr size_t kPrefixLength = 4;
+  size_t length = TextLength(path);
+  if (length + kPrefixLength + 1 > kPathCapacity) length = kPathCapacity - kPrefixLength - 1;
+  std::char_traits<char16_t>::move(path + kPrefixLength, path, length);
+  std::char_traits<char16_t>::copy(path, kPrefix, kPrefixLength);
+  path[length + kPrefixLength] = 0;
+  return 0;
+}
+
+int DescribeSourceError(char16_t* buffer, int32_t code) {
+  if (buffer == nullptr) return -1;
+  if (code == kSourceEmpty) {
+    BoundedFormat(buffer, kMessageCapacity, u"The file is empty.");
+    return 0;
+  }
+  if (code >= -599 && code <= -400) {
+    int length = BoundedFormat(buffer, kMessageCapacity, u"HTTP error %d", -code);
+    for (const HttpStatusText& row : HttpStatusTexts)
+      if (row.status == -code)
+        BoundedFormat(buffer + length, kMessageCapacity - length, u":  %s", row.text);
+    return 0;
+  }
+  bool internet = code >= 12000 && code <= 12199;
+  return FormatSystemError(buffer, code, internet);
+}
