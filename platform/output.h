@@ -1,5 +1,5 @@
-// Writing files: what saving a ziruroz needs beyond opening and closing
-// (files.h). Paths are UTF-16.
+// Writing files: what saving a ziruroz needs beyond files.h. Paths are
+// UTF-16.
 #pragma once
 
 #include "platform/types.h"
@@ -10,19 +10,9 @@ constexpr Dword kMoveFileReplaceExisting = 0x1;
 constexpr Dword kMoveFileWriteThrough = 0x8;
 constexpr unsigned kCodePageUtf8 = 65001;
 
-// WriteFile: all `length` bytes, or false with the error code set; `written`
-// receives the count that reached the file either way.
-Bool WriteFile(Handle file, const void* bytes, Dword length, Dword* written);
-
-// FlushFileBuffers: the file's data on the disk before the call returns.
-Bool FlushFileBuffers(Handle file);
-
 // MoveFileExW: renames `from` to `to`; with kMoveFileReplaceExisting an
 // existing `to` is replaced in one step.
 Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags);
-
-// DeleteFileW.
-Bool DeleteFile(const char16_t* path);
 
 // WideCharToMultiByte without a default character: the number of bytes
 // written, or 0 with the error code set (also when `capacity` is too small).

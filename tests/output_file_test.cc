@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/system.h"
 #include "platform/utf.h"
 #include "tests/test_support.h"
 

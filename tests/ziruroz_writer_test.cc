@@ -16,7 +16,7 @@
 #include "color/color_value.h"
 #include "files/ziruroz_loader.h"
 #include "platform/console.h"
-#include "platform/output.h"
+#include "platform/files.h"
 #include "platform/utf.h"
 #include "tests/test_support.h"
 #include "tests/ziruroz_files_support.h"
@@ -196,9 +196,11 @@ TEST_F(ZirurozWriterTest, InformationTexts) {
     std::string bytes = Saved(c.format, DefaultZiruroz, c.info);
     EXPECT_EQ(bytes.substr(0, c.head.size()), c.head);
     EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    if (c.format == FormatText) EXPECT_EQ(bytes.substr(c.head.size()), DefaultTextLines());
-    if (c.format == FormatIni) EXPECT_EQ(bytes, kDefaultIni + c.tail);
-    if (c.format == FormatPlist) {
+    if (c.format == FormatText) {
+      EXPECT_EQ(bytes.substr(c.head.size()), DefaultTextLines());
+    } else if (c.format == FormatIni) {
+      EXPECT_EQ(bytes, kDefaultIni + c.tail);
+    } else {
       EXPECT_EQ(bytes.substr(c.head.size(), 30), std::string(kPlistHead).substr(39, 30));
       EXPECT_EQ(bytes.find('\r'), std::string::npos);
     }

@@ -19,14 +19,6 @@ namespace {
 
 constexpr Dword kErrorInsufficientBuffer = 122;
 
-int WritableFd(Handle handle) {
-  sim::HandleEntry* entry = sim::FindHandle(handle);
-  if (entry == nullptr ||
-      (entry->kind != sim::HandleKind::File && entry->kind != sim::HandleKind::StdStream))
-    return -1;
-  return entry->fd;
-}
-
 bool Failed() {
   SetLastError(sim::ErrorFromErrno(errno));
   return false;
@@ -39,40 +31,6 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 }  // namespace
-
-Bool WriteFile(Handle file, const void* bytes, Dword length, Dword* written) {
-  if (written != nullptr) *written = 0;
-  if (sim::CallFails("WriteFile")) return 0;
-  int fd = WritableFd(file);
-  if (fd < 0 || (bytes == nullptr && length > 0)) {
-    SetLastError(kErrorInvalidHandle);
-    return 0;
-  }
-  const char* next = static_cast<const char*>(bytes);
-  Dword done = 0;
-  while (done < length) {
-    ssize_t n = write(fd, next + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      if (written != nullptr) *written = done;
-      return Failed();
-    }
-    done += static_cast<Dword>(n);
-  }
-  if (written != nullptr) *written = done;
-  return 1;
-}
-
-Bool FlushFileBuffers(Handle file) {
-  if (sim::CallFails("FlushFileBuffers")) return 0;
-  int fd = WritableFd(file);
-  if (fd < 0) {
-    SetLastError(kErrorInvalidHandle);
-    return 0;
-  }
-  return fsync(fd) == 0 ? 1 : Failed();
-}
 
 Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
   if (sim::CallFails("MoveFileExW")) return 0;
@@ -96,15 +54,6 @@ Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
     }
   }
   return 1;
-}
-
-Bool DeleteFile(const char16_t* path) {
-  if (sim::CallFails("DeleteFileW")) return 0;
-  if (path == nullptr) {
-    SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
-  return unlink(utf::ToUtf8(path).c_str()) == 0 ? 1 : Failed();
 }
 
 int WideCharToMultiByte(unsigned codePage, const char16_t* text, int length, char* bytes,
