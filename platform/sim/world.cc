@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
 namespace sim {
 
 namespace {
@@ -19,12 +21,20 @@ void AddConsoleWindow(World& world) {
   world.windows[world.consoleWindow] = console;
 }
 
+// A fresh world: the real process id keeps temporary names apart when
+// several test processes run at once.
+void Prepare(World& world) {
+  world.processId = static_cast<unsigned>(getpid());
+  AddConsoleWindow(world);
+}
+
+
 }  // namespace
 
 World& TheWorld() {
   if (g_world == nullptr) {
     g_world = new World();
-    AddConsoleWindow(*g_world);
+    Prepare(*g_world);
   }
   return *g_world;
 }
@@ -32,7 +42,7 @@ World& TheWorld() {
 void Reset() {
   World& world = TheWorld();
   world = World();
-  AddConsoleWindow(world);
+  Prepare(world);
 }
 
 bool CallFails(const char* name) {

@@ -72,7 +72,7 @@ struct World {
   std::map<std::u16string, std::u16string> environment;
   unsigned ansiCodePage = 1252;
   uint64_t clockMs = 0;
-  unsigned processId = 0x1f3c;
+  unsigned processId = 0;  // the real process id after Reset()
   Clipboard clipboard;
   // The internet module's time-outs: connecting, and a silence while
   // receiving.

@@ -1,0 +1,73 @@
+// The shell's program: loads the plug-in, sets up the simulated world from
+// its options, and runs a command line, a batch file or a prompt.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "host/host.h"
+#include "host/vantor_api.h"
+#include "host/world_options.h"
+#include "platform/system.h"
+#include "platform/utf.h"
+
+namespace {
+
+std::u16string DefaultModulePath() {
+  char16_t self[32768];
+  if (win::GetModuleFileName(nullptr, self, 32768) == 0) return u"";
+  std::u16string path = self;
+  size_t slash = path.find_last_of(u"/\\");
+  std::u16string directory = slash == std::u16string::npos ? u"" : path.substr(0, slash + 1);
+  return directory + host::ModuleFileName();
+}
+
+int Interactive() {
+  host::State& state = host::TheState();
+  std::string line;
+  int result = 0;
+  for (;;) {
+    host::WriteOut(u"> ");
+    if (!std::getline(std::cin, line)) break;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    result = host::RunLine(utf::FromUtf8(line));
+    if (state.exitRequested) return state.exitCode;
+  }
+  host::WriteOut(u"\r\n");
+  return result;
+}
+
+}  // namespace
+
+extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
+  host::TheState();
+  host::ShellOptions options;
+  std::string error;
+  if (!host::ParseShellOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(host::ShellOptionsHelp(), stdout);
+    return 0;
+  }
+  host::ApplyShellOptions(options);
+  char16_t self[32768];
+  if (win::GetModuleFileName(nullptr, self, 32768) != 0) host::TheState().cmdspec = self;
+  if (!options.noModule) {
+    std::u16string module = options.module.empty() ? DefaultModulePath()
+                                                   : utf::FromUtf8(options.module);
+    host::LoadPlugin(module);
+  }
+  int result;
+  if (!options.command.empty()) {
+    result = host::RunLine(utf::FromUtf8(options.command));
+  } else if (!options.batch.empty()) {
+    result = host::RunBatch(utf::FromUtf8(options.batch));
+  } else {
+    result = Interactive();
+  }
+  host::FinishShellOptions(options);
+  host::UnloadPlugin();
+  return result < 0 ? 255 : result & 0xFF;
+}

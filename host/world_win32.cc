@@ -1,0 +1,26 @@
+// On the real system the world is the real one: only the shell's own options
+// apply; the simulated world's options are refused.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/host.h"
+#include "host/world_options.h"
+
+namespace host {
+
+std::u16string ModuleFileName() { return u"Tinctor.dll"; }
+
+void ApplyWorldOptions(const ShellOptions& options) {
+  bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
+                   !options.consoleWindow.empty() || options.noConsole ||
+                   options.ansiCodePage != 0 || options.clipboardSet || !options.answers.empty() ||
+                   !options.log.empty() || !options.failures.empty();
+  if (simulated) {
+    std::fputs("vantor: the simulated world's options are not available on Windows\n", stderr);
+    std::exit(2);
+  }
+}
+
+void FinishShellOptions(const ShellOptions& options) { (void)options; }
+
+}  // namespace host

@@ -1,0 +1,89 @@
+#include "platform/console.h"
+
+#include <conio.h>
+#include "platform/win32/windows_api.h"
+
+#include <cstring>
+
+namespace win {
+
+namespace {
+
+COORD C(Coord c) { return COORD{c.X, c.Y}; }
+
+}  // namespace
+
+Handle GetStdHandle(Dword which) { return ::GetStdHandle(which); }
+
+Bool GetConsoleMode(Handle handle, Dword* mode) {
+  DWORD value = 0;
+  BOOL ok = ::GetConsoleMode(handle, &value);
+  if (mode != nullptr) *mode = value;
+  return ok;
+}
+
+Bool GetConsoleScreenBufferInfo(Handle console, ConsoleInfo* info) {
+  CONSOLE_SCREEN_BUFFER_INFO real{};
+  if (!::GetConsoleScreenBufferInfo(console, &real)) return 0;
+  static_assert(sizeof(real) == sizeof(ConsoleInfo));
+  std::memcpy(info, &real, sizeof real);
+  return 1;
+}
+
+Bool GetConsoleScreenBufferInfoEx(Handle console, ConsoleInfoEx* info) {
+  static_assert(sizeof(CONSOLE_SCREEN_BUFFER_INFOEX) == sizeof(ConsoleInfoEx));
+  return ::GetConsoleScreenBufferInfoEx(console,
+                                        reinterpret_cast<CONSOLE_SCREEN_BUFFER_INFOEX*>(info));
+}
+
+Bool SetConsoleScreenBufferInfoEx(Handle console, const ConsoleInfoEx* info) {
+  CONSOLE_SCREEN_BUFFER_INFOEX real;
+  std::memcpy(&real, info, sizeof real);
+  return ::SetConsoleScreenBufferInfoEx(console, &real);
+}
+
+Bool SetConsoleTextAttribute(Handle console, Word attributes) {
+  return ::SetConsoleTextAttribute(console, attributes);
+}
+
+Bool ReadConsoleOutputCharacter(Handle console, char16_t* chars, Dword length, Coord start,
+                                Dword* read) {
+  DWORD n = 0;
+  BOOL ok = ::ReadConsoleOutputCharacterW(console, reinterpret_cast<wchar_t*>(chars), length,
+                                          C(start), &n);
+  if (read != nullptr) *read = n;
+  return ok;
+}
+
+Bool ReadConsoleOutputAttribute(Handle console, Word* attributes, Dword length, Coord start,
+                                Dword* read) {
+  DWORD n = 0;
+  BOOL ok = ::ReadConsoleOutputAttribute(console, attributes, length, C(start), &n);
+  if (read != nullptr) *read = n;
+  return ok;
+}
+
+Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length,
+                                 Coord start, Dword* written) {
+  DWORD n = 0;
+  BOOL ok = ::WriteConsoleOutputCharacterW(console, reinterpret_cast<const wchar_t*>(chars),
+                                           length, C(start), &n);
+  if (written != nullptr) *written = n;
+  return ok;
+}
+
+Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length,
+                                 Coord start, Dword* written) {
+  DWORD n = 0;
+  BOOL ok = ::WriteConsoleOutputAttribute(console, attributes, length, C(start), &n);
+  if (written != nullptr) *written = n;
+  return ok;
+}
+
+void WriteConsoleDirect(const char16_t* text) {
+  _cputws(reinterpret_cast<const wchar_t*>(text));
+}
+
+Hwnd GetConsoleWindow() { return ::GetConsoleWindow(); }
+
+}  // namespace win

@@ -1,0 +1,59 @@
+#include "platform/window.h"
+
+#include "platform/win32/windows_api.h"
+
+namespace win {
+
+namespace {
+
+HWND H(Hwnd w) { return static_cast<HWND>(w); }
+
+struct EnumContext {
+  EnumWindowsCallback callback;
+  void* context;
+};
+
+BOOL CALLBACK Forward(HWND window, LPARAM parameter) {
+  auto* context = reinterpret_cast<EnumContext*>(parameter);
+  return context->callback(window, context->context);
+}
+
+}  // namespace
+
+Hwnd WindowFromNumber(uint64_t number) {
+  return reinterpret_cast<Hwnd>(static_cast<uintptr_t>(number));
+}
+uint64_t WindowToNumber(Hwnd window) { return reinterpret_cast<uintptr_t>(window); }
+
+Bool IsWindow(Hwnd window) { return ::IsWindow(H(window)); }
+Bool IsWindowVisible(Hwnd window) { return ::IsWindowVisible(H(window)); }
+Bool IsIconic(Hwnd window) { return ::IsIconic(H(window)); }
+Bool RedrawWindow(Hwnd window, unsigned flags) {
+  return ::RedrawWindow(H(window), nullptr, nullptr, flags);
+}
+Hwnd GetParent(Hwnd window) { return ::GetParent(H(window)); }
+Hwnd GetForegroundWindow() { return ::GetForegroundWindow(); }
+
+Bool EnumChildWindows(Hwnd parent, EnumWindowsCallback callback, void* context) {
+  EnumContext forward{callback, context};
+  return ::EnumChildWindows(H(parent), Forward, reinterpret_cast<LPARAM>(&forward));
+}
+
+int GetWindowText(Hwnd window, char16_t* buffer, int capacity) {
+  return ::GetWindowTextW(H(window), reinterpret_cast<wchar_t*>(buffer), capacity);
+}
+
+Bool SetWindowText(Hwnd window, const char16_t* text) {
+  return ::SetWindowTextW(H(window), reinterpret_cast<const wchar_t*>(text));
+}
+
+unsigned RealGetWindowClass(Hwnd window, char16_t* buffer, unsigned capacity) {
+  return ::RealGetWindowClassW(H(window), reinterpret_cast<wchar_t*>(buffer), capacity);
+}
+
+int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
+  return ::MessageBoxW(H(owner), reinterpret_cast<const wchar_t*>(text),
+                       reinterpret_cast<const wchar_t*>(caption), type);
+}
+
+}  // namespace win
