@@ -202,7 +202,7 @@ Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeL
     return nullptr;
   }
   // The mapping keeps the file open after its handle is closed.
-  int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (Fails(own)) return nullptr;
   sim::HandleEntry entry{sim::HandleKind::Mapping, own, {}, nullptr};
   entry.size = size;

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,12 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
   int fd = open(linuxPath.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetLastError(sim::ErrorFromErrno(errno));
+    return InvalidHandle();
+  }
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // directories open only for backups
+    close(fd);
+    SetLastError(kErrorAccessDenied);
     return InvalidHandle();
   }
   return sim::NewHandle({sim::HandleKind::File, fd, linuxPath, nullptr});

@@ -1,0 +1,787 @@
+#include "input/input_sources.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/messages.h"
+#include "platform/files.h"
+#include "platform/sim/world.h"
+#include "platform/utf.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::MakeTempDir;
+using testing_support::ReadFile;
+using testing_support::RemoveTree;
+using testing_support::WriteFile;
+
+std::string Bytes(const SourceText& text) {
+  return std::string(reinterpret_cast<const char*>(text.data), text.size);
+}
+
+std::string Text(const char16_t* text) { return text == nullptr ? "(null)" : utf::ToUtf8(text); }
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Everything but `error` is cleared: nothing of a failed open survives.
+void ExpectEmpty(const SourceText& text, int32_t error) {
+  SourceText expected{};
+  expected.error = error;
+  EXPECT_EQ(std::memcmp(&text, &expected, sizeof text), 0) << "record not cleared";
+  EXPECT_EQ(text.error, error);
+}
+
+class SourcesTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    dir = MakeTempDir();
+    sim::TheWorld().environment[u"TMPDIR"] = utf::FromUtf8(dir);
+  }
+  void TearDown() override {
+    RemoveTree(dir);
+    WorldTest::TearDown();
+  }
+
+  std::string PathOf(const std::string& name) const { return dir + "/" + name; }
+
+  // The files in the temporary directory.
+  std::vector<std::string> TempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  int Open(const std::string& name, uint32_t options = ReportErrors) {
+    return OpenSourceText(options, &text, utf::FromUtf8(name).c_str());
+  }
+
+  std::string dir;
+  SourceText text{};
+};
+
+// ---- Helpers of the reader ----
+
+TEST(SourceNamesTest, CountWildcards) {
+  struct Case {
+    const char16_t* name;
+    int expected;
+  } cases[] = {
+      {u"http://host/a?b*c", 0},
+      {u"HTTPS://host/[x]", 0},
+      {u"ftp://host/a?b", 1},
+      {u"a*b?c", 2},
+      {u"[ab]", 1},
+      {u"[a[b]", 1},
+      {u"[ab", 0},
+      {u"a]b", 0},
+      {u"x[*]", 2},
+      {u"[a][b]", 2},
+      {u"plain.ini", 0},
+      {u"", 0},
+      {nullptr, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CountWildcards(c.name), c.expected) << Text(c.name);
+}
+
+TEST(SourceNamesTest, AppendPathPart) {
+  struct Case {
+    const char16_t* directory;
+    const char16_t* part;
+    const char16_t* expected;
+  } cases[] = {
+      {u"C:\\temp", u"x.tmp", u"C:\\temp\\x.tmp"},
+      {u"C:\\temp\\", u"x.tmp", u"C:\\temp\\x.tmp"},
+      {u"/tmp/", u"x.tmp", u"/tmp/x.tmp"},
+      {u"C:", u"x.tmp", u"C:x.tmp"},
+      {u"", u"x.tmp", u"x.tmp"},
+      {u"dir", u"\\x", u"dir\\x"},
+      {u"dir", u"/x", u"dir/x"},
+      {u"dir", u"", u"dir\\"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char16_t> buffer(kPathCapacity);
+    std::char_traits<char16_t>::copy(buffer.data(), c.directory,
+                                     std::char_traits<char16_t>::length(c.directory) + 1);
+    EXPECT_EQ(AppendPathPart(buffer.data(), c.part), 0);
+    EXPECT_EQ(std::u16string(buffer.data()), c.expected) << Text(c.directory) << Text(c.part);
+  }
+  std::vector<char16_t> buffer(kPathCapacity);
+  EXPECT_EQ(AppendPathPart(nullptr, u"x"), -1);
+  EXPECT_EQ(AppendPathPart(buffer.data(), nullptr), -1);
+
+  // A full buffer cuts the part and stays terminated.
+  std::u16string longDirectory(kPathCapacity - 3, u'd');
+  longDirectory.copy(buffer.data(), longDirectory.size());
+  buffer[longDirectory.size()] = 0;
+  EXPECT_EQ(AppendPathPart(buffer.data(), u"part"), 0);
+  EXPECT_EQ(std::u16string(buffer.data()), longDirectory + u"\\p");
+}
+
+TEST(SourceNamesTest, PrefixDevicePath) {
+  std::vector<char16_t> buffer(kPathCapacity);
+  std::u16string volume = u"Volume{4c1b02c1-d990-11dc-99ae-806e6f6e6963}\\x.ini";
+  volume.copy(buffer.data(), volume.size());
+  EXPECT_EQ(PrefixDevicePath(buffer.data()), 0);
+  EXPECT_EQ(std::u16string(buffer.data()), u"\\\\.\\" + volume);
+  EXPECT_EQ(PrefixDevicePath(nullptr), -1);
+
+  std::u16string full(kPathCapacity - 1, u'v');
+  full.copy(buffer.data(), full.size());
+  buffer[full.size()] = 0;
+  EXPECT_EQ(PrefixDevicePath(buffer.data()), 0);
+  EXPECT_EQ(std::u16string(buffer.data()), u"\\\\.\\" + full.substr(4));
+}
+
+TEST(SourceNamesTest, DescribeSourceError) {
+  struct Case {
+    int32_t code;
+    const char* expected;
+  } cases[] = {
+      {-1, "Unknown error"},
+      {-100, "The file is empty."},
+      {-2, "Error -2"},
+      {-400, "HTTP error 400:  Bad request"},
+      {-404, "HTTP error 404:  Not found"},
+      {-408, "HTTP error 408:  Request timeout"},
+      {-503, "HTTP error 503:  Service unavailable"},
+      {-418, "HTTP error 418"},
+      {-599, "HTTP error 599"},
+      {-600, "Error -600"},
+      {-399, "Error -399"},
+      {2, "The system cannot find the file specified."},
+      {223, "The file size exceeds the limit allowed and cannot be saved."},
+      {12029, "A connection with the server could not be established"},
+      {12007, "The server name or address could not be resolved"},
+      {12199, "Error 12199"},
+      {99999, "Error 99999"},
+  };
+  char16_t buffer[kMessageCapacity];
+  for (const Case& c : cases) {
+    ASSERT_EQ(DescribeSourceError(buffer, c.code), 0);
+    EXPECT_EQ(utf::ToUtf8(buffer), c.expected) << c.code;
+  }
+  EXPECT_EQ(DescribeSourceError(nullptr, 2), -1);
+}
+
+TEST_F(SourcesTest, ConsoleHandles) {
+  EXPECT_FALSE(IsConsoleHandle(nullptr));
+  win::Handle console =
+      win::CreateFile(u"conout$", win::kGenericRead | win::kGenericWrite, 0, win::kOpenExisting, 0);
+  EXPECT_TRUE(IsConsoleHandle(console));
+  WriteFile(PathOf("plain.txt"), "x");
+  win::Handle file = win::CreateFile(utf::FromUtf8(PathOf("plain.txt")).c_str(), win::kGenericRead,
+                                     0, win::kOpenExisting, 0);
+  EXPECT_FALSE(IsConsoleHandle(file));
+  win::CloseHandle(file);
+}
+
+// ---- Opening and closing ----
+
+TEST_F(SourcesTest, NullArgumentsLeaveTheRecordAlone) {
+  SourceText untouched{};
+  untouched.error = 77;
+  untouched.size = 5;
+  text = untouched;
+  EXPECT_EQ(OpenSourceText(ReportErrors, &text, nullptr), -1);
+  EXPECT_EQ(OpenSourceText(ReportErrors, &text, u""), -1);
+  EXPECT_EQ(std::memcmp(&text, &untouched, sizeof text), 0);
+  EXPECT_EQ(OpenSourceText(ReportErrors, nullptr, u"x"), -1);
+  EXPECT_EQ(CloseSourceText(nullptr), -1);
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(SourcesTest, NamedFileIsMappedUnderItsFullPath) {
+  WriteFile(PathOf("dark.txt"), "black #000000\r\n");
+  std::string relative = std::filesystem::relative(PathOf("dark.txt")).string();
+  ASSERT_EQ(Open(relative), 0);
+  EXPECT_EQ(Text(text.name), PathOf("dark.txt"));
+  EXPECT_EQ(Bytes(text), "black #000000\r\n");
+  EXPECT_EQ(text.tempPath, nullptr);
+  EXPECT_NE(text.file, nullptr);
+  EXPECT_NE(text.mapping, nullptr);
+  EXPECT_EQ(text.replacement, 0xFFFD);
+  EXPECT_EQ(text.options, static_cast<uint32_t>(ReportErrors));
+  EXPECT_EQ(text.ansiCodePage, 1252u);
+  text.error = 9;
+  EXPECT_EQ(CloseSourceText(&text), 0);
+  ExpectEmpty(text, 9);
+  EXPECT_EQ(CloseSourceText(&text), 0);  // twice is harmless
+  EXPECT_TRUE(Exists(PathOf("dark.txt")));
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(SourcesTest, NamedFileFailures) {
+  WriteFile(PathOf("empty.txt"), "");
+  WriteFile(PathOf("dark.txt"), "black #000000\r\n");
+  std::filesystem::create_directory(PathOf("folder"));
+  std::string dark = PathOf("dark.txt");
+  struct Case {
+    std::string name;
+    std::string failingCall;  // with its error code 5
+    int skip;
+    int expected;
+    std::string message;
+  } cases[] = {
+      {PathOf("empty.txt"), "", 0, -100, ""},  // the caller reports an empty source
+      {PathOf("missing.txt"), "", 0, 2,
+       "Tinctor plugin: Error opening \"" + PathOf("missing.txt") +
+           "\" :\r\n   The system cannot find the file specified.\r\n"},
+      {PathOf("folder"), "", 0, 5,
+       "Tinctor plugin: Error opening \"" + PathOf("folder") + "\" :\r\n   Access is denied.\r\n"},
+      {dark, "CreateFileMappingW", 0, 5,
+       "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
+      {dark, "MapViewOfFile", 0, 5,
+       "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
+      {dark, "HeapAlloc", 0, 8, ""},  // the name's copy
+      {dark, "HeapAlloc", 1, 8, ""},  // the full path's copy
+  };
+  for (const Case& c : cases) {
+    sim::TheWorld().failures.clear();
+    if (!c.failingCall.empty()) sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
+    ClearOutput();
+    EXPECT_EQ(Open(c.name), c.expected) << c.name << " " << c.failingCall;
+    ExpectEmpty(text, c.expected);
+    EXPECT_EQ(Err(), c.message);
+    // Without ReportErrors the same failure is silent.
+    sim::TheWorld().failures.clear();
+    if (!c.failingCall.empty()) sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
+    ClearOutput();
+    EXPECT_EQ(Open(c.name, 0), c.expected);
+    EXPECT_EQ(Err(), "");
+  }
+  EXPECT_EQ(TempFiles().size(), 3u);  // no copy left behind
+}
+
+TEST_F(SourcesTest, NameWithWildcardsIsNeverAUrl) {
+  // The host takes it for a URL, but a wildcard makes it a file name.
+  EXPECT_EQ(Open("ftp://127.0.0.1/a?b"), 2);
+  EXPECT_NE(Err().find("Error opening \"" + std::filesystem::current_path().string() +
+                       "/ftp:/127.0.0.1/a?b\" :\r\n"),
+            std::string::npos)
+      << Err();
+}
+
+TEST_F(SourcesTest, FilesOfFourGigabytes) {
+  // Sparse: they take no room on disk.
+  auto makeSparse = [&](const std::string& name, off_t size) {
+    int fd = open(PathOf(name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    ASSERT_EQ(pwrite(fd, "z", 1, size - 1), 1);
+    close(fd);
+  };
+  makeSparse("four.bin", off_t{1} << 32);
+  makeSparse("almost.bin", (off_t{1} << 32) - 1);
+
+  EXPECT_EQ(Open(PathOf("four.bin")), 223);
+  ExpectEmpty(text, 223);
+  EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n");
+
+  ClearOutput();
+  ASSERT_EQ(Open(PathOf("almost.bin")), 0);
+  EXPECT_EQ(text.size, 0xFFFFFFFFu);
+  EXPECT_EQ(text.data[0], 0);
+  EXPECT_EQ(text.data[text.size - 1], 'z');
+  EXPECT_EQ(CloseSourceText(&text), 0);
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(SourcesTest, Clipboard) {
+  sim::Clipboard& clipboard = sim::TheWorld().clipboard;
+  clipboard.hasText = true;
+  clipboard.text = u"black #000000\r\nw\u00e9";
+  for (const char* name : {"clip:", "CLIP:", "Clip:"}) {
+    ASSERT_EQ(Open(name), 0) << name;
+    EXPECT_EQ(Text(text.name), name);
+    EXPECT_EQ(text.size, clipboard.text.size() * 2);  // bytes, without the NUL
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.data)), clipboard.text);
+    EXPECT_EQ(text.encoding, Utf16Le);
+    EXPECT_EQ(text.position, 0u);
+    EXPECT_EQ(text.bomLength, 0u);
+    EXPECT_EQ(text.file, nullptr);
+    EXPECT_EQ(text.mapping, nullptr);
+    EXPECT_EQ(text.tempPath, nullptr);
+    EXPECT_FALSE(clipboard.open);
+    EXPECT_EQ(clipboard.locks, 0);
+    EXPECT_EQ(CloseSourceText(&text), 0);
+  }
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(SourcesTest, ClipboardFailures) {
+  struct Case {
+    bool hasText;
+    const char16_t* content;
+    const char* failingCall;
+    int skip;
+    const char* message;
+  } cases[] = {
+      {false, u"", "", 0, "No text on the clipboard"},
+      {true, u"", "", 0, "No text on the clipboard"},
+      {true, u"x", "OpenClipboard", 0, "Can\u2019t open the clipboard"},
+      {true, u"x", "GetClipboardData", 0, "No text on the clipboard"},
+      {true, u"x", "GlobalLock", 0, "Can\u2019t get clipboard text data address"},
+      {true, u"x", "HeapAlloc", 1, "Can\u2019t allocate buffer for clipboard data"},
+  };
+  for (const Case& c : cases) {
+    sim::World& world = sim::TheWorld();
+    world.failures.clear();
+    if (c.failingCall[0] != 0) world.failures[c.failingCall] = {c.skip, 1, 5};
+    world.clipboard.hasText = c.hasText;
+    world.clipboard.text = c.content;
+    ClearOutput();
+    EXPECT_EQ(Open("clip:"), -1) << c.message;
+    ExpectEmpty(text, 0);  // the clipboard leaves no code
+    EXPECT_EQ(Err(), std::string("Tinctor plugin: ") + c.message + "\r\n");
+    EXPECT_FALSE(world.clipboard.open);
+    EXPECT_EQ(world.clipboard.locks, 0);
+  }
+}
+
+// ---- Pipes, devices, standard input and the console ----
+
+// Starts a process that writes `bytes` into the named pipe at `path` and ends.
+pid_t StartFifoWriter(const std::string& path, const std::string& bytes) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(path.c_str(), O_WRONLY);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  return pid;
+}
+
+void Reap(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+TEST_F(SourcesTest, NamedPipeIsCopiedToATemporaryFile) {
+  std::string fifo = PathOf("colors.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string big(1 << 20, 'x');
+  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
+  for (const std::string& bytes : {std::string("black #000000\n"), big}) {
+    pid_t writer = StartFifoWriter(fifo, bytes);
+    ASSERT_EQ(Open(fifo), 0);
+    Reap(writer);
+    EXPECT_EQ(Bytes(text), bytes);
+    EXPECT_EQ(Text(text.name), fifo);
+    EXPECT_EQ(Text(text.tempPath), PathOf("Tinctor-1f3c.tmp"));
+    EXPECT_EQ(ReadFile(PathOf("Tinctor-1f3c.tmp")), bytes);
+    EXPECT_EQ(CloseSourceText(&text), 0);
+    EXPECT_FALSE(Exists(PathOf("Tinctor-1f3c.tmp")));
+  }
+  // An empty pipe is an empty source, and leaves no copy.
+  pid_t writer = StartFifoWriter(fifo, "");
+  EXPECT_EQ(Open(fifo), -100);
+  Reap(writer);
+  ExpectEmpty(text, -100);
+  EXPECT_EQ(Open("/dev/null"), -100);  // a device is copied too
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{"colors.fifo"});
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(SourcesTest, CopyNeverFollowsOrTruncatesWhatHasItsName) {
+  std::string fifo = PathOf("colors.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string copyName = PathOf("Tinctor-1f3c.tmp");
+  std::string victim = PathOf("victim.txt");
+  WriteFile(victim, "precious");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a file", [&] { WriteFile(copyName, "someone else's"); }},
+      {"a link", [&] { ASSERT_EQ(symlink(victim.c_str(), copyName.c_str()), 0); }},
+      {"a dangling link",
+       [&] { ASSERT_EQ(symlink(PathOf("nothing").c_str(), copyName.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    c.plant();
+    pid_t writer = StartFifoWriter(fifo, "white #ffffff\n");
+    ASSERT_EQ(Open(fifo), 0) << c.what;
+    Reap(writer);
+    EXPECT_EQ(Bytes(text), "white #ffffff\n");
+    // The copy went to a fresh unique name instead.
+    std::string used = Text(text.tempPath);
+    EXPECT_EQ(used.rfind(PathOf("MMF"), 0), 0u) << used;
+    EXPECT_EQ(CloseSourceText(&text), 0);
+    EXPECT_FALSE(Exists(used));
+    EXPECT_TRUE(Exists(copyName));
+    EXPECT_EQ(ReadFile(victim), "precious") << c.what;
+    EXPECT_FALSE(Exists(PathOf("nothing"))) << c.what;
+    std::filesystem::remove(copyName);
+  }
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(SourcesTest, CopyFailures) {
+  std::string fifo = PathOf("colors.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string copyName = PathOf("Tinctor-1f3c.tmp");
+  struct Case {
+    const char* failingCall;
+    int skip;
+    int expected;
+    std::string message;
+  } cases[] = {
+      {"HeapAlloc", 2, 8, "Tinctor plugin: Can\u2019t allocate buffer for copy\n"},
+      {"CreateFileW", 1, 5, "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
+      {"GetTempPathW", 0, 5, "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
+      {"WriteFile", 0, 112,
+       "Tinctor plugin: Error writing temp file \"" + copyName +
+           "\" :\r\n   There is not enough space on the disk.\r\n"},
+  };
+  for (const Case& c : cases) {
+    sim::TheWorld().failures.clear();
+    sim::TheWorld().failures[c.failingCall] = {c.skip, 1, static_cast<win::Dword>(c.expected)};
+    ClearOutput();
+    pid_t writer = StartFifoWriter(fifo, "white #ffffff\n");
+    EXPECT_EQ(Open(fifo), c.expected) << c.failingCall;
+    Reap(writer);
+    ExpectEmpty(text, c.expected);
+    EXPECT_EQ(Err(), c.message);
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{"colors.fifo"});
+  }
+}
+
+// Runs `body` in a child process whose standard input is `input`, and
+// returns what the body returned there.
+std::string InChild(int input, const std::function<std::string()>& body) {
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    dup2(input, 0);
+    close(input);
+    std::string result = body();
+    (void)!write(report[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(report[0], buffer, sizeof buffer)) > 0) result.append(buffer, n);
+  close(report[0]);
+  Reap(pid);
+  return result;
+}
+
+// Opens "-" and describes the outcome: result, bytes, where the copy was,
+// whether the copy is gone and standard input still open after closing.
+std::string OpenStandardInput(SourceText& text) {
+  struct stat input {};
+  fstat(0, &input);
+  int result = OpenSourceText(ReportErrors, &text, u"-");
+  std::string report = "result " + std::to_string(result) + "; bytes " + Bytes(text) + "; copy " +
+                       Text(text.tempPath);
+  std::string copy = text.tempPath != nullptr ? Text(text.tempPath) : "";
+  CloseSourceText(&text);
+  if (!copy.empty()) report += Exists(copy) ? "; copy kept" : "; copy deleted";
+  struct stat after {};
+  bool open = fstat(0, &after) == 0 && after.st_ino == input.st_ino && after.st_dev == input.st_dev;
+  return report + "; input " + (open ? "open" : "closed");
+}
+
+std::string FirstConsoleLine() {
+  const sim::Console& console = sim::TheWorld().console;
+  std::u16string line;
+  for (int x = 0; x < console.width; ++x) line += console.cells[x].ch;
+  return utf::ToUtf8(line.substr(0, line.find_last_not_of(u' ') + 1));
+}
+
+TEST_F(SourcesTest, StandardInputFromAPipe) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"black #000000\n", "result 0; bytes black #000000\n; copy " + PathOf("Tinctor-1f3c.tmp") +
+                              "; copy deleted; input closed"},
+      {"", "result -100; bytes ; copy (null); input closed"},
+  };
+  for (const Case& c : cases) {
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    pid_t writer = fork();
+    if (writer == 0) {
+      close(input[0]);
+      (void)!write(input[1], c.input.data(), c.input.size());
+      _exit(0);
+    }
+    close(input[1]);
+    std::string report = InChild(input[0], [&] {
+      std::string opened = OpenStandardInput(text);
+      return opened + "; console \"" + FirstConsoleLine() + "\"";
+    });
+    close(input[0]);
+    Reap(writer);
+    EXPECT_EQ(report, c.expected + "; console \"\"");
+  }
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(SourcesTest, StandardInputFromADiskFileIsMappedDirectly) {
+  WriteFile(PathOf("redirected.txt"), "red #ff0000\n");
+  int input = open(PathOf("redirected.txt").c_str(), O_RDONLY);
+  std::string report = InChild(input, [&] { return OpenStandardInput(text); });
+  close(input);
+  EXPECT_EQ(report, "result 0; bytes red #ff0000\n; copy (null); input closed");
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{"redirected.txt"});
+}
+
+// Types `typed` into a terminal that is the standard input of a child
+// reading "-", once the child waits for a line with the suspend key off.
+std::string ReadFromConsole(SourceText& text, const std::string& typed) {
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  int terminal = -1;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    close(report[0]);
+    termios before{};
+    tcgetattr(0, &before);
+    std::string result = OpenStandardInput(text);
+    termios after{};
+    tcgetattr(0, &after);
+    result += "; prompt \"" + FirstConsoleLine() + "\"";
+    result += after.c_cc[VSUSP] == before.c_cc[VSUSP] ? "; suspend key back" : "; suspend key off";
+    (void)!write(report[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(report[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  termios settings{};
+  bool waiting = false;
+  while (!waiting && std::chrono::steady_clock::now() < deadline) {
+    waiting = tcgetattr(terminal, &settings) == 0 && settings.c_cc[VSUSP] == _POSIX_VDISABLE;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::string result = waiting ? "" : "the suspend key stayed on";
+  if (waiting) (void)!write(terminal, typed.data(), typed.size());
+  pollfd reading{report[0], POLLIN, 0};
+  char buffer[4096];
+  ssize_t n;
+  while (waiting && poll(&reading, 1, 20000) == 1 &&
+         (n = read(report[0], buffer, sizeof buffer)) > 0)
+    result.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  kill(pid, SIGKILL);  // only if it still waits: the test has failed then
+  Reap(pid);
+  close(terminal);
+  return result;
+}
+
+TEST_F(SourcesTest, ConsoleInputEndsWithCtrlZOrTheEndOfInput) {
+  std::string copy = PathOf("Tinctor-1f3c.tmp");
+  std::string tail =
+      "; copy deleted; input open; prompt \"Reading text from the console: (^Z "
+      "ends)\"; suspend key back";
+  struct Case {
+    std::string typed;
+    std::string expected;
+  } cases[] = {
+      {"black #000000\nwhite\n\x1a\nnot read\n", "result 0; bytes black #000000\nwhite\n"},
+      // Ctrl+Z inside a line is a character like any other.
+      {std::string("a\x1a") + "b\n\x1a\n", std::string("result 0; bytes a\x1a") + "b\n"},
+      {"red\n\x04", "result 0; bytes red\n"},  // the end of input (Ctrl+D)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadFromConsole(text, c.typed), c.expected + "; copy " + copy + tail);
+  }
+  // Nothing typed at all is an empty source.
+  EXPECT_EQ(ReadFromConsole(text, "\x1a\n"),
+            "result -100; bytes ; copy (null); input open; prompt \"Reading text from the "
+            "console: (^Z ends)\"; suspend key back");
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+// ---- Downloads ----
+
+// An http and an ftp server on 127.0.0.1, for all download tests.
+class DownloadTest : public SourcesTest {
+ protected:
+  static void SetUpTestSuite() {
+    ftpRoot = new std::string(MakeTempDir());
+    WriteFile(*ftpRoot + "/colors.txt", "blue #0000ff\r\n");
+    WriteFile(*ftpRoot + "/empty.txt", "");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    serverPid = fork();
+    if (serverPid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      std::string script = testing_support::SourceDir() + "/tests/servers/http_ftp_server.py";
+      execl(PYTHON3, PYTHON3, script.c_str(), ftpRoot->c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    ASSERT_EQ(std::sscanf(line.c_str(), "http %d ftp %d", &httpPort, &ftpPort), 2) << line;
+  }
+
+  static void TearDownTestSuite() {
+    if (serverPid > 0) {
+      kill(serverPid, SIGTERM);
+      Reap(serverPid);
+    }
+    RemoveTree(*ftpRoot);
+    delete ftpRoot;
+  }
+
+  void SetUp() override {
+    SourcesTest::SetUp();
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+  }
+
+  static std::string Http(const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(httpPort) + path;
+  }
+  static std::string Ftp(const std::string& path) {
+    return "ftp://127.0.0.1:" + std::to_string(ftpPort) + path;
+  }
+
+  // The download's bytes, or its result code and messages.
+  std::string Fetch(const std::string& url) {
+    ClearOutput();
+    int result = Open(url);
+    if (result != 0) return std::to_string(result) + " " + Err();
+    std::string outcome = Bytes(text);
+    EXPECT_EQ(Text(text.name), url);
+    std::string temporary = Text(text.tempPath);
+    EXPECT_EQ(temporary.rfind(PathOf("MMF"), 0), 0u) << temporary;
+    EXPECT_TRUE(Exists(temporary));
+    CloseSourceText(&text);
+    EXPECT_FALSE(Exists(temporary));
+    return outcome;
+  }
+
+  static inline std::string* ftpRoot = nullptr;
+  static inline pid_t serverPid = -1;
+  static inline int httpPort = 0;
+  static inline int ftpPort = 0;
+};
+
+TEST_F(DownloadTest, AnswersAndFailures) {
+  auto fetching = [](const std::string& url, const std::string& text) {
+    return "Tinctor plugin: Error fetching \"" + url + "\" :\r\n   " + text + "\r\n";
+  };
+  std::string refused = "http://127.0.0.1:1/colors.txt";
+  struct Case {
+    std::string url;
+    std::string expected;
+  } cases[] = {
+      {Http("/colors.txt"), "black #000000\r\nwhite #ffffff\r\n"},
+      {Http("/colors.txt?dark=1"), "black #000000\r\nwhite #ffffff\r\n"},
+      {Http("/redirect"), "black #000000\r\nwhite #ffffff\r\n"},
+      {Http("/agent"), "Tinctor v0.87.4"},
+      {Ftp("/colors.txt"), "blue #0000ff\r\n"},
+      {Http("/status/404"), "-404 " + fetching(Http("/status/404"), "HTTP error 404:  Not found")},
+      {Http("/status/500"),
+       "-500 " + fetching(Http("/status/500"), "HTTP error 500:  Internal error")},
+      {Http("/status/418"), "-418 " + fetching(Http("/status/418"), "HTTP error 418")},
+      {Http("/empty"), "-100 "},
+      {Ftp("/empty.txt"), "-100 "},
+      {refused,
+       "12029 " + fetching(refused, "A connection with the server could not be established")},
+      {Ftp("/missing.txt"),
+       "12003 " + fetching(Ftp("/missing.txt"),
+                           "An extended error was returned from the server. This is typically a "
+                           "string or buffer containing a verbose error message. Call "
+                           "InternetGetLastResponseInfo to retrieve the error text.")},
+      {Http("/cut"),
+       "12030 " +
+           fetching(Http("/cut"), "The connection with the server was terminated abnormally")},
+      {"http://[::1/x", "12005 " + fetching("http://[::1/x", "The URL is invalid.")},
+      {"gopher://127.0.0.1/x", "-2 " + fetching("gopher://127.0.0.1/x", "Error -2")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Fetch(c.url), c.expected) << c.url;
+    if (text.error != 0) ExpectEmpty(text, text.error);
+    EXPECT_TRUE(TempFiles().empty()) << c.url;
+  }
+}
+
+TEST_F(DownloadTest, LargeBodyArrivesWhole) {
+  std::string block;
+  for (int i = 0; i < 256; ++i) block += static_cast<char>(i);
+  std::string expected;
+  for (int i = 0; i < 3 * 1024 * 1024 / 256; ++i) expected += block;
+  EXPECT_TRUE(Fetch(Http("/big/" + std::to_string(expected.size()))) == expected);
+}
+
+TEST_F(DownloadTest, SilentServerTimesOut) {
+  sim::TheWorld().internetReceiveTimeoutSeconds = 1;
+  EXPECT_EQ(Fetch(Http("/silent")), "12002 Tinctor plugin: Error fetching \"" + Http("/silent") +
+                                        "\" :\r\n   The operation timed out\r\n");
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(DownloadTest, ProxyComesFromTheEnvironment) {
+  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(httpPort)).c_str(), 1);
+  std::string fetched = Fetch("http://colors.example/dark.txt");
+  unsetenv("http_proxy");
+  EXPECT_EQ(fetched, "proxied http://colors.example/dark.txt");
+}
+
+TEST_F(DownloadTest, FailedTransferStepsLeaveNoFile) {
+  char16_t path[kPathCapacity];
+  std::u16string url = utf::FromUtf8(Http("/colors.txt"));
+  struct Case {
+    const char* failingCall;
+    int skip;
+    win::Dword clockAdvance;  // the pause before deleting after a failed transfer
+  } cases[] = {
+      {"InternetOpenW", 0, 0},     {"InternetOpenUrlW", 0, 0}, {"CreateFileW", 0, 0},
+      {"InternetReadFile", 0, 50}, {"WriteFile", 0, 50},       {"GetTempFileNameW", 0, 0},
+  };
+  for (const Case& c : cases) {
+    sim::World& world = sim::TheWorld();
+    world.failures.clear();
+    world.failures[c.failingCall] = {c.skip, 1, 5};
+    uint64_t before = world.clockMs;
+    EXPECT_EQ(DownloadToTempFile(url.c_str(), path), 5) << c.failingCall;
+    EXPECT_EQ(world.clockMs - before, c.clockAdvance) << c.failingCall;
+    EXPECT_TRUE(TempFiles().empty()) << c.failingCall;
+  }
+  sim::TheWorld().failures.clear();
+  EXPECT_EQ(DownloadToTempFile(nullptr, path), -1);
+  EXPECT_EQ(DownloadToTempFile(u"", path), -1);
+  EXPECT_EQ(DownloadToTempFile(url.c_str(), nullptr), -1);
+  EXPECT_EQ(DownloadToTempFile(u"file:///etc/passwd", path), -2);
+}
+
+}  // namespace
