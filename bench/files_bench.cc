@@ -51,8 +51,8 @@ void TimeFormats(const std::string& dir) {
                {"XML property list", FormatPlist, "bench.itermcolors"}};
   for (const Case& c : cases) {
     std::u16string path = utf::FromUtf8(dir + "/" + c.name);
-    if (SaveZiruroz(c.format, &DefaultZiruroz, path.c_str(), NoSuccessMessage | Overwrite,
-                    &info) != 0) {
+    if (SaveZiruroz(c.format, &DefaultZiruroz, path.c_str(), NoSuccessMessage | Overwrite, &info) !=
+        0) {
       std::printf("saving %s failed\n", c.name);
       continue;
     }

@@ -29,8 +29,8 @@ std::string Dict(const std::string& body) { return "<dict>" + body + "</dict>"; 
 std::string Key(const std::string& key) { return "<key>" + key + "</key>"; }
 std::string Real(const std::string& value) { return "<real>" + value + "</real>"; }
 std::string Components(const std::string& r, const std::string& g, const std::string& b) {
-  return Key("Red Component") + Real(r) + Key("Green Component") + Real(g) +
-         Key("Blue Component") + Real(b);
+  return Key("Red Component") + Real(r) + Key("Green Component") + Real(g) + Key("Blue Component") +
+         Real(b);
 }
 
 TEST_F(PlistParserTest, ColorDictionaries) {
@@ -41,20 +41,20 @@ TEST_F(PlistParserTest, ColorDictionaries) {
     win::ColorRef color;
   } cases[] = {
       {"plain", Key("Ansi 1 Color") + Dict(Components("1", "0", "0")), 4, 0x0000FF},
-      {"alpha first", Key("Ansi 4 Color") + Dict(Key("Alpha Component") + Real("0.5") +
-                                                 Components("0", "0", "1")),
+      {"alpha first",
+       Key("Ansi 4 Color") + Dict(Key("Alpha Component") + Real("0.5") + Components("0", "0", "1")),
        1, 0xFF0000},
-      {"alpha after blue", Key("Ansi 4 Color") + Dict(Components("0", "0", "1") +
-                                                      Key("Alpha Component") + Real("0")),
+      {"alpha after blue",
+       Key("Ansi 4 Color") + Dict(Components("0", "0", "1") + Key("Alpha Component") + Real("0")),
        1, 0xFF0000},
-      {"alpha between", Key("Ansi 2 Color") + Dict(Key("Red Component") + Real("0.2") +
-                                                   Key("Alpha Component") + Real("1") +
-                                                   Key("Green Component") + Real("0.4") +
-                                                   Key("Blue Component") + Real("0.6")),
+      {"alpha between",
+       Key("Ansi 2 Color") +
+           Dict(Key("Red Component") + Real("0.2") + Key("Alpha Component") + Real("1") +
+                Key("Green Component") + Real("0.4") + Key("Blue Component") + Real("0.6")),
        2, 0x996633},
-      {"keys in other case", Key("ansi 1 color") + Dict(Key("RED COMPONENT") + Real("1") +
-                                                        Key("green component") + Real("0") +
-                                                        Key("Blue component") + Real("0")),
+      {"keys in other case",
+       Key("ansi 1 color") + Dict(Key("RED COMPONENT") + Real("1") + Key("green component") +
+                                  Real("0") + Key("Blue component") + Real("0")),
        4, 0x0000FF},
       {"color key with a blank", Key(" Ansi 1 Color") + Dict(Components("1", "0", "0")), -1, 0},
       {"component key with a blank",
@@ -63,30 +63,31 @@ TEST_F(PlistParserTest, ColorDictionaries) {
        -1, 0},
       {"capitalised tags", "<Key>Ansi 1 Color</Key><dict>" + Components("1", "0", "0") + "</dict>",
        -1, 0},
-      {"capitalised real", Key("Ansi 1 Color") + "<dict>" + Key("Red Component") +
-                               "<Real>1</Real>" + Key("Green Component") + Real("0") +
-                               Key("Blue Component") + Real("0") + "</dict>",
+      {"capitalised real",
+       Key("Ansi 1 Color") + "<dict>" + Key("Red Component") + "<Real>1</Real>" +
+           Key("Green Component") + Real("0") + Key("Blue Component") + Real("0") + "</dict>",
        -1, 0},
       {"value below 0", Key("Ansi 1 Color") + Dict(Components("-0.1", "0", "0")), -1, 0},
       {"value above 1", Key("Ansi 1 Color") + Dict(Components("1.5", "0", "0")), -1, 0},
-      {"later value in range", Key("Ansi 1 Color") + Dict(Components("1.5", "0", "0") +
-                                                          Key("Red Component") + Real("1")),
+      {"later value in range",
+       Key("Ansi 1 Color") + Dict(Components("1.5", "0", "0") + Key("Red Component") + Real("1")),
        4, 0x0000FF},
       {"missing component",
-       Key("Ansi 1 Color") + Dict(Key("Red Component") + Real("1") + Key("Green Component") +
-                                  Real("0")),
+       Key("Ansi 1 Color") +
+           Dict(Key("Red Component") + Real("1") + Key("Green Component") + Real("0")),
        -1, 0},
-      {"integer element", Key("Ansi 1 Color") + Dict(Key("Red Component") + "<integer>1</integer>" +
-                                                     Key("Green Component") + Real("0") +
-                                                     Key("Blue Component") + Real("0")),
+      {"integer element",
+       Key("Ansi 1 Color") +
+           Dict(Key("Red Component") + "<integer>1</integer>" + Key("Green Component") + Real("0") +
+                Key("Blue Component") + Real("0")),
        -1, 0},
-      {"empty element", Key("Ansi 1 Color") + Dict(Key("Red Component") + "<real/>" +
-                                                   Key("Green Component") + Real("0") +
-                                                   Key("Blue Component") + Real("0")),
+      {"empty element",
+       Key("Ansi 1 Color") + Dict(Key("Red Component") + "<real/>" + Key("Green Component") +
+                                  Real("0") + Key("Blue Component") + Real("0")),
        -1, 0},
-      {"empty real", Key("Ansi 1 Color") + Dict(Key("Red Component") + Real("") +
-                                                Key("Green Component") + Real("0") +
-                                                Key("Blue Component") + Real("0")),
+      {"empty real",
+       Key("Ansi 1 Color") + Dict(Key("Red Component") + Real("") + Key("Green Component") +
+                                  Real("0") + Key("Blue Component") + Real("0")),
        -1, 0},
       {"no color key", Dict(Components("1", "1", "1")), -1, 0},
       {"second dictionary without a key",
@@ -97,8 +98,8 @@ TEST_F(PlistParserTest, ColorDictionaries) {
        0x0000FF},
       {"attributes and white space",
        "<key\n>Ansi 15 Color</key>\r\n\t<dict a=\"1\">\n" + Key("Red Component") +
-           "<real>\n 1 \n</real>" + Key("Green Component") + Real("1") +
-           Key("Blue Component") + Real("1e0") + "</dict>",
+           "<real>\n 1 \n</real>" + Key("Green Component") + Real("1") + Key("Blue Component") +
+           Real("1e0") + "</dict>",
        15, 0xFFFFFF},
       {"comment between", Key("Ansi 1 Color") + "<!-- a > b -->" + Dict(Components("1", "0", "0")),
        4, 0x0000FF},
@@ -134,13 +135,33 @@ TEST(RealToComponent, NumbersAndRanges) {
     const char16_t* text;
     int component;
   } cases[] = {
-      {u"0", 0},           {u"0.0", 0},          {u"1", 255},         {u"1.0000000000", 255},
-      {u"0.0039215686", 1}, {u"0.5019607843", 128}, {u"0.6000000000", 153}, {u"0.5", 128},
-      {u"  0.2 trailing", 51}, {u"+0.2", 51},     {u".2", 51},         {u"2.", -1},
-      {u"2e-1", 51},       {u"20E-2", 51},       {u"1e", 255},        {u"1e+", 255},
-      {u"-0", 0},          {u"-0.1", -1},        {u"1.5", -1},        {u"1.0000001", -1},
-      {u"abc", 0},         {u"inf", 0},          {u"nan", 0},         {u"-", 0},
-      {u"1e-400", 0},      {u"1e400", -1},       {u"0.0000001e-999999999", 0},
+      {u"0", 0},
+      {u"0.0", 0},
+      {u"1", 255},
+      {u"1.0000000000", 255},
+      {u"0.0039215686", 1},
+      {u"0.5019607843", 128},
+      {u"0.6000000000", 153},
+      {u"0.5", 128},
+      {u"  0.2 trailing", 51},
+      {u"+0.2", 51},
+      {u".2", 51},
+      {u"2.", -1},
+      {u"2e-1", 51},
+      {u"20E-2", 51},
+      {u"1e", 255},
+      {u"1e+", 255},
+      {u"-0", 0},
+      {u"-0.1", -1},
+      {u"1.5", -1},
+      {u"1.0000001", -1},
+      {u"abc", 0},
+      {u"inf", 0},
+      {u"nan", 0},
+      {u"-", 0},
+      {u"1e-400", 0},
+      {u"1e400", -1},
+      {u"0.0000001e-999999999", 0},
       {u"123456789012345678901234567890e-30", 31},
   };
   for (const Case& c : cases)

@@ -21,10 +21,9 @@ struct MemorySource {
 };
 
 enum class Encoding { Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom, Utf32LeBom, Utf32Be, Ansi1252 };
-inline constexpr Encoding kAllEncodings[] = {Encoding::Utf8,       Encoding::Utf8Bom,
-                                             Encoding::Utf16LeBom, Encoding::Utf16BeBom,
-                                             Encoding::Utf32LeBom, Encoding::Utf32Be,
-                                             Encoding::Ansi1252};
+inline constexpr Encoding kAllEncodings[] = {
+    Encoding::Utf8,       Encoding::Utf8Bom, Encoding::Utf16LeBom, Encoding::Utf16BeBom,
+    Encoding::Utf32LeBom, Encoding::Utf32Be, Encoding::Ansi1252};
 const char* EncodingName(Encoding encoding);
 
 // `utf8` in `encoding`; for code page 1252 only characters up to U+00FF

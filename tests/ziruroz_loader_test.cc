@@ -65,9 +65,9 @@ TEST_F(ZirurozLoaderTest, ResultsAndMessages) {
     std::string bytes;  // the file's contents; no file for "missing"
     uint32_t flags;
     int result;
-    const char* out;    // %s: the file name
-    const char* err;    // %s: the path as passed
-    FoundSet defined;   // entries that are not AbsentColor afterwards
+    const char* out;   // %s: the file name
+    const char* err;   // %s: the path as passed
+    FoundSet defined;  // entries that are not AbsentColor afterwards
   } cases[] = {
       {"one color, incomplete allowed", "Color 3 : #123456\n", AllowIncomplete, 0,
        "Loaded 1 color from \"%s\".\r\n", "", 0x8},

@@ -31,7 +31,7 @@ class ZirurozParsersTest : public testing_support::WorldTest {
 
 struct LineCase {
   const char* line;
-  int index;              // the color the line sets, -1 for none
+  int index;  // the color the line sets, -1 for none
   win::ColorRef color;
 };
 
@@ -163,7 +163,7 @@ TEST(FindValueEnd, Positions) {
     bool spaceEnds;
     int end;  // -1 for none
   } cases[] = {
-      {u"#ccc ; x", true, 4},  {u"#ccc ; x", false, 5}, {u"#ccc/x", true, 4},
+      {u"#ccc ; x", true, 4},   {u"#ccc ; x", false, 5}, {u"#ccc/x", true, 4},
       {u"dark red", false, -1}, {u"dark red", true, 4},  {u"a\tb", true, 1},
       {u"", true, -1},          {u"abc", true, -1},      {u";", false, 0},
   };
@@ -180,9 +180,11 @@ TEST(ParseIniSection, Names) {
     const char16_t* line;
     const char16_t* section;  // after starting from "old"
   } cases[] = {
-      {u"[Table]", u"table"}, {u"[  My Section \t]", u"my section"}, {u"[]", u"old"},
-      {u"[   ]", u"old"},     {u"[a]b", u"old"},                    {u"[a]]", u"old"},
-      {u"a]", u"old"},        {u"[a", u"old"},                      {u"[ÄB]", u"Äb"},
+      {u"[Table]", u"table"}, {u"[  My Section \t]", u"my section"},
+      {u"[]", u"old"},        {u"[   ]", u"old"},
+      {u"[a]b", u"old"},      {u"[a]]", u"old"},
+      {u"a]", u"old"},        {u"[a", u"old"},
+      {u"[ÄB]", u"Äb"},
   };
   for (const Case& c : cases) {
     char16_t section[kIniTextCapacity] = u"old";

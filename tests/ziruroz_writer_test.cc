@@ -1,11 +1,10 @@
 #include "files/ziruroz_writer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -147,10 +146,10 @@ TEST_F(ZirurozWriterTest, DefaultZirurozWithoutInformationByteForByte) {
   EXPECT_EQ(Saved(FormatText, DefaultZiruroz, kNoInfo), DefaultTextLines());
   EXPECT_EQ(Saved(FormatIni, DefaultZiruroz, kNoInfo), kDefaultIni);
 
-  const char* keys[16] = {"Ansi 0 Color",  "Ansi 4 Color",  "Ansi 2 Color",  "Ansi 6 Color",
-                          "Ansi 1 Color",  "Ansi 5 Color",  "Ansi 3 Color",  "Ansi 7 Color",
-                          "Ansi 8 Color",  "Ansi 12 Color", "Ansi 10 Color", "Ansi 14 Color",
-                          "Ansi 9 Color",  "Ansi 13 Color", "Ansi 11 Color", "Ansi 15 Color"};
+  const char* keys[16] = {"Ansi 0 Color", "Ansi 4 Color",  "Ansi 2 Color",  "Ansi 6 Color",
+                          "Ansi 1 Color", "Ansi 5 Color",  "Ansi 3 Color",  "Ansi 7 Color",
+                          "Ansi 8 Color", "Ansi 12 Color", "Ansi 10 Color", "Ansi 14 Color",
+                          "Ansi 9 Color", "Ansi 13 Color", "Ansi 11 Color", "Ansi 15 Color"};
   const uint32_t rgb[16] = {0x000000, 0x000099, 0x009900, 0x009999, 0x990000, 0x990099,
                             0x996600, 0xcccccc, 0x666666, 0x3333ff, 0x00ff00, 0x00ffff,
                             0xff0000, 0xff00ff, 0xffff00, 0xffffff};
@@ -211,7 +210,7 @@ TEST_F(ZirurozWriterTest, PlistComponentValues) {
   struct Case {
     uint32_t byte;
     const char* text;
-  } cases[] = {{0, "0.0000000000"}, {1, "0.0039215686"}, {128, "0.5019607843"},
+  } cases[] = {{0, "0.0000000000"},   {1, "0.0039215686"},   {128, "0.5019607843"},
                {153, "0.6000000000"}, {254, "0.9960784314"}, {255, "1.0000000000"}};
   for (const Case& c : cases) {
     ZirurozColors colors{};
@@ -310,8 +309,7 @@ TEST_F(ZirurozWriterTest, ResultsAndMessages) {
     const char* out;
     const char* err;  // %s: the path
   } cases[] = {
-      {"new file", dir + "/new.ini", 0, FormatIni, 0,
-       "Saved 16 colors to \"%s\" as INI.\r\n", ""},
+      {"new file", dir + "/new.ini", 0, FormatIni, 0, "Saved 16 colors to \"%s\" as INI.\r\n", ""},
       {"new file, no message", dir + "/new2.xml", NoSuccessMessage, FormatPlist, 0, "", ""},
       {"format 9 is text", dir + "/new3", 0, 9, 0, "Saved 16 colors to \"%s\" as text.\r\n", ""},
       {"existing file", existing, 0, FormatIni, 80, "", "Tinctor plugin: File exists: \"%s\"\r\n"},
@@ -341,8 +339,8 @@ TEST_F(ZirurozWriterTest, ResultsAndMessages) {
     EXPECT_EQ(Err(), fill(c.err));
   }
   EXPECT_EQ(testing_support::ReadFile(existing), "old");
-  EXPECT_EQ(Entries(dir), (std::set<std::string>{"existing.ini", "new.ini", "new2.xml", "new3",
-                                                 "sub"}));
+  EXPECT_EQ(Entries(dir),
+            (std::set<std::string>{"existing.ini", "new.ini", "new2.xml", "new3", "sub"}));
   ClearOutput();
   ZirurozInfo info{};
   EXPECT_EQ(SaveZiruroz(FormatText, &DefaultZiruroz, nullptr, 0, &info), -1);
@@ -385,8 +383,7 @@ TEST_F(ZirurozWriterTest, AFailedSaveLeavesTheOldFileAsItWas) {
       {"CreateFileW", 0, 32, 32,
        "Error opening output file: \"%s\"\r\n   The process cannot access the file because it "
        "is being used by another process.\r\n"},
-      {"CreateFileW", 1, 5, 5,
-       "Error opening output file: \"%s\"\r\n   Access is denied.\r\n"},
+      {"CreateFileW", 1, 5, 5, "Error opening output file: \"%s\"\r\n   Access is denied.\r\n"},
       {"CreateFileW", 1, 0, 42, "Error opening output file: \"%s\"\r\n   Error 42\r\n"},
   };
   std::string target = dir + "/dark.xml";

@@ -63,8 +63,8 @@ int WideCharToMultiByte(unsigned codePage, const char16_t* text, int length, cha
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  size_t units = length == -1 ? std::char_traits<char16_t>::length(text) + 1
-                              : static_cast<size_t>(length);
+  size_t units =
+      length == -1 ? std::char_traits<char16_t>::length(text) + 1 : static_cast<size_t>(length);
   std::string converted = utf::ToUtf8(std::u16string_view(text, units));
   if (capacity == 0) return static_cast<int>(converted.size());
   if (bytes == nullptr || converted.size() > static_cast<size_t>(capacity)) {

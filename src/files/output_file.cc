@@ -58,8 +58,7 @@ bool CreateWorkFile(OutputFile* out, const char16_t* path) {
   for (unsigned attempt = 0; attempt < kWorkNameAttempts; ++attempt) {
     BoundedFormat(suffix, kSuffixCapacity, u".%04x-%u.tmp", win::GetCurrentProcessId(), attempt);
     out->handle = win::CreateFile(out->workPath, win::kGenericRead | win::kGenericWrite,
-                                  win::kFileShareRead, win::kCreateNew,
-                                  win::kFileAttributeNormal);
+                                  win::kFileShareRead, win::kCreateNew, win::kFileAttributeNormal);
     if (win::IsUsableHandle(out->handle)) return true;
     win::Dword error = win::GetLastError();
     if (error != win::kErrorFileExists && error != win::kErrorAlreadyExists) return false;
@@ -151,9 +150,8 @@ int32_t CloseOutputFile(OutputFile* out) {
     if (result == 0 && !win::FlushFileBuffers(out->handle))
       result = LastErrorOr(win::kErrorWriteFault);
     win::CloseHandle(out->handle);
-    if (result == 0 &&
-        !win::MoveFileEx(out->workPath, out->targetPath,
-                         win::kMoveFileReplaceExisting | win::kMoveFileWriteThrough))
+    if (result == 0 && !win::MoveFileEx(out->workPath, out->targetPath,
+                                        win::kMoveFileReplaceExisting | win::kMoveFileWriteThrough))
       result = LastErrorOr(win::kErrorWriteFault);
     if (result != 0) win::DeleteFile(out->workPath);
   }

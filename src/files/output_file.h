@@ -19,9 +19,9 @@ struct OutputFile {
   uint32_t count;         // units held in `text`
   char16_t text[kOutputTextCapacity];
   char bytes[kOutputByteCapacity];
-  char16_t* targetPath;   // owned; null for standard output
-  char16_t* workPath;     // owned: the new file that replaces the target
-  int32_t failure;        // the first write error; the file is then discarded
+  char16_t* targetPath;  // owned; null for standard output
+  char16_t* workPath;    // owned: the new file that replaces the target
+  int32_t failure;       // the first write error; the file is then discarded
 };
 
 // "-" opens standard output; any other path a new file beside it. Null with

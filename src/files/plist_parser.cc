@@ -65,8 +65,8 @@ void OnKey(ParserState& state) {
 void OnEndOfDict(ParserState& state, ZirurozColors* colors, FoundSet* found) {
   if (state.color != kNone && state.value[0] != kNone && state.value[1] != kNone &&
       state.value[2] != kNone) {
-    (*colors)[state.color] = static_cast<win::ColorRef>(state.value[0] | state.value[1] << 8 |
-                                                        state.value[2] << 16);
+    (*colors)[state.color] =
+        static_cast<win::ColorRef>(state.value[0] | state.value[1] << 8 | state.value[2] << 16);
     *found |= 1u << state.color;
   }
   state.color = kNone;
@@ -135,8 +135,8 @@ bool IsTinyMagnitude(std::string_view digits) {
   size_t point = mantissa.find('.');
   size_t first = mantissa.find_first_of("123456789");
   if (point == std::string_view::npos) point = mantissa.size();
-  long leading = first < point ? static_cast<long>(point - first) - 1
-                               : -static_cast<long>(first - point);
+  long leading =
+      first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
   return leading + exponent < 0;
 }
 

@@ -21,7 +21,8 @@ bool StartsWith(const char16_t* text, std::u16string_view prefix) {
 }
 
 bool IsXmlDeclaration(const char16_t* line) {
-  return StartsWith(line, u"<?xml") && std::u16string_view(line).find(u"?>") != std::u16string_view::npos;
+  return StartsWith(line, u"<?xml") &&
+         std::u16string_view(line).find(u"?>") != std::u16string_view::npos;
 }
 
 // A table key followed, after optional white space, by "=".

@@ -63,7 +63,8 @@ void NormalizeLine(char16_t* line) {
 
 bool IsSectionHeader(const char16_t* line) {
   if (line == nullptr || line[0] != u'[') return false;
-  const char16_t* close = std::char_traits<char16_t>::find(line, std::char_traits<char16_t>::length(line), u']');
+  const char16_t* close =
+      std::char_traits<char16_t>::find(line, std::char_traits<char16_t>::length(line), u']');
   return close != nullptr && close[1] == 0;
 }
 

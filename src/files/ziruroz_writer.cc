@@ -98,9 +98,9 @@ int32_t WriteIniZiruroz(OutputFile* out, const ZirurozColors& colors, const Ziru
 }
 
 int32_t WritePlistColor(win::ColorRef color, OutputFile* out, const char16_t* key) {
-  static const char16_t* const kComponentKeys[3] = {
-      u"\t\t<key>Red Component</key>\n", u"\t\t<key>Green Component</key>\n",
-      u"\t\t<key>Blue Component</key>\n"};
+  static const char16_t* const kComponentKeys[3] = {u"\t\t<key>Red Component</key>\n",
+                                                    u"\t\t<key>Green Component</key>\n",
+                                                    u"\t\t<key>Blue Component</key>\n"};
   int32_t result = WritePieces(out, {u"\t<key>", key, u"</key>\n\t<dict>\n",
                                      u"\t\t<key>Color Space</key>\n\t\t<string>sRGB</string>\n"});
   char16_t line[kFormatCapacity];
