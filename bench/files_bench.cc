@@ -1,0 +1,129 @@
+// Loading zirurozs from files on disk, in process: calls per second for a
+// file of each format, and the throughput of the text parser over a 100 MiB
+// file beside `wc -l` on the same file.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "color/color_value.h"
+#include "files/ziruroz_loader.h"
+#include "files/ziruroz_writer.h"
+#include "host/host.h"
+#include "platform/sim/world.h"
+#include "platform/utf.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Loads `path` in rounds until about `budget` seconds have passed.
+double LoadsPerSecond(const std::u16string& path, double budget) {
+  long long calls = 0;
+  ZirurozColors colors{};
+  Clock::time_point start = Clock::now();
+  double elapsed = 0;
+  do {
+    for (int i = 0; i < 100; ++i) {
+      if (LoadZiruroz(path.c_str(), &colors, NoSuccessMessage) != 0) return 0;
+    }
+    calls += 100;
+    elapsed = Seconds(Clock::now() - start);
+  } while (elapsed < budget);
+  return static_cast<double>(calls) / elapsed;
+}
+
+void TimeFormats(const std::string& dir) {
+  ZirurozInfo info{u"Bench", u"Tinctor", u"https://example.invalid/", u"Free", 0x07};
+  struct Case {
+    const char* label;
+    uint32_t format;
+    const char* name;
+  } cases[] = {{"text", FormatText, "bench.txt"},
+               {"INI", FormatIni, "bench.ini"},
+               {"XML property list", FormatPlist, "bench.itermcolors"}};
+  for (const Case& c : cases) {
+    std::u16string path = utf::FromUtf8(dir + "/" + c.name);
+    if (SaveZiruroz(c.format, &DefaultZiruroz, path.c_str(), NoSuccessMessage | Overwrite, &info) !=
+        0) {
+      std::printf("saving %s failed\n", c.name);
+      continue;
+    }
+    uintmax_t size = std::filesystem::file_size(dir + "/" + c.name);
+    std::printf("LoadZiruroz %-18s (%5ju bytes) %10.0f calls/s\n", c.label, size,
+                LoadsPerSecond(path, 1.0));
+  }
+}
+
+// The sixteen color lines repeated up to `bytes`.
+void WriteLargeText(const std::string& path, size_t bytes) {
+  std::string block;
+  char line[32];
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(line, sizeof line, "Color %-2d :  #%06x\r\n", i, SwapRedBlue(DefaultZiruroz[i]));
+    block += line;
+  }
+  std::string chunk;
+  while (chunk.size() < (1u << 20)) chunk += block;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (size_t written = 0; written < bytes; written += chunk.size())
+    out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - written)));
+}
+
+void TimeLargeText(const std::string& dir) {
+  constexpr size_t kBytes = 100u << 20;
+  std::string path = dir + "/large.txt";
+  WriteLargeText(path, kBytes);
+  const double megabytes = static_cast<double>(kBytes) / 1e6;
+  std::u16string wide = utf::FromUtf8(path);
+
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    ZirurozColors colors{};
+    Clock::time_point start = Clock::now();
+    int result = LoadZiruroz(wide.c_str(), &colors, NoSuccessMessage);
+    double seconds = Seconds(Clock::now() - start);
+    if (result != 0) std::printf("loading the large file failed\n");
+    best = std::min(best, seconds);
+  }
+  double bestWc = 1e9;
+  std::string lines;
+  std::string command = "wc -l < '" + path + "'";
+  for (int run = 0; run < 3; ++run) {
+    Clock::time_point start = Clock::now();
+    FILE* wc = popen(command.c_str(), "r");
+    char buffer[64] = {0};
+    if (wc == nullptr || std::fgets(buffer, sizeof buffer, wc) == nullptr) break;
+    pclose(wc);
+    bestWc = std::min(bestWc, Seconds(Clock::now() - start));
+    lines = buffer;
+    if (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  }
+  std::printf("100 MiB text ziruroz (%s lines), best of 3:\n", lines.c_str());
+  std::printf("  LoadZiruroz  %8.3f s %9.1f MB/s\n", best, megabytes / best);
+  std::printf("  wc -l        %8.3f s %9.1f MB/s\n", bestWc, megabytes / bestWc);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+
+int main() {
+  sim::Reset();
+  host::ResetState();
+  std::string pattern = (std::filesystem::temp_directory_path() / "files-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  TimeFormats(pattern);
+  TimeLargeText(pattern);
+  std::filesystem::remove_all(pattern);
+  return 0;
+}

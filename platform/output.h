@@ -1,0 +1,22 @@
+// Writing files: what saving a ziruroz needs beyond files.h. Paths are
+// UTF-16.
+#pragma once
+
+#include "platform/types.h"
+
+namespace win {
+
+constexpr Dword kMoveFileReplaceExisting = 0x1;
+constexpr Dword kMoveFileWriteThrough = 0x8;
+constexpr unsigned kCodePageUtf8 = 65001;
+
+// MoveFileExW: renames `from` to `to`; with kMoveFileReplaceExisting an
+// existing `to` is replaced in one step.
+Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags);
+
+// WideCharToMultiByte without a default character: the number of bytes
+// written, or 0 with the error code set (also when `capacity` is too small).
+int WideCharToMultiByte(unsigned codePage, const char16_t* text, int length, char* bytes,
+                        int capacity);
+
+}  // namespace win

@@ -1,0 +1,22 @@
+#include "platform/output.h"
+
+#include "platform/win32/windows_api.h"
+
+namespace win {
+
+namespace {
+
+const wchar_t* W(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
+
+}  // namespace
+
+Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
+  return ::MoveFileExW(W(from), W(to), flags);
+}
+
+int WideCharToMultiByte(unsigned codePage, const char16_t* text, int length, char* bytes,
+                        int capacity) {
+  return ::WideCharToMultiByte(codePage, 0, W(text), length, bytes, capacity, nullptr, nullptr);
+}
+
+}  // namespace win

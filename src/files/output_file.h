@@ -1,0 +1,42 @@
+// The buffered UTF-8 output of a saved ziruroz: wide text is collected,
+// converted and written in large pieces. A named file is written as a new
+// file beside its target and takes the target's place only when everything
+// reached the disk, so a failed save leaves the old file as it was.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+inline constexpr uint32_t kOutputTextCapacity = 8192;
+inline constexpr uint32_t kOutputByteCapacity = 3 * kOutputTextCapacity;
+// Opening failed and the system gave no code.
+inline constexpr int32_t kOpenFailedWithoutCode = 42;
+
+struct OutputFile {
+  win::Handle handle;
+  bool isStandardOutput;  // never closed here
+  uint32_t count;         // units held in `text`
+  char16_t text[kOutputTextCapacity];
+  char bytes[kOutputByteCapacity];
+  char16_t* targetPath;  // owned; null for standard output
+  char16_t* workPath;    // owned: the new file that replaces the target
+  int32_t failure;       // the first write error; the file is then discarded
+};
+
+// "-" opens standard output; any other path a new file beside it. Null with
+// the last-error code set on failure: 13 for a null or empty path, 8 when
+// memory is short, else the system's code.
+[[nodiscard]] OutputFile* OpenOutputFile(const char16_t* path);
+
+// Appends a NUL-terminated text; a text longer than the buffer goes out in
+// slices that never split a surrogate pair. 0, a write error, or -1 for null.
+[[nodiscard]] int32_t WriteOutputText(OutputFile* out, const char16_t* text);
+
+// Converts the buffered text to UTF-8 and writes it. 0, or the system's code
+// (the buffer then keeps its text); -1 for null.
+[[nodiscard]] int32_t FlushOutputFile(OutputFile* out);
+
+// Flushes, closes and frees. A file is moved over its target only when no
+// write failed; otherwise the new file is deleted. Returns the first error.
+int32_t CloseOutputFile(OutputFile* out);

@@ -1,0 +1,17 @@
+// The XML property-list ziruroz format, read by a small state machine that
+// looks only at a few tag names and the text between tags; everything else
+// in the file passes through without effect.
+#pragma once
+
+#include "color/ziruroz.h"
+#include "input/source_text.h"
+
+// Reads from the current position to the end, storing each complete color
+// dictionary into `colors` and setting its bit in `found`. 0, or -1 without
+// reading when an argument is null.
+int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found);
+
+// The value of a "real" element as a component byte: the decimal number at
+// the start of `text` (blanks skipped; no number reads as 0), times 255,
+// rounded to the nearest integer. -1 when the value lies outside 0 to 1.
+int RealToComponent(const char16_t* text);

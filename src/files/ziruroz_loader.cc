@@ -1,0 +1,131 @@
+#include "files/ziruroz_loader.h"
+
+#include <bit>
+#include <string>
+#include <string_view>
+
+#include "color/color_value.h"
+#include "files/plist_parser.h"
+#include "files/ziruroz_parsers.h"
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "host/vantor_api.h"
+
+namespace {
+
+// Source opened fine but held no bytes.
+constexpr int kEmptySource = -100;
+
+bool StartsWith(const char16_t* text, std::u16string_view prefix) {
+  return std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+bool IsXmlDeclaration(const char16_t* line) {
+  return StartsWith(line, u"<?xml") &&
+         std::u16string_view(line).find(u"?>") != std::u16string_view::npos;
+}
+
+// A table key followed, after optional white space, by "=".
+bool IsIniColorLine(const char16_t* line) {
+  for (int i = 0; i < 16; ++i) {
+    if (!StartsWith(line, IniColorKeys[i])) continue;
+    const char16_t* p = line + std::char_traits<char16_t>::length(IniColorKeys[i]);
+    while (*p != 0 && IsWhiteSpace(*p)) ++p;
+    if (*p == u'=') return true;
+  }
+  return false;
+}
+
+bool IsTextColorLine(char16_t* line) {
+  uint32_t index = 0;
+  const char16_t* value = FindTextColorValue(line, &index);
+  if (value == nullptr) return false;
+  char16_t c = *value;
+  return c == u'#' || IsDecimalDigit(c) || (c >= u'a' && c <= u'z');
+}
+
+int RunParser(uint32_t format, SourceText* source, ZirurozColors* colors, FoundSet* found) {
+  switch (format) {
+    case FormatText: return ParseTextZiruroz(source, colors, found);
+    case FormatIni: return ParseIniZiruroz(source, colors, found);
+    case FormatPlist: return ParsePlistZiruroz(source, colors, found);
+    default: return -1;
+  }
+}
+
+void SetAbsent(ZirurozColors* colors) {
+  for (int i = 0; i < 16; ++i) (*colors)[i] = AbsentColor;
+}
+
+void PrintLoaded(const char16_t* name, FoundSet found) {
+  unsigned count = static_cast<unsigned>(std::popcount(found & 0xFFFFu));
+  char16_t part[kMessageCapacity];
+  const char16_t* shown = FileNamePart(name, part, kMessageCapacity);
+  if (shown == nullptr || shown[0] == 0) shown = name;
+  Printf(u"Loaded %u color%s from \"%s\".\r\n", count, count == 1 ? u"" : u"s", shown);
+}
+
+}  // namespace
+
+uint32_t DetectZirurozFileFormat(SourceText* source) {
+  if (source == nullptr) return FormatNotRecognised;
+  const uint32_t start = source->position;
+  uint32_t result = FormatNotRecognised;
+  char16_t section[kIniTextCapacity] = {0};
+  bool inTable = false;
+  bool firstLine = true;
+  char16_t line[kLineCapacity];
+  while (result == FormatNotRecognised && source->position < source->size &&
+         ReadLine(source, line) == 0) {
+    NormalizeLine(line);
+    if (firstLine && IsXmlDeclaration(line)) {
+      result = FormatPlist;
+    } else if (IsSectionHeader(line)) {
+      ParseIniSection(line, section);
+      inTable = std::u16string_view(section) == u"table";
+    } else if (inTable && IsIniColorLine(line)) {
+      result = FormatIni;
+    }
+    if (result == FormatNotRecognised && IsTextColorLine(line)) result = FormatText;
+    firstLine = false;
+  }
+  source->position = start;
+  return result;
+}
+
+int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags) {
+  if (name == nullptr || colors == nullptr) return -1;
+  const bool quiet = (flags & NoErrorMessages) != 0;
+  if (EqualsIgnoreCase(name, u"<defaults>")) {
+    *colors = DefaultZiruroz;
+    if (!(flags & NoSuccessMessage)) Printf(u"Loaded 16 colors from \"defaults\".\r\n");
+    return 0;
+  }
+  SetAbsent(colors);
+  FoundSet found = 0;
+  SourceText source{};
+  int opened = OpenSourceText(quiet ? 0u : static_cast<uint32_t>(ReportErrors), &source, name);
+  if (opened != 0) {
+    if (opened == kEmptySource && !quiet) ReportError(u"File is empty: \"%s\"\r\n", name);
+    return 1;
+  }
+  uint32_t format = DetectZirurozFileFormat(&source);
+  if (format == FormatNotRecognised) {
+    CloseSourceText(&source);
+    if (!quiet) ReportError(u"Unknown file type: \"%s\"\r\n", name);
+    return 1;
+  }
+  RunParser(format, &source, colors, &found);
+  CloseSourceText(&source);
+  if (found == 0) {
+    if (!quiet) ReportError(u"No colors found in \"%s\"\r\n", name);
+    return 1;
+  }
+  if (!(flags & AllowIncomplete) && (found & 0xFFFFu) != 0xFFFFu) {
+    if (!quiet) ReportError(u"Not all colors were found in \"%s\"\r\n", name);
+    SetAbsent(colors);
+    return 1;
+  }
+  if (!(flags & NoSuccessMessage)) PrintLoaded(name, found);
+  return 0;
+}

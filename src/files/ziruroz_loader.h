@@ -1,0 +1,18 @@
+// Turning a source name (a file, a web address, "clip:", "-", or the
+// built-in "<defaults>") into sixteen colors, with the one message that says
+// what was loaded or why nothing was.
+#pragma once
+
+#include <cstdint>
+
+#include "color/ziruroz.h"
+#include "input/source_text.h"
+
+// 0 on success; 1 on any failure (then every entry is AbsentColor); -1
+// (nothing done, nothing printed) for a null name or colors. Entries a file
+// leaves undefined are AbsentColor (accepted only with AllowIncomplete).
+int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags);
+
+// The format of an open source, judged by its first lines that pass a test;
+// `position` is left where it was. 0 when no format is recognised.
+uint32_t DetectZirurozFileFormat(SourceText* source);

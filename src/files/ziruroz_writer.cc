@@ -1,0 +1,171 @@
+#include "files/ziruroz_writer.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "color/color_value.h"
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "frame/wide_format.h"
+#include "host/vantor_api.h"
+#include "platform/system.h"
+
+namespace {
+
+// Long enough for every line the writers format themselves; the descriptive
+// texts are written as separate pieces, so they are never cut.
+constexpr size_t kFormatCapacity = 64;
+
+bool IsPresent(const char16_t* field) { return field != nullptr && field[0] != 0; }
+
+bool AnyInfoPresent(const ZirurozInfo& info) {
+  return IsPresent(info.Name) || IsPresent(info.Author) || IsPresent(info.URL) ||
+         IsPresent(info.License);
+}
+
+// Writes the pieces in order, stopping at the first error.
+int32_t WritePieces(OutputFile* out, std::initializer_list<const char16_t*> pieces) {
+  for (const char16_t* piece : pieces) {
+    int32_t result = WriteOutputText(out, piece);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+// One labelled line per present field, in the order Name, Author, URL,
+// License.
+int32_t WriteInfoLines(OutputFile* out, const ZirurozInfo& info, const char16_t* const labels[4],
+                       const char16_t* lineEnd) {
+  const char16_t* fields[4] = {info.Name, info.Author, info.URL, info.License};
+  for (int i = 0; i < 4; ++i) {
+    if (!IsPresent(fields[i])) continue;
+    int32_t result = WritePieces(out, {labels[i], fields[i], lineEnd});
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+const char16_t* FormatDisplayName(uint32_t format) {
+  if (format == FormatIni) return u"INI";
+  if (format == FormatPlist) return u"XML";
+  return u"text";
+}
+
+bool IsStandardOutputName(const char16_t* path) { return path[0] == u'-' && path[1] == 0; }
+
+void ReportSystemErrorFor(const char16_t* before, const char16_t* path, const char16_t* after,
+                          int32_t code) {
+  std::u16string message = before;
+  message += path;
+  message += after;
+  ReportSystemError(message.c_str(), code);
+}
+
+}  // namespace
+
+int32_t WriteTextZiruroz(OutputFile* out, const ZirurozColors& colors, const ZirurozInfo& info) {
+  static const char16_t* const kLabels[4] = {u"; Name:     ", u"; Author:   ", u"; URL:      ",
+                                             u"; License:  "};
+  int32_t result = WriteInfoLines(out, info, kLabels, u"\r\n");
+  if (result == 0 && AnyInfoPresent(info)) result = WriteOutputText(out, u"\r\n");
+  char16_t line[kFormatCapacity];
+  for (int i = 0; i < 16 && result == 0; ++i) {
+    BoundedFormat(line, kFormatCapacity, u"Color %-2u :  #%06x\r\n", i, SwapRedBlue(colors[i]));
+    result = WriteOutputText(out, line);
+  }
+  return result;
+}
+
+int32_t WriteIniZiruroz(OutputFile* out, const ZirurozColors& colors, const ZirurozInfo& info) {
+  static const char16_t* const kLabels[4] = {u"Name    = ", u"Author  = ", u"URL     = ",
+                                             u"License = "};
+  int32_t result = WriteOutputText(out, u"[Table]\r\n");
+  char16_t line[kFormatCapacity];
+  for (int i = 0; i < 16 && result == 0; ++i) {
+    win::ColorRef color = colors[i];
+    BoundedFormat(line, kFormatCapacity, u"%-14s = %u,%u,%u\r\n", IniColorKeys[i], color & 0xFF,
+                  (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    for (char16_t* c = line; *c != 0; ++c) *c = AsciiUpper(*c);
+    result = WriteOutputText(out, line);
+  }
+  if (result == 0) result = WriteOutputText(out, u"\r\n");
+  if (result == 0 && AnyInfoPresent(info)) {
+    result = WriteOutputText(out, u"[Info]\r\n");
+    if (result == 0) result = WriteInfoLines(out, info, kLabels, u"\r\n");
+    if (result == 0) result = WriteOutputText(out, u"\r\n");
+  }
+  return result;
+}
+
+int32_t WritePlistColor(win::ColorRef color, OutputFile* out, const char16_t* key) {
+  static const char16_t* const kComponentKeys[3] = {u"\t\t<key>Red Component</key>\n",
+                                                    u"\t\t<key>Green Component</key>\n",
+                                                    u"\t\t<key>Blue Component</key>\n"};
+  int32_t result = WritePieces(out, {u"\t<key>", key, u"</key>\n\t<dict>\n",
+                                     u"\t\t<key>Color Space</key>\n\t\t<string>sRGB</string>\n"});
+  char16_t line[kFormatCapacity];
+  for (int component = 0; component < 3 && result == 0; ++component) {
+    unsigned byte = (color >> (8 * component)) & 0xFF;
+    BoundedFormat(line, kFormatCapacity, u"\t\t<real>%.10f</real>\n", byte / 255.0);
+    result = WritePieces(out, {kComponentKeys[component], line});
+  }
+  if (result == 0) result = WriteOutputText(out, u"\t</dict>\n");
+  return result;
+}
+
+int32_t WritePlistZiruroz(OutputFile* out, const ZirurozColors& colors, const ZirurozInfo& info) {
+  static const char16_t* const kLabels[4] = {u"\tName:\t\t", u"\tAuthor:\t\t", u"\tURL:\t\t",
+                                             u"\tLicense:\t"};
+  int32_t result = WriteOutputText(out, u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  if (result == 0 && AnyInfoPresent(info)) {
+    result = WriteOutputText(out, u"<!--\n");
+    if (result == 0) result = WriteInfoLines(out, info, kLabels, u"\n");
+    if (result == 0) result = WriteOutputText(out, u"-->\n");
+  }
+  if (result == 0)
+    result = WritePieces(out, {u"<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                               u"\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n",
+                               u"<plist version=\"1.0\">\n<dict>\n"});
+  for (int i = 0; i < 16 && result == 0; ++i)
+    result = WritePlistColor(colors[i], out, PlistColorKeys[i]);
+  if (result == 0)
+    result = WritePlistColor(colors[(info.Attributes >> 4) & 0x0F], out, u"Background Color");
+  if (result == 0)
+    result = WritePlistColor(colors[info.Attributes & 0x0F], out, u"Foreground Color");
+  if (result == 0) result = WriteOutputText(out, u"</dict>\n</plist>\n");
+  return result;
+}
+
+int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors, const char16_t* path,
+                    uint32_t flags, const ZirurozInfo* info) {
+  if (info == nullptr || colors == nullptr || path == nullptr || path[0] == 0) return -1;
+  bool quiet = (flags & NoErrorMessages) != 0;
+  // Standard output is no file that could be overwritten.
+  if (!(flags & Overwrite) && !IsStandardOutputName(path) && QueryIsFileOrDirectory(path)) {
+    if (!quiet) ReportError(u"File exists: \"%s\"\r\n", path);
+    return win::kErrorFileExists;
+  }
+  OutputFile* out = OpenOutputFile(path);
+  if (out == nullptr) {
+    int32_t code = static_cast<int32_t>(win::GetLastError());
+    if (code == 0) code = kOpenFailedWithoutCode;
+    if (!quiet) ReportSystemErrorFor(u"Error opening output file: \"", path, u"\"", code);
+    return code;
+  }
+  int32_t result;
+  if (format == FormatIni)
+    result = WriteIniZiruroz(out, *colors, *info);
+  else if (format == FormatPlist)
+    result = WritePlistZiruroz(out, *colors, *info);
+  else
+    result = WriteTextZiruroz(out, *colors, *info);
+  int32_t closed = CloseOutputFile(out);
+  if (closed != 0) result = closed;
+  if (result != 0) {
+    if (!quiet) ReportSystemErrorFor(u"Error saving to \"", path, u"\" :", result);
+    return result;
+  }
+  if (!(flags & NoSuccessMessage))
+    Printf(u"Saved 16 colors to \"%s\" as %s.\r\n", path, FormatDisplayName(format));
+  return 0;
+}

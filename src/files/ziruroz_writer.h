@@ -1,0 +1,25 @@
+// Saving a ziruroz as text, INI or XML property list, in UTF-8 without a
+// byte-order mark, to a file or to standard output ("-").
+#pragma once
+
+#include <cstdint>
+
+#include "color/ziruroz.h"
+#include "files/output_file.h"
+
+// Writes `colors` (all sixteen, as they are) with `info` in `format` (2 INI,
+// 3 XML, any other text) and prints the outcome. 0; -1 (nothing done) for a
+// null info or colors or an empty path; 80 when the path exists and Overwrite is not
+// set; else the system's code of the failure, 42 when opening failed without
+// one. After a failure an existing file is unchanged.
+int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors, const char16_t* path,
+                    uint32_t flags, const ZirurozInfo* info);
+
+// The three layouts. Each returns 0 or the first error of the output, at
+// which it stops.
+int32_t WriteTextZiruroz(OutputFile* out, const ZirurozColors& colors, const ZirurozInfo& info);
+int32_t WriteIniZiruroz(OutputFile* out, const ZirurozColors& colors, const ZirurozInfo& info);
+int32_t WritePlistZiruroz(OutputFile* out, const ZirurozColors& colors, const ZirurozInfo& info);
+
+// One property-list entry: `key` and the color's dictionary. 0 or the error.
+int32_t WritePlistColor(win::ColorRef color, OutputFile* out, const char16_t* key);

@@ -1,0 +1,125 @@
+#include "files/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/system.h"
+#include "platform/utf.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class OutputFileTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    dir = testing_support::MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+  }
+  void TearDown() override {
+    testing_support::RemoveTree(dir);
+    WorldTest::TearDown();
+  }
+  size_t EntryCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
+    return count;
+  }
+  std::string dir;
+};
+
+TEST_F(OutputFileTest, LongTextsGoOutInSlicesThatKeepPairsWhole) {
+  const std::u16string kPair = u"\U0001F3A8";
+  auto pairsAfter = [&](size_t lead, size_t length) {
+    std::u16string text(lead, u'a');
+    while (text.size() < length) text += kPair;
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::u16string buffered;  // written before
+    std::u16string text;
+  } cases[] = {
+      {"just below the buffer", u"", std::u16string(8191, u'b')},
+      {"fills the buffer", std::u16string(100, u'a'), std::u16string(8092, u'b')},
+      {"one slice", u"", std::u16string(8192, u'b')},
+      {"pair on the slice edge", u"", pairsAfter(1, 8200)},
+      {"pair before the slice edge", u"", pairsAfter(0, 8200)},
+      {"many slices, pairs on every edge", u"x", pairsAfter(1, 40001)},
+      {"pair on the buffer edge", std::u16string(8190, u'a'), kPair},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir + "/out.txt";
+    OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(WriteOutputText(out, c.buffered.c_str()), 0);
+    EXPECT_EQ(WriteOutputText(out, c.text.c_str()), 0);
+    EXPECT_LT(out->count, kOutputTextCapacity);
+    EXPECT_EQ(CloseOutputFile(out), 0);
+    EXPECT_EQ(testing_support::ReadFile(path), utf::ToUtf8(c.buffered + c.text));
+  }
+}
+
+TEST_F(OutputFileTest, TheTargetAppearsOnlyWhenClosed) {
+  std::string path = dir + "/out.txt";
+  testing_support::WriteFile(path, "old");
+  OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(WriteOutputText(out, u"new"), 0);
+  ASSERT_EQ(FlushOutputFile(out), 0);
+  EXPECT_EQ(testing_support::ReadFile(path), "old");
+  EXPECT_EQ(CloseOutputFile(out), 0);
+  EXPECT_EQ(testing_support::ReadFile(path), "new");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(OutputFileTest, AFailedWriteDiscardsTheNewFile) {
+  // Even when the retry at closing succeeds, a file with a hole in it must
+  // not replace the old one.
+  std::string path = dir + "/out.txt";
+  testing_support::WriteFile(path, "old");
+  OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(WriteOutputText(out, u"first"), 0);
+  sim::TheWorld().failures["WriteFile"] = sim::Failure{0, 1, 112};
+  EXPECT_EQ(FlushOutputFile(out), 112);
+  EXPECT_EQ(out->count, 5u);  // the text stays
+  EXPECT_EQ(CloseOutputFile(out), 112);
+  EXPECT_EQ(testing_support::ReadFile(path), "old");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(OutputFileTest, OpeningFailures) {
+  EXPECT_EQ(OpenOutputFile(nullptr), nullptr);
+  EXPECT_EQ(win::GetLastError(), 13u);
+  EXPECT_EQ(OpenOutputFile(u""), nullptr);
+  EXPECT_EQ(win::GetLastError(), 13u);
+  EXPECT_EQ(OpenOutputFile(utf::FromUtf8(dir).c_str()), nullptr);
+  EXPECT_EQ(win::GetLastError(), 5u);
+  EXPECT_EQ(OpenOutputFile(utf::FromUtf8(dir + "/no/such").c_str()), nullptr);
+  EXPECT_EQ(win::GetLastError(), 2u);
+  EXPECT_EQ(EntryCount(), 0u);
+
+  EXPECT_EQ(WriteOutputText(nullptr, u"x"), -1);
+  EXPECT_EQ(FlushOutputFile(nullptr), -1);
+  EXPECT_EQ(CloseOutputFile(nullptr), -1);
+}
+
+TEST_F(OutputFileTest, WorkFileNamesInUseAreSkipped) {
+  std::string path = dir + "/out.txt";
+  char taken[64];
+  std::snprintf(taken, sizeof taken, "/out.txt.%04x-0.tmp", win::GetCurrentProcessId());
+  testing_support::WriteFile(dir + taken, "someone else's");
+  OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(WriteOutputText(out, u"mine"), 0);
+  EXPECT_EQ(CloseOutputFile(out), 0);
+  EXPECT_EQ(testing_support::ReadFile(path), "mine");
+  EXPECT_EQ(testing_support::ReadFile(dir + taken), "someone else's");
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "files/plist_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/utf.h"
+#include "tests/test_support.h"
+#include "tests/ziruroz_files_support.h"
+
+namespace {
+
+using files_support::MemorySource;
+
+class PlistParserTest : public testing_support::WorldTest {
+ protected:
+  void Parse(const std::string& text) {
+    for (int i = 0; i < 16; ++i) colors[i] = AbsentColor;
+    found = 0;
+    MemorySource source(text);
+    ASSERT_EQ(ParsePlistZiruroz(&source.text, &colors, &found), 0);
+  }
+  ZirurozColors colors{};
+  FoundSet found = 0;
+};
+
+std::string Dict(const std::string& body) { return "<dict>" + body + "</dict>"; }
+std::string Key(const std::string& key) { return "<key>" + key + "</key>"; }
+std::string Real(const std::string& value) { return "<real>" + value + "</real>"; }
+std::string Components(const std::string& r, const std::string& g, const std::string& b) {
+  return Key("Red Component") + Real(r) + Key("Green Component") + Real(g) + Key("Blue Component") +
+         Real(b);
+}
+
+TEST_F(PlistParserTest, ColorDictionaries) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int index;  // the color stored, -1 for none
+    win::ColorRef color;
+  } cases[] = {
+      {"plain", Key("Ansi 1 Color") + Dict(Components("1", "0", "0")), 4, 0x0000FF},
+      {"alpha first",
+       Key("Ansi 4 Color") + Dict(Key("Alpha Component") + Real("0.5") + Components("0", "0", "1")),
+       1, 0xFF0000},
+      {"alpha after blue",
+       Key("Ansi 4 Color") + Dict(Components("0", "0", "1") + Key("Alpha Component") + Real("0")),
+       1, 0xFF0000},
+      {"alpha between",
+       Key("Ansi 2 Color") +
+           Dict(Key("Red Component") + Real("0.2") + Key("Alpha Component") + Real("1") +
+                Key("Green Component") + Real("0.4") + Key("Blue Component") + Real("0.6")),
+       2, 0x996633},
+      {"keys in other case",
+       Key("ansi 1 color") + Dict(Key("RED COMPONENT") + Real("1") + Key("green component") +
+                                  Real("0") + Key("Blue component") + Real("0")),
+       4, 0x0000FF},
+      {"color key with a blank", Key(" Ansi 1 Color") + Dict(Components("1", "0", "0")), -1, 0},
+      {"component key with a blank",
+       Key("Ansi 1 Color") + Dict(Key("Red Component ") + Real("1") + Key("Green Component") +
+                                  Real("0") + Key("Blue Component") + Real("0")),
+       -1, 0},
+      {"capitalised tags", "<Key>Ansi 1 Color</Key><dict>" + Components("1", "0", "0") + "</dict>",
+       -1, 0},
+      {"capitalised real",
+       Key("Ansi 1 Color") + "<dict>" + Key("Red Component") + "<Real>1</Real>" +
+           Key("Green Component") + Real("0") + Key("Blue Component") + Real("0") + "</dict>",
+       -1, 0},
+      {"value below 0", Key("Ansi 1 Color") + Dict(Components("-0.1", "0", "0")), -1, 0},
+      {"value above 1", Key("Ansi 1 Color") + Dict(Components("1.5", "0", "0")), -1, 0},
+      {"later value in range",
+       Key("Ansi 1 Color") + Dict(Components("1.5", "0", "0") + Key("Red Component") + Real("1")),
+       4, 0x0000FF},
+      {"missing component",
+       Key("Ansi 1 Color") +
+           Dict(Key("Red Component") + Real("1") + Key("Green Component") + Real("0")),
+       -1, 0},
+      {"integer element",
+       Key("Ansi 1 Color") +
+           Dict(Key("Red Component") + "<integer>1</integer>" + Key("Green Component") + Real("0") +
+                Key("Blue Component") + Real("0")),
+       -1, 0},
+      {"empty element",
+       Key("Ansi 1 Color") + Dict(Key("Red Component") + "<real/>" + Key("Green Component") +
+                                  Real("0") + Key("Blue Component") + Real("0")),
+       -1, 0},
+      {"empty real",
+       Key("Ansi 1 Color") + Dict(Key("Red Component") + Real("") + Key("Green Component") +
+                                  Real("0") + Key("Blue Component") + Real("0")),
+       -1, 0},
+      {"no color key", Dict(Components("1", "1", "1")), -1, 0},
+      {"second dictionary without a key",
+       Key("Ansi 0 Color") + Dict(Components("0", "0", "0")) + Dict(Components("1", "1", "1")), 0,
+       0x000000},
+      {"other key before the dictionary",
+       Key("Ansi 0 Color") + Key("Background Color") + Dict(Components("1", "0", "0")), 0,
+       0x0000FF},
+      {"attributes and white space",
+       "<key\n>Ansi 15 Color</key>\r\n\t<dict a=\"1\">\n" + Key("Red Component") +
+           "<real>\n 1 \n</real>" + Key("Green Component") + Real("1") + Key("Blue Component") +
+           Real("1e0") + "</dict>",
+       15, 0xFFFFFF},
+      {"comment between", Key("Ansi 1 Color") + "<!-- a > b -->" + Dict(Components("1", "0", "0")),
+       4, 0x0000FF},
+  };
+  for (const Case& c : cases) {
+    Parse(c.text);
+    SCOPED_TRACE(c.what);
+    if (c.index < 0) {
+      EXPECT_EQ(found, 0u);
+      continue;
+    }
+    EXPECT_EQ(found, 1u << c.index);
+    EXPECT_EQ(colors[c.index], c.color);
+  }
+}
+
+TEST_F(PlistParserTest, EveryColorKey) {
+  const int kConsoleIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  std::string text = "<?xml version=\"1.0\"?><plist><dict>";
+  char value[32];
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    std::snprintf(value, sizeof value, "%.10f", ansi / 255.0);
+    text += Key("Ansi " + std::to_string(ansi) + " Color") + Dict(Components(value, "0", "0"));
+  }
+  Parse(text + "</dict></plist>");
+  EXPECT_EQ(found, 0xFFFFu);
+  for (int ansi = 0; ansi < 16; ++ansi)
+    EXPECT_EQ(colors[kConsoleIndex[ansi]], static_cast<win::ColorRef>(ansi)) << ansi;
+}
+
+TEST(RealToComponent, NumbersAndRanges) {
+  struct Case {
+    const char16_t* text;
+    int component;
+  } cases[] = {
+      {u"0", 0},
+      {u"0.0", 0},
+      {u"1", 255},
+      {u"1.0000000000", 255},
+      {u"0.0039215686", 1},
+      {u"0.5019607843", 128},
+      {u"0.6000000000", 153},
+      {u"0.5", 128},
+      {u"  0.2 trailing", 51},
+      {u"+0.2", 51},
+      {u".2", 51},
+      {u"2.", -1},
+      {u"2e-1", 51},
+      {u"20E-2", 51},
+      {u"1e", 255},
+      {u"1e+", 255},
+      {u"-0", 0},
+      {u"-0.1", -1},
+      {u"1.5", -1},
+      {u"1.0000001", -1},
+      {u"abc", 0},
+      {u"inf", 0},
+      {u"nan", 0},
+      {u"-", 0},
+      {u"1e-400", 0},
+      {u"1e400", -1},
+      {u"0.0000001e-999999999", 0},
+      {u"123456789012345678901234567890e-30", 31},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RealToComponent(c.text), c.component) << utf::ToUtf8(c.text);
+  EXPECT_EQ(RealToComponent(nullptr), -1);
+}
+
+TEST(RealToComponent, EveryByteComesBackFromTheFormsProgramsWrite) {
+  // Ten decimals (our own writer), single precision and six decimals (other
+  // programs): each gives back the byte it was written from.
+  char text[64];
+  for (int byte = 0; byte < 256; ++byte) {
+    const double exact = byte / 255.0;
+    const double forms[3] = {exact, static_cast<double>(static_cast<float>(exact)), exact};
+    const char* formats[3] = {"%.10f", "%.17g", "%.6f"};
+    for (int f = 0; f < 3; ++f) {
+      std::snprintf(text, sizeof text, formats[f], forms[f]);
+      EXPECT_EQ(RealToComponent(utf::FromUtf8(text).c_str()), byte) << text;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "files/ziruroz_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "color/color_value.h"
+#include "platform/utf.h"
+#include "tests/test_support.h"
+#include "tests/ziruroz_files_support.h"
+
+namespace {
+
+using files_support::ColorsText;
+using files_support::MemorySource;
+
+class ZirurozLoaderTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    dir = testing_support::MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+  }
+  void TearDown() override {
+    testing_support::RemoveTree(dir);
+    WorldTest::TearDown();
+  }
+  std::u16string Write(const std::string& name, const std::string& bytes) {
+    testing_support::WriteFile(dir + "/" + name, bytes);
+    return utf::FromUtf8(dir + "/" + name);
+  }
+  std::string dir;
+};
+
+ZirurozColors AllAbsent() {
+  ZirurozColors colors;
+  for (int i = 0; i < 16; ++i) colors[i] = AbsentColor;
+  return colors;
+}
+
+TEST_F(ZirurozLoaderTest, FixturesInEveryFormatAndEncoding) {
+  const char* stems[] = {"ziruroz", "ziruroz_ini", "ziruroz_plist"};
+  const std::string expected = ColorsText(files_support::FixtureColors());
+  for (const char* stem : stems) {
+    for (files_support::Encoding encoding : files_support::kAllEncodings) {
+      std::string name = std::string(stem) + "." + files_support::EncodingName(encoding);
+      SCOPED_TRACE(name);
+      ClearOutput();
+      ZirurozColors colors = AllAbsent();
+      std::u16string path = utf::FromUtf8(files_support::FixturePath(name));
+      EXPECT_EQ(LoadZiruroz(path.c_str(), &colors, 0), 0);
+      EXPECT_EQ(ColorsText(colors), expected);
+      EXPECT_EQ(Out(), "Loaded 16 colors from \"" + name + "\".\r\n");
+      EXPECT_EQ(Err(), "");
+    }
+  }
+}
+
+TEST_F(ZirurozLoaderTest, ResultsAndMessages) {
+  std::string sixteenTwice;
+  for (int i = 0; i < 16; ++i) sixteenTwice += "color " + std::to_string(i) + " : #000000\n";
+  for (int i = 0; i < 16; ++i) sixteenTwice += "color " + std::to_string(i) + " : #0000ff\n";
+  struct Case {
+    const char* what;
+    std::string bytes;  // the file's contents; no file for "missing"
+    uint32_t flags;
+    int result;
+    const char* out;   // %s: the file name
+    const char* err;   // %s: the path as passed
+    FoundSet defined;  // entries that are not AbsentColor afterwards
+  } cases[] = {
+      {"one color, incomplete allowed", "Color 3 : #123456\n", AllowIncomplete, 0,
+       "Loaded 1 color from \"%s\".\r\n", "", 0x8},
+      {"one color", "Color 3 : #123456\n", 0, 1, "",
+       "Tinctor plugin: Not all colors were found in \"%s\"\r\n", 0},
+      {"one color, quiet", "Color 3 : #123456\n", NoErrorMessages, 1, "", "", 0},
+      {"two colors, no success message", "color 1 : red\ncolor 2 : lime\n",
+       AllowIncomplete | NoSuccessMessage, 0, "", "", 0x6},
+      {"sixteen, each twice", sixteenTwice, 0, 0, "Loaded 16 colors from \"%s\".\r\n", "", 0xFFFF},
+      {"empty", "", 0, 1, "", "Tinctor plugin: File is empty: \"%s\"\r\n", 0},
+      {"empty, quiet", "", NoErrorMessages, 1, "", "", 0},
+      {"blank lines", "\r\n  \r\n\t\n", 0, 1, "", "Tinctor plugin: Unknown file type: \"%s\"\r\n",
+       0},
+      {"blank lines, quiet", "\n\n", NoErrorMessages | AllowIncomplete, 1, "", "", 0},
+      {"no color found", "color 1 : #nothex\n", AllowIncomplete, 1, "",
+       "Tinctor plugin: No colors found in \"%s\"\r\n", 0},
+      {"no color found, quiet", "color 1 : #nothex\n", NoErrorMessages, 1, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearOutput();
+    std::u16string path = Write("x.txt", c.bytes);
+    ZirurozColors colors{};
+    EXPECT_EQ(LoadZiruroz(path.c_str(), &colors, c.flags), c.result);
+    auto fill = [](const char* format, const std::string& value) {
+      std::string text = format;
+      size_t at = text.find("%s");
+      if (at != std::string::npos) text.replace(at, 2, value);
+      return text;
+    };
+    EXPECT_EQ(Out(), fill(c.out, "x.txt"));
+    EXPECT_EQ(Err(), fill(c.err, utf::ToUtf8(path)));
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(IsRealColor(colors[i]), ((c.defined >> i) & 1) != 0) << i;
+  }
+  std::u16string path = Write("x.txt", sixteenTwice);
+  ZirurozColors colors{};
+  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors, NoSuccessMessage), 0);
+  EXPECT_EQ(colors[7], 0x00FF0000u);  // the last definition wins
+}
+
+TEST_F(ZirurozLoaderTest, OneColorLoadedIsStoredAsColorRef) {
+  std::u16string path = Write("one.txt", "Color 3 : #123456\n");
+  ZirurozColors colors{};
+  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors, AllowIncomplete | NoSuccessMessage), 0);
+  ZirurozColors expected = AllAbsent();
+  expected[3] = 0x00563412;
+  EXPECT_EQ(ColorsText(colors), ColorsText(expected));
+}
+
+TEST_F(ZirurozLoaderTest, Defaults) {
+  const char16_t* names[] = {u"<defaults>", u"<DEFAULTS>", u"<Defaults>"};
+  for (const char16_t* name : names) {
+    ClearOutput();
+    ZirurozColors colors = AllAbsent();
+    EXPECT_EQ(LoadZiruroz(name, &colors, 0), 0);
+    EXPECT_EQ(ColorsText(colors), ColorsText(DefaultZiruroz));
+    EXPECT_EQ(Out(), "Loaded 16 colors from \"defaults\".\r\n");
+  }
+  ClearOutput();
+  ZirurozColors colors{};
+  EXPECT_EQ(LoadZiruroz(u"<defaults>", &colors, NoSuccessMessage | NoErrorMessages), 0);
+  EXPECT_EQ(Out() + Err(), "");
+  EXPECT_EQ(LoadZiruroz(u"<defaults>x", &colors, NoErrorMessages), 1);
+}
+
+TEST_F(ZirurozLoaderTest, MissingFileAndNullArguments) {
+  ZirurozColors colors{};
+  std::u16string missing = utf::FromUtf8(dir + "/missing.ini");
+  EXPECT_EQ(LoadZiruroz(missing.c_str(), &colors, 0), 1);
+  EXPECT_NE(Err(), "");
+  EXPECT_EQ(ColorsText(colors), ColorsText(AllAbsent()));
+  ClearOutput();
+  EXPECT_EQ(LoadZiruroz(missing.c_str(), &colors, NoErrorMessages), 1);
+  EXPECT_EQ(Err(), "");
+
+  colors[0] = 7;
+  EXPECT_EQ(LoadZiruroz(nullptr, &colors, 0), -1);
+  EXPECT_EQ(LoadZiruroz(u"<defaults>", nullptr, 0), -1);
+  EXPECT_EQ(colors[0], 7u);
+  EXPECT_EQ(Out() + Err(), "");
+}
+
+TEST_F(ZirurozLoaderTest, TheSuccessMessageShowsTheFileName) {
+  std::u16string path = Write("dark.ini", "[Table]\ndark_black = 1,2,3\n");
+  ZirurozColors colors{};
+  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors, AllowIncomplete), 0);
+  EXPECT_EQ(Out(), "Loaded 1 color from \"dark.ini\".\r\n");
+}
+
+TEST(DetectZirurozFileFormat, FirstLineThatPassesATestDecides) {
+  struct Case {
+    const char* text;
+    uint32_t format;
+  } cases[] = {
+      {"   <?XML VERSION=\"1.0\"?>\n<plist/>", FormatPlist},
+      {"\n\n<?xml version=\"1.0\"?>", FormatPlist},
+      {"hello\n<?xml version=\"1.0\"?>", FormatNotRecognised},
+      {"<?xml version=\"1.0\"\ncolor 1 : red", FormatText},
+      {"[Table]\nDARK_BLACK=0,0,0", FormatIni},
+      {"[table]\nbright_white \t = x", FormatIni},
+      {"dark_black=1,2,3\n[table]", FormatNotRecognised},
+      {"[table] x\ndark_black=1,2,3", FormatNotRecognised},
+      {"[table]\n[]\ndark_black=1,2,3", FormatIni},
+      {"[table]\n[info]\ndark_black=1,2,3", FormatNotRecognised},
+      {"[table]\ndark_blackx = 1,2,3", FormatNotRecognised},
+      {"[table]\ndark_black : 1,2,3", FormatNotRecognised},
+      {"color 16 : #000000", FormatNotRecognised},
+      {"color x : red", FormatNotRecognised},
+      {"color 1 : (red)", FormatNotRecognised},
+      {"COLOR 0 red", FormatText},
+      {"color0=#000", FormatText},
+      {"color 0x0f : #000", FormatText},
+      {"[table]\ncolor 1 : red\ndark_black=1,2,3", FormatText},
+      {"; comment\n<?xml version=\"1.0\"?>\ncolor 1 : red", FormatText},
+      {"\n \n", FormatNotRecognised},
+  };
+  for (const Case& c : cases) {
+    MemorySource source(c.text);
+    EXPECT_EQ(DetectZirurozFileFormat(&source.text), c.format) << c.text;
+    EXPECT_EQ(source.text.position, 0u);
+  }
+}
+
+TEST(DetectZirurozFileFormat, KeepsThePositionBehindAByteOrderMark) {
+  for (files_support::Encoding encoding : files_support::kAllEncodings) {
+    MemorySource source(files_support::Encode("\n[Table]\nDARK_RED = 1,2,3\n", encoding));
+    uint32_t start = source.text.position;
+    EXPECT_EQ(DetectZirurozFileFormat(&source.text), FormatIni)
+        << files_support::EncodingName(encoding);
+    EXPECT_EQ(source.text.position, start);
+  }
+  EXPECT_EQ(DetectZirurozFileFormat(nullptr), FormatNotRecognised);
+}
+
+}  // namespace
