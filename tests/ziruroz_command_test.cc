@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -111,7 +112,9 @@ TEST(ZirurozCommandTest, ListingAndColorChanges) {
       EXPECT_NE(result.out.find(one), std::string::npos) << line << " lacks " << one;
       rest.erase(0, one.size());
     }
-    if (expected.empty()) EXPECT_EQ(result.out, "") << line;
+    if (expected.empty()) {
+      EXPECT_EQ(result.out, "") << line;
+    }
   }
 }
 
@@ -167,8 +170,12 @@ TEST(ZirurozCommandTest, FileExtension) {
   };
   for (const auto& [path, expected] : cases) {
     const char16_t* extension = FileExtension(path);
-    if (expected == nullptr) EXPECT_EQ(extension, nullptr);
-    else ASSERT_NE(extension, nullptr), EXPECT_EQ(std::u16string(extension), expected);
+    if (expected == nullptr) {
+      EXPECT_EQ(extension, nullptr) << utf::ToUtf8(path);
+    } else {
+      ASSERT_NE(extension, nullptr) << utf::ToUtf8(path);
+      EXPECT_EQ(std::u16string(extension), expected);
+    }
   }
 }
 
