@@ -28,6 +28,8 @@
 namespace {
 
 using testing_support::MakeTempDir;
+using testing_support::StartTestServers;
+using testing_support::TestServers;
 using testing_support::ReadFile;
 using testing_support::RemoveTree;
 using testing_support::WriteFile;
@@ -707,23 +709,11 @@ class DownloadTest : public SourcesTest {
     ftpRoot = new std::string(MakeTempDir());
     WriteFile(*ftpRoot + "/colors.txt", "blue #0000ff\r\n");
     WriteFile(*ftpRoot + "/empty.txt", "");
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    serverPid = fork();
-    if (serverPid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      std::string script = testing_support::SourceDir() + "/tests/servers/http_ftp_server.py";
-      execl(PYTHON3, PYTHON3, script.c_str(), ftpRoot->c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    ASSERT_EQ(std::sscanf(line.c_str(), "http %d ftp %d", &httpPort, &ftpPort), 2) << line;
+    TestServers servers;
+    ASSERT_TRUE(StartTestServers(*ftpRoot, servers));
+    serverPid = servers.pid;
+    httpPort = servers.http;
+    ftpPort = servers.ftp;
   }
 
   static void TearDownTestSuite() {

@@ -137,6 +137,35 @@ std::string ReadFile(const std::string& path) {
   return buffer.str();
 }
 
+bool StartTestServers(const std::string& root, TestServers& servers) {
+  int out[2];
+  if (pipe(out) != 0) return false;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    std::string script = SourceDir() + "/tests/servers/http_ftp_server.py";
+    execl(PYTHON3, PYTHON3, script.c_str(), root.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  servers.pid = pid;
+  return std::sscanf(line.c_str(), "http %d ftp %d", &servers.http, &servers.ftp) == 2;
+}
+
+void StopTestServers(TestServers& servers) {
+  if (servers.pid <= 0) return;
+  kill(servers.pid, SIGTERM);
+  int status = 0;
+  waitpid(servers.pid, &status, 0);
+  servers.pid = -1;
+}
+
 std::string BinaryDir() { return TINCTOR_BINARY_DIR; }
 std::string SourceDir() { return TINCTOR_SOURCE_DIR; }
 

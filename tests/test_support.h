@@ -46,6 +46,16 @@ void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
+// The http and ftp servers of tests/servers on 127.0.0.1; the ftp server and
+// the http paths /files/NAME serve the directory `root`.
+struct TestServers {
+  int pid = -1;
+  int http = 0;
+  int ftp = 0;
+};
+bool StartTestServers(const std::string& root, TestServers& servers);
+void StopTestServers(TestServers& servers);
+
 std::string BinaryDir();
 std::string SourceDir();
 

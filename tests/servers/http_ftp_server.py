@@ -1,9 +1,11 @@
 """An http and an ftp server on 127.0.0.1 for the download tests.
 
 Prints "http PORT ftp PORT" once both listen, then serves until killed.
-The ftp server shares the directory given as the first argument.
+The ftp server, and the http paths /files/NAME, serve the directory given
+as the first argument.
 """
 import logging
+import os
 import sys
 import threading
 import time
@@ -13,6 +15,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
+ROOT = sys.argv[1] if len(sys.argv) > 1 else "."
 COLORS = b"black #000000\r\nwhite #ffffff\r\n"
 
 
@@ -33,6 +36,12 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(200, b"proxied " + path.encode())
         elif path.startswith("/colors.txt"):
             self.answer(200, COLORS)
+        elif path.startswith("/files/"):
+            try:
+                with open(os.path.join(ROOT, os.path.basename(path[7:])), "rb") as f:
+                    self.answer(200, f.read())
+            except OSError:
+                self.answer(404, b"missing")
         elif path == "/empty":
             self.answer(200, b"")
         elif path == "/redirect":

@@ -1,0 +1,199 @@
+// Whole journeys of the ZIRUROZ command, as a user makes them: a web
+// address, the clipboard, a pipe, the console, and saves that fail.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace testing_support;
+
+// The built-in defaults as INI, exactly as the writer lays them out.
+const char kDefaultsIni[] =
+    "[Table]\r\nDARK_BLACK     = 0,0,0\r\nDARK_BLUE      = 0,0,153\r\nDARK_GREEN     = 0,153,0\r\n"
+    "DARK_CYAN      = 0,153,153\r\nDARK_RED       = 153,0,0\r\nDARK_MAGENTA   = 153,0,153\r\n"
+    "DARK_YELLOW    = 153,102,0\r\nDARK_WHITE     = 204,204,204\r\n"
+    "BRIGHT_BLACK   = 102,102,102\r\nBRIGHT_BLUE    = 51,51,255\r\n"
+    "BRIGHT_GREEN   = 0,255,0\r\nBRIGHT_CYAN    = 0,255,255\r\nBRIGHT_RED     = 255,0,0\r\n"
+    "BRIGHT_MAGENTA = 255,0,255\r\nBRIGHT_YELLOW  = 255,255,0\r\nBRIGHT_WHITE   = 255,255,255\r\n"
+    "\r\n";
+
+// The defaults as a property list of the kind other programs write: an alpha
+// component after blue, single-precision components, a background entry.
+std::string DefaultsPlist() {
+  const int ansiOrder[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  const unsigned rgb[16] = {0x000000, 0x000099, 0x009900, 0x009999, 0x990000, 0x990099,
+                            0x996600, 0xcccccc, 0x666666, 0x3333ff, 0x00ff00, 0x00ffff,
+                            0xff0000, 0xff00ff, 0xffff00, 0xffffff};
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      "\t<key>Background Color</key>\n\t<dict><key>Red Component</key><real>0.5</real>"
+      "<key>Green Component</key><real>0.5</real><key>Blue Component</key><real>0.5</real>"
+      "</dict>\n";
+  for (int i = 0; i < 16; ++i) {
+    text += "\t<key>Ansi " + std::to_string(ansiOrder[i]) + " Color</key>\n\t<dict>\n";
+    const char* names[3] = {"Red", "Green", "Blue"};
+    for (int c = 0; c < 3; ++c) {
+      float value = static_cast<float>((rgb[i] >> (16 - 8 * c)) & 0xFF) / 255.0f;
+      char number[32];
+      std::snprintf(number, sizeof number, "%.9g", static_cast<double>(value));
+      text += std::string("\t\t<key>") + names[c] + " Component</key>\n\t\t<real>" + number +
+              "</real>\n";
+    }
+    text += "\t\t<key>Alpha Component</key>\n\t\t<real>1</real>\n\t</dict>\n";
+  }
+  return text + "</dict>\n</plist>\n";
+}
+
+// Linux paths begin with "/", which would start a new switch: quote them.
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string TextZiruroz(const std::string& first) {
+  std::string text = "; written by hand\r\n";
+  for (int i = 0; i < 16; ++i)
+    text += "color " + std::to_string(i) + " = " + (i == 0 ? first : "#203040") + "\r\n";
+  return text;
+}
+
+class JourneyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = MakeTempDir(); }
+  void TearDown() override { RemoveTree(dir); }
+  std::string dir;
+};
+
+TEST_F(JourneyTest, PropertyListFromAWebServerSavedAsIni) {
+  WriteFile(dir + "/x.itermcolors", DefaultsPlist());
+  TestServers servers;
+  ASSERT_TRUE(StartTestServers(dir, servers));
+  std::string url = "http://127.0.0.1:" + std::to_string(servers.http) + "/files/x.itermcolors";
+  std::string out = dir + "/out.ini";
+  auto result = RunVantor({"-c", "ziruroz /R:" + url + " /S:" + Quoted(out)});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Loaded 16 colors from \"x.itermcolors\".\r\nSaved 16 colors to \"" + out +
+                            "\" as INI.\r\n");
+  EXPECT_EQ(ReadFile(out), kDefaultsIni);
+
+  // A missing file on the server: the loader's message, result 2, no file saved.
+  result = RunVantor({"-c", "ziruroz /R:" + url + ".gone /S:" + dir + "/none.ini"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Tinctor plugin: Error fetching \"" + url +
+                            ".gone\" :\r\n   HTTP error 404:  Not found\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/none.ini"));
+  StopTestServers(servers);
+}
+
+TEST_F(JourneyTest, ConvertsBetweenTheThreeFormats) {
+  // defaults -> property list -> text -> INI: the colors survive every step.
+  auto result = RunVantor({"-c", "ziruroz /Q /D /SX:" + Quoted(dir + "/a.xml")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  result = RunVantor({"-c", "ziruroz /Q /R:" + Quoted(dir + "/a.xml") + " /ST:" + Quoted(dir + "/b.ini")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir + "/b.ini").rfind("Color 0  :  #000000\r\nColor 1  :  #000099\r\n", 0), 0u);
+  result = RunVantor({"-c", "ziruroz /Q /R:" + Quoted(dir + "/b.ini") + " /SI:-"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kDefaultsIni);
+}
+
+TEST_F(JourneyTest, FromTheClipboardAndFromAPipe) {
+  auto result =
+      RunVantor({"--clipboard", TextZiruroz("#102030"), "-c", "ziruroz /R:CLIP: /V /F:4"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("Loaded 16 colors from \"CLIP:\".\r\nColor 0  :  16,32,48\r\n", 0), 0u);
+
+  result = RunVantor({"-c", "ziruroz /R:- /V"}, TextZiruroz("#abcdef"), false);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("Loaded 16 colors from \"-\".\r\nColor 0  :  #abcdef\r\n", 0), 0u);
+
+  result = RunVantor({"-c", "ziruroz /R:-"}, "", false);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Tinctor plugin: File is empty: \"-\"\r\n");
+
+  result = RunVantor({"--clipboard", "", "-c", "ziruroz /R:clip:"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Tinctor plugin: No text on the clipboard\r\n");
+}
+
+TEST_F(JourneyTest, FromTheConsoleUntilCtrlZ) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slaveName = ptsname(master);
+  std::string outPath = dir + "/out", errPath = dir + "/err";
+  std::string program = BinaryDir() + "/vantor";
+  std::string command = "ziruroz /R:- /V";
+  char* argv[] = {program.data(), const_cast<char*>("-c"), command.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, slaveName.c_str(), O_RDWR, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addclose(&actions, master);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Type only once the shell reads with the suspend key off, so that Ctrl+Z
+  // reaches it as a character.
+  int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  bool reading = false;
+  for (int i = 0; i < 500 && !reading; ++i) {
+    termios mode{};
+    tcgetattr(slave, &mode);
+    reading = mode.c_cc[VSUSP] == _POSIX_VDISABLE;
+    if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(reading);
+  std::string typed = TextZiruroz("#0a0b0c");
+  for (char& c : typed)
+    if (c == '\r') c = ' ';
+  typed += "\x1a\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(slave);
+  close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(errPath);
+  EXPECT_EQ(ReadFile(outPath).rfind("Loaded 16 colors from \"-\".\r\nColor 0  :  #0a0b0c\r\n", 0),
+            0u);
+}
+
+TEST_F(JourneyTest, SavesThatFail) {
+  WriteFile(dir + "/old.ini", "precious\r\n");
+  auto result = RunVantor({"-c", "ziruroz /D /Q /S:" + Quoted(dir + "/old.ini")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Tinctor plugin: File exists: \"" + dir + "/old.ini\"\r\n");
+  EXPECT_EQ(ReadFile(dir + "/old.ini"), "precious\r\n");
+  // The colors were changed before the save failed, as the order of work says.
+  result = RunVantor({"--noloadmsg", "1"},
+                     "ziruroz /C1:red /S:" + Quoted(dir + "/old.ini") + "\necho %@ZIRUROZ[1]\n", false);
+  EXPECT_NE(result.out.find("#ff0000"), std::string::npos);
+
+  result = RunVantor({"-c", "ziruroz /S:" + Quoted(dir + "/no/such/dir/x.ini")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Tinctor plugin: Error opening output file: \"" + dir +
+                            "/no/such/dir/x.ini\"\r\n   The system cannot find the path specified.\r\n");
+
+  result = RunVantor({"-c", "ziruroz /E /S:" + Quoted(dir + "/old.ini")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "");
+
+  result = RunVantor({"-c", "ziruroz /X /Q /D /S:" + Quoted(dir + "/old.ini")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadFile(dir + "/old.ini"), kDefaultsIni);
+}
+
+}  // namespace
