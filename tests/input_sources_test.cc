@@ -43,6 +43,11 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+void Reap(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 // Everything but `error` is cleared: nothing of a failed open survives.
 void ExpectEmpty(const SourceText& text, int32_t error) {
   SourceText expected{};
@@ -235,6 +240,28 @@ TEST_F(SourcesTest, NamedFileIsMappedUnderItsFullPath) {
   EXPECT_EQ(Err(), "");
 }
 
+TEST_F(SourcesTest, OpenedTextIsReadyToReadAfterItsMark) {
+  struct Case {
+    std::string bytes;
+    int32_t encoding;
+    uint32_t position;
+  } cases[] = {
+      {"black\r\n", Ansi, 0},
+      {"\xEF\xBB\xBF"
+       "black",
+       Utf8, 3},
+      {std::string("\xFF\xFEh\0i\0", 6), Utf16Le, 2},
+      {"caf\xC3\xA9", Utf8, 0},
+  };
+  for (const Case& c : cases) {
+    WriteFile(PathOf("text.txt"), c.bytes);
+    ASSERT_EQ(Open(PathOf("text.txt")), 0);
+    EXPECT_EQ(text.encoding, c.encoding) << c.bytes;
+    EXPECT_EQ(text.position, c.position) << c.bytes;
+    EXPECT_EQ(CloseSourceText(&text), 0);
+  }
+}
+
 TEST_F(SourcesTest, NamedFileFailures) {
   WriteFile(PathOf("empty.txt"), "");
   WriteFile(PathOf("dark.txt"), "black #000000\r\n");
@@ -363,6 +390,54 @@ TEST_F(SourcesTest, ClipboardFailures) {
   }
 }
 
+// A display of its own (Xvfb) with text on its clipboard (xclip), when both
+// programs are installed.
+TEST_F(SourcesTest, DesktopClipboard) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xclip", X_OK) != 0)
+    GTEST_SKIP() << "needs Xvfb and xclip";
+  int number[2];
+  ASSERT_EQ(pipe(number), 0);
+  pid_t server = fork();
+  if (server == 0) {
+    dup2(number[1], 3);
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(number[1]);
+  std::string display = ":";
+  char c;
+  while (read(number[0], &c, 1) == 1 && c != '\n') display += c;
+  close(number[0]);
+  std::string previous = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  sim::TheWorld().clipboard.useDesktop = true;
+
+  EXPECT_EQ(Open("clip:"), -1);  // nothing copied yet
+  EXPECT_EQ(Err(), "Tinctor plugin: No text on the clipboard\r\n");
+  FILE* copy = popen("/usr/bin/xclip -selection clipboard -in", "w");
+  ASSERT_NE(copy, nullptr);
+  std::fputs("black #000000\nwei\u00df", copy);
+  pclose(copy);
+  ASSERT_EQ(Open("clip:"), 0);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.data)),
+            u"black #000000\nwei\u00df");
+  CloseSourceText(&text);
+  // The world's own clipboard comes first.
+  sim::TheWorld().clipboard.hasText = true;
+  sim::TheWorld().clipboard.text = u"own";
+  ASSERT_EQ(Open("clip:"), 0);
+  EXPECT_EQ(Bytes(text), std::string("o\0w\0n\0", 6));
+  CloseSourceText(&text);
+
+  kill(server, SIGTERM);  // xclip, serving the selection, ends with it
+  Reap(server);
+  if (previous.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", previous.c_str(), 1);
+}
+
 // ---- Pipes, devices, standard input and the console ----
 
 // Starts a process that writes `bytes` into the named pipe at `path` and ends.
@@ -379,11 +454,6 @@ pid_t StartFifoWriter(const std::string& path, const std::string& bytes) {
     _exit(0);
   }
   return pid;
-}
-
-void Reap(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
 }
 
 TEST_F(SourcesTest, NamedPipeIsCopiedToATemporaryFile) {

@@ -100,14 +100,13 @@ int OpenDownload(SourceText* text, const char16_t* url) {
 // `error` at 0.
 int OpenClipboardText(SourceText* text) {
   const char16_t* failure = nullptr;
-  win::Handle block = nullptr;
   const char16_t* locked = nullptr;
   if (!win::OpenClipboard(PluginState.ConsoleWindow)) {
     if (Reporting(text)) ReportError(u"Can\u2019t open the clipboard\r\n");
     CloseSourceText(text);
     return -1;
   }
-  block = win::GetClipboardData(win::kCfUnicodeText);
+  win::Handle block = win::GetClipboardData(win::kCfUnicodeText);
   if (block == nullptr) {
     failure = u"No text on the clipboard\r\n";
   } else if ((locked = static_cast<const char16_t*>(win::GlobalLock(block))) == nullptr) {
@@ -161,13 +160,19 @@ int OpenNamedFile(SourceText* text, const char16_t* sourceName) {
   return 0;
 }
 
-// Creates the copy's file without following or truncating anything that
-// already has its name: another user may have planted a link there. When the
-// name is taken, the copy goes to a fresh unique temporary file instead.
-// `path` holds the preferred name and receives the one used.
-win::Handle CreateCopyFile(char16_t* path, const char16_t* directory) {
+// Creates the copy's file in the temporary directory without following or
+// truncating anything that already has its name: another user may have
+// planted a link there. When the name is taken, the copy goes to a fresh
+// unique temporary file instead. `path` receives the name used.
+win::Handle CreateCopyFile(char16_t* path) {
   constexpr win::Dword kAccess = win::kGenericRead | win::kGenericWrite;
   constexpr win::Dword kFlags = win::kFileAttributeNormal | win::kFileFlagOpenReparsePoint;
+  char16_t directory[kPathCapacity];
+  char16_t name[64];
+  if (win::GetTempPath(kPathCapacity, directory) == 0) return win::InvalidHandle();
+  std::char_traits<char16_t>::copy(path, directory, TextLength(directory) + 1);
+  BoundedFormat(name, 64, u"%s-%04x.tmp", kPluginName, win::GetCurrentProcessId());
+  AppendPathPart(path, name);
   win::Handle file = win::CreateFile(path, kAccess, win::kFileShareRead, win::kCreateNew, kFlags);
   if (file != win::InvalidHandle()) return file;
   win::Dword error = win::GetLastError();
@@ -193,44 +198,46 @@ int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer) {
   }
 }
 
-// A pipe, console or device has no times; its bytes are copied to a
-// temporary file, which then takes its place.
-int CopyToTempFile(SourceText* text) {
-  char16_t directory[kPathCapacity];
+// Copies the input to a new temporary file, which then takes its place.
+int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
   char16_t path[kPathCapacity];
-  char16_t name[64];
+  win::Handle copy = CreateCopyFile(path);
+  if (copy == win::InvalidHandle()) {
+    int32_t code = LastFailure();
+    if (Reporting(text)) ReportError(u"Can\u2019t create temp file for pipe copy\n");
+    return code;
+  }
+  text->tempPath = CopyText(path);
+  if (text->tempPath == nullptr) {
+    win::CloseHandle(copy);
+    win::DeleteFile(path);
+    return win::kErrorNotEnoughMemory;
+  }
+  int32_t result = CopyBlocks(text->file, copy, buffer);
+  if (result != 0) {
+    ReportWithText(text, u"Error writing temp file \"%s\" :\r\n", text->tempPath, result);
+    win::CloseHandle(copy);
+    return result;
+  }
+  if (!console) win::CloseHandle(text->file);
+  text->file = copy;
+  win::FlushFileBuffers(copy);
+  win::SetFilePointer(copy, 0, nullptr, win::kFileBegin);
+  return 0;
+}
+
+// A pipe, console or device has no times: its bytes are read from a copy.
+int CopyToTempFile(SourceText* text) {
   bool console = IsConsoleHandle(text->file);
+  int32_t result;
   auto* buffer = static_cast<uint8_t*>(win::HeapAlloc(kBlockSize));
   if (buffer == nullptr) {
     if (Reporting(text)) ReportError(u"Can\u2019t allocate buffer for copy\n");
-    if (console) text->file = nullptr;  // the console stays open
-    return win::kErrorNotEnoughMemory;
-  }
-  int32_t result = 0;
-  win::Handle copy = win::InvalidHandle();
-  if (win::GetTempPath(kPathCapacity, directory) != 0) {
-    std::char_traits<char16_t>::copy(path, directory, TextLength(directory) + 1);
-    BoundedFormat(name, 64, u"%s-%04x.tmp", kPluginName, win::GetCurrentProcessId());
-    AppendPathPart(path, name);
-    copy = CreateCopyFile(path, directory);
-  }
-  if (copy == win::InvalidHandle()) result = LastFailure();
-  if (result != 0) {
-    if (Reporting(text)) ReportError(u"Can\u2019t create temp file for pipe copy\n");
-  } else if ((text->tempPath = CopyText(path)) == nullptr) {
-    win::CloseHandle(copy);
-    win::DeleteFile(path);
     result = win::kErrorNotEnoughMemory;
-  } else if ((result = CopyBlocks(text->file, copy, buffer)) != 0) {
-    ReportWithText(text, u"Error writing temp file \"%s\" :\r\n", text->tempPath, result);
-    win::CloseHandle(copy);
   } else {
-    if (!console) win::CloseHandle(text->file);
-    text->file = copy;
-    win::FlushFileBuffers(copy);
-    win::SetFilePointer(copy, 0, nullptr, win::kFileBegin);
+    result = CopyInto(text, buffer, console);
+    win::HeapFree(buffer);
   }
-  win::HeapFree(buffer);
   if (result != 0 && console) text->file = nullptr;  // the console stays open
   return result;
 }
