@@ -37,6 +37,8 @@ struct State {
   uint64_t guiWindow = 0;
   uint64_t guiView = 0;
   std::vector<std::u16string> ipcRequests;
+  // Replies the GUI gives instead of the above, by request (odd GUIs).
+  std::map<std::u16string, std::u16string> ipcReplies;
 
   std::u16string stdcolors;  // remembered by "option //stdcolors=..."
   bool exitRequested = false;
@@ -45,6 +47,9 @@ struct State {
   // Where standard output and standard error go (UTF-16 text).
   std::function<void(std::u16string_view)> out;
   std::function<void(std::u16string_view)> err;
+  // When set, called with each line read at the prompt, so that the console
+  // shows what was typed.
+  std::function<void(std::u16string_view)> echo;
 
   Plugin plugin;
 };

@@ -106,7 +106,10 @@ int PLAT_STDCALL VantorIPC(const char16_t* request, char16_t* reply) {
   state.ipcRequests.emplace_back(request);
   std::u16string answer;
   std::u16string_view asked(request);
-  if (state.gui && asked == u"HWND" && state.guiWindow != 0) {
+  auto fixed = state.ipcReplies.find(request);
+  if (fixed != state.ipcReplies.end()) {
+    answer = fixed->second;
+  } else if (state.gui && asked == u"HWND" && state.guiWindow != 0) {
     for (char c : std::to_string(state.guiWindow)) answer += static_cast<char16_t>(c);
   } else if (state.gui && asked == u"HVIEW" && state.guiView != 0) {
     for (char c : std::to_string(state.guiView)) answer += static_cast<char16_t>(c);

@@ -30,6 +30,7 @@ int Interactive() {
     host::WriteOut(u"> ");
     if (!std::getline(std::cin, line)) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (state.echo) state.echo(utf::FromUtf8(line));
     result = host::RunLine(utf::FromUtf8(line));
     if (state.exitRequested) return state.exitCode;
   }

@@ -48,6 +48,10 @@ const char* ShellOptionsHelp() {
          "  --set NAME=VALUE        set a shell variable\n"
          "  --gui                   a host GUI answers \"HWND\" and \"HVIEW\"\n"
          "  --gui-view-parent P     parent of the GUI's console view: main, other, self, none\n"
+         "  --gui-window STATE      the GUI's main window: visible or hidden\n"
+         "  --gui-title-lag MS      the GUI's view shows a new console title MS ms later\n"
+         "                          (default 40), or never\n"
+         "  --gui-redraw-fails      repainting the GUI's view of the console fails\n"
          "\nThe simulated world:\n"
          "  --pseudo-console[=CLASS]  the console window's class begins with \"Pseudo\"\n"
          "  --wt-session VALUE      the environment variable WT_SESSION\n"
@@ -58,6 +62,11 @@ const char* ShellOptionsHelp() {
          "  --answers FILE          scripted user answers, one a line\n"
          "  --log FILE              log what the user interface showed\n"
          "  --fail CALL[:SKIP[:TIMES]][=ERROR]  make a platform call fail\n"
+         "\nThe console you see:\n"
+         "  On a terminal, vantor draws the console window in its colors, and the shell's\n"
+         "  output goes into the console; otherwise output goes to the streams.\n"
+         "  --svg FILE              at the end, save the console window as an SVG picture\n"
+         "  --no-screen             write to the streams even on a terminal\n"
          "  --help                  this text\n";
 }
 
@@ -82,6 +91,10 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       options.noConsole = true;
     } else if (arg == "--gui") {
       options.gui = true;
+    } else if (arg == "--gui-redraw-fails") {
+      options.guiRedrawFails = true;
+    } else if (arg == "--no-screen") {
+      options.noScreen = true;
     } else if (arg == "--pseudo-console") {
       options.pseudoClass = "PseudoConsoleWindow";
     } else if (arg.rfind("--pseudo-console=", 0) == 0) {
@@ -91,6 +104,9 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                TakeValue(argc, argv, i, "--wt-session", options.wtSession, error) ||
                TakeValue(argc, argv, i, "--console-window", options.consoleWindow, error) ||
                TakeValue(argc, argv, i, "--gui-view-parent", options.guiViewParent, error) ||
+               TakeValue(argc, argv, i, "--gui-window", options.guiWindow, error) ||
+               TakeValue(argc, argv, i, "--gui-title-lag", options.guiTitleLag, error) ||
+               TakeValue(argc, argv, i, "--svg", options.svg, error) ||
                TakeValue(argc, argv, i, "--answers", options.answers, error) ||
                TakeValue(argc, argv, i, "--log", options.log, error)) {
     } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
@@ -116,6 +132,16 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
   if (error.empty() && !options.consoleWindow.empty() && options.consoleWindow != "visible" &&
       options.consoleWindow != "hidden" && options.consoleWindow != "minimized")
     error = "--console-window takes visible, hidden or minimized";
+  if (error.empty() && !options.guiViewParent.empty() && options.guiViewParent != "main" &&
+      options.guiViewParent != "other" && options.guiViewParent != "self" &&
+      options.guiViewParent != "none")
+    error = "--gui-view-parent takes main, other, self or none";
+  if (error.empty() && !options.guiWindow.empty() && options.guiWindow != "visible" &&
+      options.guiWindow != "hidden")
+    error = "--gui-window takes visible or hidden";
+  if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
+      options.guiTitleLag.find_first_not_of("0123456789") != std::string::npos)
+    error = "--gui-title-lag takes a number of milliseconds or never";
   return error.empty();
 }
 

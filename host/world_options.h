@@ -24,6 +24,11 @@ struct ShellOptions {
   bool noConsole = false;
   bool gui = false;
   std::string guiViewParent;  // main, self, none, other
+  std::string guiWindow;      // visible, hidden
+  std::string guiTitleLag;    // milliseconds, or "never"
+  bool guiRedrawFails = false;
+  std::string svg;            // picture of the console window at the end
+  bool noScreen = false;      // streams even on a terminal
   int ansiCodePage = 0;
   std::string clipboard;
   bool clipboardSet = false;

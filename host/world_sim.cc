@@ -1,7 +1,11 @@
 // Sets up the simulated world from the shell's options.
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 
 #include "host/host.h"
+#include "host/screen.h"
 #include "host/world_options.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
@@ -28,6 +32,48 @@ void AddFailure(const std::string& text) {
     if (second != std::string::npos) failure.times = std::stoi(counts.substr(second + 1));
   }
   sim::TheWorld().failures[name] = failure;
+}
+
+// The host GUI: its main window and its view of the console, which shows
+// the console's title a little later, as a GUI that polls for it does.
+void AddGui(const ShellOptions& options) {
+  sim::World& world = sim::TheWorld();
+  State& state = TheState();
+  state.guiWindow = sim::AddWindow(u"Vantor GUI", u"VantorMainWindow", 0,
+                                   options.guiWindow != "hidden");
+  uint64_t parent = state.guiWindow;
+  uint64_t container = 0;
+  if (options.guiViewParent == "other")
+    parent = container = sim::AddWindow(u"", u"VantorTabs", state.guiWindow);
+  if (options.guiViewParent == "none") parent = 0;
+  state.guiView = sim::AddWindow(world.windows[world.consoleWindow].title, u"VantorConsoleView",
+                                 parent);
+  sim::Window& view = world.windows[state.guiView];
+  if (options.guiViewParent == "self") view.parent = state.guiView;
+  view.mirrorsTitleOf = world.consoleWindow;
+  view.titleLagMs = 40;
+  if (options.guiTitleLag == "never") view.titleLagMs = sim::kNeverMs;
+  else if (!options.guiTitleLag.empty()) view.titleLagMs = std::stoull(options.guiTitleLag);
+  if (options.guiRedrawFails) {
+    view.redrawFails = true;
+    if (container != 0) world.windows[container].redrawFails = true;
+  }
+}
+
+// The console is drawn when standard output is a terminal; the shell's
+// output then goes into it, as it does on the system, and it also does so
+// for a picture at the end.
+ScreenSetup ChooseScreen(const ShellOptions& options) {
+  ScreenSetup setup;
+  setup.draw = !options.noScreen && isatty(STDOUT_FILENO) == 1;
+  bool errOnTerminal = setup.draw && isatty(STDERR_FILENO) == 1;
+  bool picture = !options.svg.empty();
+  setup.outToConsole = setup.draw || picture;
+  setup.errToConsole = errOnTerminal || picture;
+  setup.outToStream = !setup.draw;
+  setup.errToStream = !errOnTerminal;
+  setup.echoInput = (setup.draw || picture) && isatty(STDIN_FILENO) == 1;
+  return setup;
 }
 
 }  // namespace
@@ -60,20 +106,19 @@ void ApplyWorldOptions(const ShellOptions& options) {
     }
   }
   for (const std::string& failure : options.failures) AddFailure(failure);
-  if (options.gui) {
-    State& state = TheState();
-    state.guiWindow = sim::AddWindow(u"Vantor GUI", u"VantorMainWindow");
-    uint64_t parent = state.guiWindow;
-    if (options.guiViewParent == "other") parent = sim::AddWindow(u"", u"VantorTabs", state.guiWindow);
-    if (options.guiViewParent == "none") parent = 0;
-    state.guiView = sim::AddWindow(u"Vantor", u"VantorConsoleView", parent);
-    if (options.guiViewParent == "self") world.windows[state.guiView].parent = state.guiView;
-  }
+  if (options.gui) AddGui(options);
   world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
     WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
   };
+  StartScreen(ChooseScreen(options));
 }
 
-void FinishShellOptions(const ShellOptions& options) { (void)options; }
+void FinishShellOptions(const ShellOptions& options) {
+  StopScreen();
+  if (options.svg.empty()) return;
+  std::ofstream file(options.svg, std::ios::binary | std::ios::trunc);
+  file << ConsoleSvg(sim::TheWorld().console);
+  if (!file.flush()) std::fprintf(stderr, "vantor: can't write \"%s\"\n", options.svg.c_str());
+}
 
 }  // namespace host

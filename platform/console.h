@@ -27,6 +27,13 @@ Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword le
                                  Coord start, Dword* written);
 Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length,
                                  Coord start, Dword* written);
+// Fill `length` cells in buffer order from `start`; the count stops at the
+// buffer's end.
+Bool FillConsoleOutputCharacter(Handle console, char16_t c, Dword length, Coord start,
+                                Dword* written);
+Bool FillConsoleOutputAttribute(Handle console, Word attribute, Dword length, Coord start,
+                                Dword* written);
+Bool SetConsoleCursorPosition(Handle console, Coord position);
 
 // Text written at the cursor of the active screen buffer with its current
 // attribute, the way the C library's direct console output does it (not

@@ -62,9 +62,7 @@ class SourcesTest : public testing_support::WorldTest {
     WorldTest::SetUp();
     dir = MakeTempDir();
     sim::TheWorld().environment[u"TMPDIR"] = utf::FromUtf8(dir);
-    // The copy names below are spelled with this process number; each test
-    // has a temporary directory of its own, so they cannot collide.
-    sim::TheWorld().processId = 0x1f3c;
+    sim::TheWorld().processId = 0x1f3c;  // a known name for the pipe copy
   }
   void TearDown() override {
     RemoveTree(dir);

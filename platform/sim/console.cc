@@ -35,6 +35,19 @@ bool InBuffer(const sim::Console& console, Coord at) {
   return at.X >= 0 && at.Y >= 0 && at.X < console.width && at.Y < console.height;
 }
 
+// Moves the window so that the cursor row is inside it, as the console does
+// when it writes at the cursor.
+void ShowCursor(sim::Console& console) {
+  int16_t height = static_cast<int16_t>(console.window.Bottom - console.window.Top);
+  if (console.cursor.Y > console.window.Bottom) {
+    console.window.Bottom = console.cursor.Y;
+    console.window.Top = static_cast<int16_t>(console.window.Bottom - height);
+  } else if (console.cursor.Y < console.window.Top) {
+    console.window.Top = console.cursor.Y;
+    console.window.Bottom = static_cast<int16_t>(console.window.Top + height);
+  }
+}
+
 // Moves the cursor to the next line, scrolling the buffer up at its end.
 void NewLine(sim::Console& console) {
   console.cursor.X = 0;
@@ -46,12 +59,14 @@ void NewLine(sim::Console& console) {
     std::fill(console.cells.end() - console.width, console.cells.end(),
               sim::Cell{u' ', console.attributes});
   }
-  // Keep the cursor inside the visible window, as the console does when it writes.
-  int16_t height = static_cast<int16_t>(console.window.Bottom - console.window.Top);
-  if (console.cursor.Y > console.window.Bottom) {
-    console.window.Bottom = console.cursor.Y;
-    console.window.Top = static_cast<int16_t>(console.window.Bottom - height);
-  }
+  ShowCursor(console);
+}
+
+// Writes one character at the cursor with the current attribute; the line
+// wraps at the buffer's right edge.
+void Put(sim::Console& console, char16_t c) {
+  console.cells[CellIndex(console, console.cursor)] = sim::Cell{c, console.attributes};
+  if (++console.cursor.X >= console.width) NewLine(console);
 }
 
 }  // namespace
@@ -156,52 +171,108 @@ Bool SetConsoleTextAttribute(Handle handle, Word attributes) {
   return 1;
 }
 
+namespace {
+
+// The cells from `start` to the buffer's end, at most `length` of them, in
+// buffer order; null (with the error set) when the start lies outside.
+sim::Cell* CellRun(Handle handle, Coord start, Dword length, Dword& count) {
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr) return nullptr;
+  if (!InBuffer(*console, start)) {
+    SetLastError(kErrorInvalidParameter);
+    return nullptr;
+  }
+  size_t first = CellIndex(*console, start);
+  count = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
+  return console->cells.data() + first;
+}
+
+void Report(Dword* done, Dword count) {
+  if (done != nullptr) *done = count;
+}
+
+}  // namespace
+
 Bool ReadConsoleOutputCharacter(Handle handle, char16_t* chars, Dword length, Coord start,
                                 Dword* read) {
   if (sim::CallFails("ReadConsoleOutputCharacterW")) return 0;
-  sim::Console* console = ConsoleOf(handle);
-  if (console == nullptr || chars == nullptr || !InBuffer(*console, start)) return 0;
-  size_t first = CellIndex(*console, start);
-  Dword n = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
-  for (Dword i = 0; i < n; ++i) chars[i] = console->cells[first + i].ch;
-  if (read != nullptr) *read = n;
+  Dword n = 0;
+  sim::Cell* cells = CellRun(handle, start, length, n);
+  if (cells == nullptr || chars == nullptr) return 0;
+  for (Dword i = 0; i < n; ++i) chars[i] = cells[i].ch;
+  Report(read, n);
   return 1;
 }
 
 Bool ReadConsoleOutputAttribute(Handle handle, Word* attributes, Dword length, Coord start,
                                 Dword* read) {
   if (sim::CallFails("ReadConsoleOutputAttribute")) return 0;
-  sim::Console* console = ConsoleOf(handle);
-  if (console == nullptr || attributes == nullptr || !InBuffer(*console, start)) return 0;
-  size_t first = CellIndex(*console, start);
-  Dword n = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
-  for (Dword i = 0; i < n; ++i) attributes[i] = console->cells[first + i].attr;
-  if (read != nullptr) *read = n;
+  Dword n = 0;
+  sim::Cell* cells = CellRun(handle, start, length, n);
+  if (cells == nullptr || attributes == nullptr) return 0;
+  for (Dword i = 0; i < n; ++i) attributes[i] = cells[i].attr;
+  Report(read, n);
   return 1;
 }
 
 Bool WriteConsoleOutputCharacter(Handle handle, const char16_t* chars, Dword length, Coord start,
                                  Dword* written) {
   if (sim::CallFails("WriteConsoleOutputCharacterW")) return 0;
-  sim::Console* console = ConsoleOf(handle);
-  if (console == nullptr || chars == nullptr || !InBuffer(*console, start)) return 0;
-  size_t first = CellIndex(*console, start);
-  Dword n = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
-  for (Dword i = 0; i < n; ++i) console->cells[first + i].ch = chars[i];
-  if (written != nullptr) *written = n;
-  Changed(*console);
+  Dword n = 0;
+  sim::Cell* cells = CellRun(handle, start, length, n);
+  if (cells == nullptr || chars == nullptr) return 0;
+  for (Dword i = 0; i < n; ++i) cells[i].ch = chars[i];
+  Report(written, n);
+  Changed(sim::TheWorld().console);
   return 1;
 }
 
 Bool WriteConsoleOutputAttribute(Handle handle, const Word* attributes, Dword length,
                                  Coord start, Dword* written) {
   if (sim::CallFails("WriteConsoleOutputAttribute")) return 0;
+  Dword n = 0;
+  sim::Cell* cells = CellRun(handle, start, length, n);
+  if (cells == nullptr || attributes == nullptr) return 0;
+  for (Dword i = 0; i < n; ++i) cells[i].attr = attributes[i];
+  Report(written, n);
+  Changed(sim::TheWorld().console);
+  return 1;
+}
+
+Bool FillConsoleOutputCharacter(Handle handle, char16_t c, Dword length, Coord start,
+                                Dword* written) {
+  if (sim::CallFails("FillConsoleOutputCharacterW")) return 0;
+  Dword n = 0;
+  sim::Cell* cells = CellRun(handle, start, length, n);
+  if (cells == nullptr) return 0;
+  for (Dword i = 0; i < n; ++i) cells[i].ch = c;
+  Report(written, n);
+  Changed(sim::TheWorld().console);
+  return 1;
+}
+
+Bool FillConsoleOutputAttribute(Handle handle, Word attribute, Dword length, Coord start,
+                                Dword* written) {
+  if (sim::CallFails("FillConsoleOutputAttribute")) return 0;
+  Dword n = 0;
+  sim::Cell* cells = CellRun(handle, start, length, n);
+  if (cells == nullptr) return 0;
+  for (Dword i = 0; i < n; ++i) cells[i].attr = attribute;
+  Report(written, n);
+  Changed(sim::TheWorld().console);
+  return 1;
+}
+
+Bool SetConsoleCursorPosition(Handle handle, Coord position) {
+  if (sim::CallFails("SetConsoleCursorPosition")) return 0;
   sim::Console* console = ConsoleOf(handle);
-  if (console == nullptr || attributes == nullptr || !InBuffer(*console, start)) return 0;
-  size_t first = CellIndex(*console, start);
-  Dword n = static_cast<Dword>(std::min<size_t>(length, console->cells.size() - first));
-  for (Dword i = 0; i < n; ++i) console->cells[first + i].attr = attributes[i];
-  if (written != nullptr) *written = n;
+  if (console == nullptr) return 0;
+  if (!InBuffer(*console, position)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  console->cursor = position;
+  ShowCursor(*console);
   Changed(*console);
   return 1;
 }
@@ -215,9 +286,15 @@ void WriteConsoleDirect(const char16_t* text) {
       NewLine(console);
     } else if (c == u'\r') {
       console.cursor.X = 0;
+    } else if (c == u'\b') {
+      if (console.cursor.X > 0) --console.cursor.X;
+    } else if (c == u'\a') {
+      // The bell makes no mark.
+    } else if (c == u'\t') {
+      do Put(console, u' ');
+      while (console.cursor.X % 8 != 0);
     } else {
-      console.cells[CellIndex(console, console.cursor)] = sim::Cell{c, console.attributes};
-      if (++console.cursor.X >= console.width) NewLine(console);
+      Put(console, c);
     }
   }
   Changed(console);

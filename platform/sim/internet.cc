@@ -5,6 +5,9 @@
 #include "platform/internet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <type_traits>
 
 #include <string>
 
@@ -16,6 +19,56 @@
 namespace win {
 
 namespace {
+
+// libcurl is loaded on the first download only: linking it would make every
+// start of the shell pay for loading it and the many libraries it needs.
+struct CurlApi {
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_pause) easy_pause;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+};
+
+// The library's functions, or null when it cannot be loaded.
+const CurlApi* LoadCurl() {
+  static const CurlApi* api = []() -> const CurlApi* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static CurlApi loaded;
+    bool complete = true;
+    auto bind = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      complete = complete && function != nullptr;
+    };
+    bind(loaded.easy_cleanup, "curl_easy_cleanup");
+    bind(loaded.easy_getinfo, "curl_easy_getinfo");
+    bind(loaded.easy_init, "curl_easy_init");
+    bind(loaded.easy_pause, "curl_easy_pause");
+    bind(loaded.easy_setopt, "curl_easy_setopt");
+    bind(loaded.global_init, "curl_global_init");
+    bind(loaded.multi_add_handle, "curl_multi_add_handle");
+    bind(loaded.multi_cleanup, "curl_multi_cleanup");
+    bind(loaded.multi_info_read, "curl_multi_info_read");
+    bind(loaded.multi_init, "curl_multi_init");
+    bind(loaded.multi_perform, "curl_multi_perform");
+    bind(loaded.multi_poll, "curl_multi_poll");
+    bind(loaded.multi_remove_handle, "curl_multi_remove_handle");
+    return complete ? &loaded : nullptr;
+  }();
+  return api;
+}
+
+// Only reached after InternetOpen has loaded the library.
+const CurlApi& Curl() { return *LoadCurl(); }
 
 constexpr Dword kErrorInsufficientBuffer = 122;
 constexpr Dword kInternetExtendedError = 12003;
@@ -39,10 +92,10 @@ struct Session : Record {
 struct Request : Record {
   ~Request() override {
     if (multi != nullptr) {
-      curl_multi_remove_handle(multi, easy);
-      curl_multi_cleanup(multi);
+      Curl().multi_remove_handle(multi, easy);
+      Curl().multi_cleanup(multi);
     }
-    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (easy != nullptr) Curl().easy_cleanup(easy);
   }
 
   CURL* easy = nullptr;
@@ -100,46 +153,46 @@ size_t Receive(char* bytes, size_t size, size_t count, void* context) {
 void Pump(Request& request) {
   while (!request.done && request.taken == request.waiting.size()) {
     int running = 0;
-    curl_multi_perform(request.multi, &running);
+    Curl().multi_perform(request.multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(request.multi, &left)) {
+    while (CURLMsg* message = Curl().multi_info_read(request.multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       request.done = true;
       request.result = message->data.result;
     }
     if (request.done || request.taken < request.waiting.size()) break;
-    curl_multi_poll(request.multi, nullptr, 0, 100, nullptr);
+    Curl().multi_poll(request.multi, nullptr, 0, 100, nullptr);
   }
 }
 
 void Configure(Request& request, const Session& session, const std::string& url, Dword flags) {
   const sim::World& world = sim::TheWorld();
   CURL* easy = request.easy;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 100L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+  Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
+  Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+  Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+  Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 100L);
+  Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(world.internetConnectTimeoutMs));
   // A silence of that many seconds while receiving ends the transfer.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+  Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                    static_cast<long>(world.internetReceiveTimeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Receive);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+  Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, Receive);
+  Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &request);
   // Preconfigured access takes the proxy from the environment, as curl does
   // by itself.
   if (session.accessType == kInternetOpenTypeDirect) {
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    Curl().easy_setopt(easy, CURLOPT_NOPROXY, "*");
   } else if (session.accessType == kInternetOpenTypeProxy) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, session.proxy.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, session.bypass.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROXY, session.proxy.c_str());
+    Curl().easy_setopt(easy, CURLOPT_NOPROXY, session.bypass.c_str());
   }
   if (!request.http && !(flags & kInternetFlagPassive))
-    curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+    Curl().easy_setopt(easy, CURLOPT_FTPPORT, "-");
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -171,7 +224,11 @@ Handle InternetOpen(const char16_t* agent, Dword accessType, const char16_t* pro
                     const char16_t* proxyBypass, Dword flags) {
   (void)flags;
   if (sim::CallFails("InternetOpenW")) return nullptr;
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (LoadCurl() == nullptr) {
+    SetLastError(kInternetInternalError);
+    return nullptr;
+  }
+  static const bool initialised = Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!initialised) {
     SetLastError(kInternetInternalError);
     return nullptr;
@@ -204,15 +261,15 @@ Handle InternetOpenUrl(Handle internet, const char16_t* url, const char16_t* hea
     SetLastError(kInternetUnrecognizedScheme);
     return nullptr;
   }
-  request->easy = curl_easy_init();
-  request->multi = curl_multi_init();
+  request->easy = Curl().easy_init();
+  request->multi = Curl().multi_init();
   if (request->easy == nullptr || request->multi == nullptr) {
     delete request;
     SetLastError(kInternetInternalError);
     return nullptr;
   }
   Configure(*request, *session, address, flags);
-  curl_multi_add_handle(request->multi, request->easy);
+  Curl().multi_add_handle(request->multi, request->easy);
   Pump(*request);
   if (request->done && request->result != CURLE_OK && request->waiting.empty()) {
     Dword error = InternetError(request->result);
@@ -240,7 +297,7 @@ Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferL
     return 0;
   }
   long status = 0;
-  curl_easy_getinfo(open.easy, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easy_getinfo(open.easy, CURLINFO_RESPONSE_CODE, &status);
   if (infoLevel & kHttpQueryFlagNumber) {
     if (*bufferLength < sizeof(Dword)) {
       *bufferLength = sizeof(Dword);
@@ -286,7 +343,7 @@ Bool InternetReadFile(Handle request, void* buffer, Dword toRead, Dword* read) {
   *read = static_cast<Dword>(n);
   if (open.paused && open.waiting.size() - open.taken < kMostWaiting / 2) {
     open.paused = false;
-    curl_easy_pause(open.easy, CURLPAUSE_CONT);
+    Curl().easy_pause(open.easy, CURLPAUSE_CONT);
   }
   return 1;
 }

@@ -34,6 +34,16 @@ bool EnumerateBelow(uint64_t parent, EnumWindowsCallback callback, void* context
   return true;
 }
 
+// The title a window shows now; a mirroring window follows its source late.
+const std::u16string& ShownTitle(const sim::Window& window) {
+  if (window.mirrorsTitleOf == 0 || window.titleLagMs == sim::kNeverMs) return window.title;
+  const sim::Window* source = Find(WindowFromNumber(window.mirrorsTitleOf));
+  if (source == nullptr) return window.title;
+  if (!source->titleChanged) return source->title;
+  uint64_t now = sim::TheWorld().clockMs;
+  return now - source->titleChangedAt >= window.titleLagMs ? source->title : source->previousTitle;
+}
+
 }  // namespace
 
 Hwnd WindowFromNumber(uint64_t number) {
@@ -75,7 +85,8 @@ Hwnd GetParent(Hwnd window) {
 Hwnd GetForegroundWindow() { return WindowFromNumber(sim::TheWorld().foregroundWindow); }
 
 Bool EnumChildWindows(Hwnd parent, EnumWindowsCallback callback, void* context) {
-  if (callback == nullptr || Find(parent) == nullptr) return 0;
+  if (sim::CallFails("EnumChildWindows")) return 0;
+  if (callback == nullptr || FindOrFail(parent) == nullptr) return 0;
   EnumerateBelow(WindowToNumber(parent), callback, context);
   return 1;
 }
@@ -83,10 +94,12 @@ Bool EnumChildWindows(Hwnd parent, EnumWindowsCallback callback, void* context) 
 int GetWindowText(Hwnd window, char16_t* buffer, int capacity) {
   if (buffer == nullptr || capacity <= 0) return 0;
   buffer[0] = 0;
+  if (sim::CallFails("GetWindowTextW")) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
-  size_t n = std::min<size_t>(found->title.size(), static_cast<size_t>(capacity - 1));
-  std::copy_n(found->title.data(), n, buffer);
+  const std::u16string& title = ShownTitle(*found);
+  size_t n = std::min<size_t>(title.size(), static_cast<size_t>(capacity - 1));
+  std::copy_n(title.data(), n, buffer);
   buffer[n] = 0;
   return static_cast<int>(n);
 }
@@ -95,6 +108,9 @@ Bool SetWindowText(Hwnd window, const char16_t* text) {
   if (sim::CallFails("SetWindowTextW")) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
+  found->titleChanged = true;
+  found->previousTitle = found->title;
+  found->titleChangedAt = sim::TheWorld().clockMs;
   found->title = text == nullptr ? u"" : text;
   sim::LogUi("title " + utf::ToUtf8(found->title));
   return 1;

@@ -35,14 +35,26 @@ struct Console {
   std::function<void()> onChange;
 };
 
+// A lag after which a mirroring window never shows the new title.
+inline constexpr uint64_t kNeverMs = UINT64_MAX;
+
 struct Window {
   std::u16string title;
   std::u16string className;
   uint64_t parent = 0;
   bool visible = true;
   bool minimized = false;
-  bool redrawFails = false;
+  bool redrawFails = false;  // RedrawWindow on this window fails
   int redrawCount = 0;
+  // When set, the window shows the title of that window (as the host GUI's
+  // view shows the console's title) once `titleLagMs` of the clock have
+  // passed since it changed; before that it shows the title it had.
+  uint64_t mirrorsTitleOf = 0;
+  uint64_t titleLagMs = 0;
+  // The title before the last change, and when that change happened.
+  bool titleChanged = false;
+  std::u16string previousTitle;
+  uint64_t titleChangedAt = 0;
 };
 
 struct Clipboard {

@@ -80,6 +80,26 @@ Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword l
   return ok;
 }
 
+Bool FillConsoleOutputCharacter(Handle console, char16_t c, Dword length, Coord start,
+                                Dword* written) {
+  DWORD n = 0;
+  BOOL ok = ::FillConsoleOutputCharacterW(console, static_cast<wchar_t>(c), length, C(start), &n);
+  if (written != nullptr) *written = n;
+  return ok;
+}
+
+Bool FillConsoleOutputAttribute(Handle console, Word attribute, Dword length, Coord start,
+                                Dword* written) {
+  DWORD n = 0;
+  BOOL ok = ::FillConsoleOutputAttribute(console, attribute, length, C(start), &n);
+  if (written != nullptr) *written = n;
+  return ok;
+}
+
+Bool SetConsoleCursorPosition(Handle console, Coord position) {
+  return ::SetConsoleCursorPosition(console, C(position));
+}
+
 void WriteConsoleDirect(const char16_t* text) {
   _cputws(reinterpret_cast<const wchar_t*>(text));
 }

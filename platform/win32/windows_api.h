@@ -18,6 +18,7 @@
 #undef SetWindowText
 #undef ReadConsoleOutputCharacter
 #undef WriteConsoleOutputCharacter
+#undef FillConsoleOutputCharacter
 #undef GetTempPath
 #undef GetTempFileName
 #undef DeleteFile

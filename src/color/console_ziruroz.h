@@ -1,0 +1,48 @@
+// The console's ziruroz: reading and writing the color table of the screen
+// buffer, and repainting every window that shows the console afterwards.
+// The way to change it: ReadConsoleZiruroz, change ColorTable entries,
+// WriteConsoleZiruroz, RefreshConsole.
+#pragma once
+
+#include "platform/types.h"
+
+// The host GUI answers window requests only from this major version on.
+inline constexpr uint32_t kGuiHostMajor = 28;
+inline constexpr unsigned kRepaintFlags = 0x0181;  // invalidate, all children, update now
+inline constexpr int kReplyCapacity = 1024;
+inline constexpr int kTitleCapacity = 1024;
+inline constexpr int kTitleSearchAttempts = 200;
+
+// Clears `info`, sets its size and reads the extended screen-buffer
+// information of the module's console. The platform's success flag; on
+// failure the error code is the system's last error.
+win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info);
+
+// Writes `info` back to the console. The read reports the window's right
+// and bottom edges as the last column and row inside it, the write takes
+// them as the first outside it; the write corrects for that (on its own
+// copy, so writing one record twice keeps the window's size too).
+win::Bool WriteConsoleZiruroz(const win::ConsoleInfoEx* info);
+
+// Repaints the console window (when visible) and, with a host GUI, the GUI's
+// view of this console; when that repaint fails, rewrites the visible cells.
+void RefreshConsole();
+
+// The child window of the GUI's `mainWindow` that shows this console, found
+// by giving the console a title nothing else has for up to about two
+// seconds. The console's title is restored before it returns. Null when none.
+win::Hwnd FindViewWindow(win::Hwnd mainWindow);
+
+// The context of MatchWindowTitle: the title to look for, and the window
+// that carries it (null until one is found).
+struct TitleMatch {
+  const char16_t* title;
+  win::Hwnd found;
+};
+// Window enumeration callback: stops at the window whose text equals the
+// title exactly.
+win::Bool MatchWindowTitle(win::Hwnd window, void* context);
+
+// Makes a view that did not repaint show the new colors: fills every visible
+// row with middle dots in the background color, then restores the cells.
+void RewriteVisibleCells();

@@ -1,0 +1,153 @@
+#include "host/screen.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "color/console_ziruroz.h"
+#include "frame/plugin.h"
+#include "tests/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kPlain = "\x1b[0;38;2;204;204;204;48;2;12;12;12m";  // attribute 07
+const std::string kClear = "\x1b[0m\x1b[H\x1b[2J";
+
+class ScreenTest : public testing_support::WorldTest {
+ protected:
+  sim::Console& console = sim::TheWorld().console;
+  void Put(int column, int row, char16_t c, win::Word attribute) {
+    console.cells[static_cast<size_t>(row) * console.width + column] = sim::Cell{c, attribute};
+  }
+};
+
+TEST_F(ScreenTest, TheTerminalGetsOnlyWhatChanged) {
+  host::TerminalView view;
+  std::string first = view.Update(console, 25, 80);
+  EXPECT_EQ(first.rfind(kClear + "\x1b[1;1H" + kPlain + "    ", 0), 0u);
+  EXPECT_EQ(view.Update(console, 25, 80), "");
+
+  Put(3, 2, u'A', 0x1F);
+  Put(4, 2, 0x01, 0x1F);  // a control character shows as a blank
+  EXPECT_EQ(view.Update(console, 25, 80),
+            "\x1b[3;4H\x1b[0;38;2;242;242;242;48;2;0;55;218mA \x1b[1;1H" + kPlain);
+
+  // A new color for entry 1 redraws exactly the cells that use it, at once.
+  ASSERT_EQ(InitializeModule(), 0);
+  std::vector<std::string> frames;
+  console.onChange = [&] { frames.push_back(view.Update(console, 25, 80)); };
+  win::ConsoleInfoEx info;
+  ASSERT_TRUE(ReadConsoleZiruroz(&info));
+  info.ColorTable[1] = 0x00FF00;
+  ASSERT_TRUE(WriteConsoleZiruroz(&info));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0], "\x1b[3;4H\x1b[0;38;2;242;242;242;48;2;0;255;0mA \x1b[1;1H" + kPlain);
+}
+
+TEST_F(ScreenTest, AShrunkenWindowIsDrawnAfresh) {
+  host::TerminalView view;
+  view.Update(console, 25, 80);
+  console.window = {0, 0, 78, 23};
+  std::string redraw = view.Update(console, 25, 80);
+  EXPECT_EQ(redraw.rfind(kClear, 0), 0u);
+  EXPECT_EQ(redraw.find("\x1b[1;80H"), std::string::npos);
+  EXPECT_NE(redraw.find("\x1b[24;1H"), std::string::npos);
+  EXPECT_EQ(redraw.find("\x1b[25;1H"), std::string::npos);
+}
+
+TEST_F(ScreenTest, ALowTerminalShowsTheRowsWithTheCursor) {
+  host::TerminalView view;
+  Put(0, 20, u'Z', 0x07);
+  console.cursor = {1, 20};
+  std::string frame = view.Update(console, 10, 80);
+  // Rows 11 to 20 of the window on the terminal's rows 1 to 10.
+  EXPECT_NE(frame.find("\x1b[10;1HZ"), std::string::npos);
+  EXPECT_EQ(frame.find("\x1b[11;1H"), std::string::npos);
+  EXPECT_TRUE(frame.ends_with("\x1b[10;2H"));
+  EXPECT_EQ(view.Leave(console), "\x1b[11;1H\x1b[0m\x1b[J");
+}
+
+TEST_F(ScreenTest, PictureOfTheWindow) {
+  Put(3, 2, u'A', 0x1F);
+  Put(4, 2, u'<', 0x1F);
+  Put(5, 2, u'&', 0x4E);
+  Put(6, 2, u'b', 0x4E | 0x4000);  // reverse video
+  Put(0, 24, u'z', 0x07);
+  Put(0, 25, u'!', 0x07);  // below the window
+  std::string svg = host::ConsoleSvg(console);
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"450\"", 0),
+            0u);
+  for (const char* part :
+       {"<rect x=\"0\" y=\"0\" width=\"720\" height=\"18\" fill=\"#0c0c0c\"/>\n",
+        "<rect x=\"0\" y=\"36\" width=\"27\" height=\"18\" fill=\"#0c0c0c\"/>\n"
+        "<rect x=\"27\" y=\"36\" width=\"18\" height=\"18\" fill=\"#0037da\"/>\n"
+        "<rect x=\"45\" y=\"36\" width=\"9\" height=\"18\" fill=\"#c50f1f\"/>\n"
+        "<rect x=\"54\" y=\"36\" width=\"9\" height=\"18\" fill=\"#f9f1a5\"/>\n"
+        "<rect x=\"63\" y=\"36\" width=\"657\" height=\"18\" fill=\"#0c0c0c\"/>\n"
+        "<text x=\"27 36\" y=\"50\" fill=\"#f2f2f2\">A&lt;</text>\n"
+        "<text x=\"45\" y=\"50\" fill=\"#f9f1a5\">&amp;</text>\n"
+        "<text x=\"54\" y=\"50\" fill=\"#c50f1f\">b</text>\n",
+        "<text x=\"0\" y=\"446\" fill=\"#cccccc\">z</text>\n</svg>\n"})
+    EXPECT_NE(svg.find(part), std::string::npos) << part;
+  EXPECT_EQ(svg.find("!"), std::string::npos);
+}
+
+// Runs vantor with its standard output and error on a terminal.
+std::string RunOnTerminal(const std::vector<std::string>& arguments) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 30;
+  size.ws_col = 100;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return "no terminal";
+  std::string program = testing_support::BinaryDir() + "/vantor";
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv{program.data()};
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, slave, 1);
+  posix_spawn_file_actions_adddup2(&actions, slave, 2);
+  posix_spawn_file_actions_addclose(&actions, master);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  // The read fails with EIO once the child has closed the terminal.
+  while (spawned == 0 && (n = read(master, buffer, sizeof buffer)) > 0)
+    output.append(buffer, static_cast<size_t>(n));
+  close(master);
+  if (spawned == 0) waitpid(pid, nullptr, 0);
+  return output;
+}
+
+TEST(ScreenShellTest, OnATerminalTheOutputGoesIntoTheVisibleConsole) {
+  std::string shown = RunOnTerminal({"-c", "echo %@ZIRUROZ[1]"});
+  EXPECT_EQ(shown.rfind(kClear + "\x1b[1;1H" + kPlain, 0), 0u);
+  // The echo lands in row 1 of the console; its line end moves the cursor.
+  EXPECT_NE(shown.find("\x1b[1;1H#0037da\x1b[2;1H"), std::string::npos);
+  EXPECT_TRUE(shown.ends_with("\x1b[2;1H\x1b[0m\x1b[J"));
+
+  // Without a terminal the streams get it, and a picture can still be had.
+  std::string dir = testing_support::MakeTempDir();
+  auto result = testing_support::RunVantor({"--svg", dir + "/c.svg", "-c", "echo %@ZIRUROZ[1]"});
+  EXPECT_EQ(result.out, "#0037da\r\n");
+  std::string svg = testing_support::ReadFile(dir + "/c.svg");
+  EXPECT_NE(svg.find("<text x=\"0 9 18 27 36 45 54\" y=\"14\" fill=\"#cccccc\">#0037da</text>"),
+            std::string::npos);
+  testing_support::RemoveTree(dir);
+
+  shown = RunOnTerminal({"--no-screen", "-c", "echo %@ZIRUROZ[1]"});
+  EXPECT_EQ(shown, "#0037da\r\r\n");  // the terminal turns the line feed into CR LF
+}
+
+}  // namespace

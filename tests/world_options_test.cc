@@ -1,0 +1,90 @@
+#include "host/world_options.h"
+
+#include <gtest/gtest.h>
+
+#include "color/console_ziruroz.h"
+#include "frame/plugin.h"
+#include "platform/sim/world.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class WorldOptionsTest : public testing_support::WorldTest {
+ protected:
+  bool Parse(std::vector<std::string> arguments, host::ShellOptions& options, std::string& error) {
+    arguments.insert(arguments.begin(), "vantor");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return host::ParseShellOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+  }
+};
+
+TEST_F(WorldOptionsTest, GuiOptionsShapeTheRepaint) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* repainted;  // class of the GUI window repainted, or ""
+    int looks;              // title searches
+    uint64_t clockMs;
+    int consoleRedraws;
+  } cases[] = {
+      {{"--gui"}, "VantorConsoleView", 5, 70, 1},
+      {{"--gui", "--gui-title-lag", "0"}, "VantorConsoleView", 1, 30, 1},
+      {{"--gui", "--gui-view-parent", "other"}, "VantorTabs", 0, 0, 1},
+      {{"--gui", "--gui-title-lag", "never"}, "", 200, 2030, 1},
+      {{"--gui", "--gui-view-parent", "none"}, "", 200, 2030, 1},
+      {{"--gui", "--gui-window", "hidden"}, "", 0, 0, 1},
+      // The failed repaint is made good by rewriting the cells for 75 ms.
+      {{"--gui", "--gui-view-parent", "other", "--gui-redraw-fails"}, "", 0, 75, 1},
+      {{"--gui", "--gui-redraw-fails"}, "", 5, 70 + 75, 1},
+      {{"--console-window", "hidden"}, "", 0, 0, 0},
+      {{}, "", 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    host::ShellOptions options;
+    std::string error;
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("--no-screen");
+    ASSERT_TRUE(Parse(arguments, options, error)) << error;
+    host::ApplyShellOptions(options);
+    ASSERT_EQ(InitializeModule(), 0);
+    sim::World& world = sim::TheWorld();
+    RefreshConsole();
+
+    std::string repainted;
+    int looks = 0;
+    for (const auto& [handle, window] : world.windows)
+      if (window.redrawCount > 0 && handle != world.consoleWindow)
+        repainted = std::string(window.className.begin(), window.className.end());
+    for (const std::string& call : world.calls) looks += call == "EnumChildWindows";
+    std::string what = c.arguments.empty() ? "no options" : c.arguments.back();
+    EXPECT_EQ(repainted, c.repainted) << what;
+    EXPECT_EQ(looks, c.looks) << what;
+    EXPECT_EQ(world.clockMs, c.clockMs) << what;
+    EXPECT_EQ(world.windows[world.consoleWindow].redrawCount, c.consoleRedraws) << what;
+    EXPECT_EQ(world.windows[world.consoleWindow].title, u"Vantor") << what;
+    host::FinishShellOptions(options);
+    TearDown();
+  }
+}
+
+TEST_F(WorldOptionsTest, BadValuesAreRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--gui-window", "minimized"}, "--gui-window takes visible or hidden"},
+      {{"--gui-view-parent", "tab"}, "--gui-view-parent takes main, other, self or none"},
+      {{"--gui-title-lag", "soon"}, "--gui-title-lag takes a number of milliseconds or never"},
+      {{"--gui-title-lag", "-5"}, "--gui-title-lag takes a number of milliseconds or never"},
+      {{"--svg"}, "option --svg needs a value"},
+  };
+  for (const Case& c : cases) {
+    host::ShellOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.arguments, options, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
