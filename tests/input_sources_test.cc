@@ -308,7 +308,7 @@ TEST_F(SourcesTest, NamedFileFailures) {
 
 TEST_F(SourcesTest, NameWithWildcardsIsNeverAUrl) {
   // The host takes it for a URL, but a wildcard makes it a file name.
-  EXPECT_EQ(Open("ftp://127.0.0.1/a?b"), 2);
+  EXPECT_EQ(Open("ftp://127.0.0.1/a?b"), 3);  // its directories do not exist
   EXPECT_NE(Err().find("Error opening \"" + std::filesystem::current_path().string() +
                        "/ftp:/127.0.0.1/a?b\" :\r\n"),
             std::string::npos)

@@ -101,7 +101,7 @@ TEST_F(OutputFileTest, OpeningFailures) {
   EXPECT_EQ(OpenOutputFile(utf::FromUtf8(dir).c_str()), nullptr);
   EXPECT_EQ(win::GetLastError(), 5u);
   EXPECT_EQ(OpenOutputFile(utf::FromUtf8(dir + "/no/such").c_str()), nullptr);
-  EXPECT_EQ(win::GetLastError(), 2u);
+  EXPECT_EQ(win::GetLastError(), 3u);
   EXPECT_EQ(EntryCount(), 0u);
 
   EXPECT_EQ(WriteOutputText(nullptr, u"x"), -1);

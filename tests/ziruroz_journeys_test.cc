@@ -86,7 +86,7 @@ TEST_F(JourneyTest, PropertyListFromAWebServerSavedAsIni) {
   EXPECT_EQ(ReadFile(out), kDefaultsIni);
 
   // A missing file on the server: the loader's message, result 2, no file saved.
-  result = RunVantor({"-c", "ziruroz /R:" + url + ".gone /S:" + dir + "/none.ini"});
+  result = RunVantor({"-c", "ziruroz /R:" + url + ".gone /S:" + Quoted(dir + "/none.ini")});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "Tinctor plugin: Error fetching \"" + url +
                             ".gone\" :\r\n   HTTP error 404:  Not found\r\n");

@@ -318,10 +318,10 @@ TEST_F(ZirurozWriterTest, ResultsAndMessages) {
        "Tinctor plugin: File exists: \"%s\"\r\n"},
       {"directory, overwrite", subdir, Overwrite, FormatText, 5, "",
        "Tinctor plugin: Error opening output file: \"%s\"\r\n   Access is denied.\r\n"},
-      {"missing directory", dir + "/none/x.ini", 0, FormatIni, 2, "",
+      {"missing directory", dir + "/none/x.ini", 0, FormatIni, 3, "",
        "Tinctor plugin: Error opening output file: \"%s\"\r\n"
-       "   The system cannot find the file specified.\r\n"},
-      {"missing directory, quiet", dir + "/none/x.ini", NoErrorMessages, FormatIni, 2, "", ""},
+       "   The system cannot find the path specified.\r\n"},
+      {"missing directory, quiet", dir + "/none/x.ini", NoErrorMessages, FormatIni, 3, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -54,7 +54,15 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
   std::string linuxPath = utf::ToUtf8(path);
   int fd = open(linuxPath.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
-    SetLastError(sim::ErrorFromErrno(errno));
+    int error = errno;
+    // The system tells a missing directory on the way from a missing file.
+    size_t slash = linuxPath.find_last_of('/');
+    struct stat parent {};
+    if (error == ENOENT && slash != std::string::npos && slash > 0 &&
+        stat(linuxPath.substr(0, slash).c_str(), &parent) != 0)
+      SetLastError(kErrorPathNotFound);
+    else
+      SetLastError(sim::ErrorFromErrno(error));
     return InvalidHandle();
   }
   struct stat st {};
