@@ -10,7 +10,6 @@ time of each, their ratio, and each process's peak memory (maximum RSS).
 """
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -51,12 +50,13 @@ def write_plist(path):
 
 
 def run(command):
+    """Wall time and peak RSS (KiB) of one run; posix_spawn keeps our own overhead small."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
+    pid = os.posix_spawn(command[0], command, os.environ)
+    _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:
-        raise SystemExit("failed: %s\n%s" % (" ".join(command), process.stderr.read().decode()))
+        raise SystemExit("failed: %s" % " ".join(command))
     return elapsed, usage.ru_maxrss
 
 
@@ -73,7 +73,8 @@ def main():
         script = os.path.join(work, "convert.py")
         with open(script, "w") as f:
             f.write(PYTHON_CONVERTER)
-        ours_cmd = [vantor, "-c", "ZIRUROZ /Q /R:%s /SI:%s /X" % (source, ours_out)]
+        # Quoted: a Linux path begins with "/", which would start a new switch.
+        ours_cmd = [vantor, "-c", 'ZIRUROZ /Q /R:"%s" /SI:"%s" /X' % (source, ours_out)]
         theirs_cmd = ["/usr/bin/python3", script, source, theirs_out]
         ours, theirs, ours_rss, theirs_rss = [], [], [], []
         for _ in range(rounds):

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "frame/plugin.h"
 #include "platform/sim/world.h"
@@ -223,9 +222,15 @@ TEST_F(ConsoleZirurozTest, TitleSearchFindsTheViewAndRestoresTheTitle) {
   EXPECT_EQ(world.clockMs, 70u);
   EXPECT_EQ(Count("EnumChildWindows"), 5);
   ASSERT_EQ(world.uiLog.size(), 2u);
-  EXPECT_TRUE(std::regex_match(world.uiLog[0], std::regex("title \u2039"
-                                                          "00001F3C-[0-7][0-9A-F]{3}\u203A")))
-      << world.uiLog[0];
+  // "title ‹PPPPPPPP-RRRR›": the process id, then rand() of 0 to 32767.
+  const std::string& title = world.uiLog[0];
+  const std::string head = "title \u2039" "00001F3C-", tail = "\u203A";
+  ASSERT_EQ(title.size(), head.size() + 4 + tail.size()) << title;
+  EXPECT_EQ(title.substr(0, head.size()), head);
+  EXPECT_EQ(title.substr(head.size() + 4), tail);
+  std::string digits = title.substr(head.size(), 4);
+  EXPECT_TRUE(digits[0] >= '0' && digits[0] <= '7') << title;
+  EXPECT_EQ(digits.find_first_not_of("0123456789ABCDEF"), std::string::npos) << title;
   EXPECT_EQ(world.uiLog[1], "title My console");
 }
 
