@@ -4,12 +4,15 @@
 Alternates, in one run, `vantor -c "ZIRUROZ /Q /R:x.itermcolors /SI:y.ini /X"`
 with a short script that reads the same property list with the standard
 library's plistlib and writes the same INI file, and prints the median wall
-time of each, their ratio, and each process's peak memory (maximum RSS).
+time of each, their ratio, and each process's peak memory (maximum RSS). The shell's save is durable: the
+new file and the rename reach the disk before it returns (about 0.6 ms
+here), which the Python script does not do.
 
     bench/convert_bench.py [BUILD_DIR] [ROUNDS]
 """
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -50,14 +53,22 @@ def write_plist(path):
 
 
 def run(command):
-    """Wall time and peak RSS (KiB) of one run; posix_spawn keeps our own overhead small."""
+    """Wall time of one run; posix_spawn keeps our own overhead small."""
     start = time.perf_counter()
     pid = os.posix_spawn(command[0], command, os.environ)
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:
         raise SystemExit("failed: %s" % " ".join(command))
-    return elapsed, usage.ru_maxrss
+    return elapsed
+
+
+def peak_memory(command):
+    """Peak RSS in KiB, measured by /usr/bin/time: a process started from this
+    interpreter would count the interpreter's own memory as its peak."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=True)
+    return int(result.stderr.strip().splitlines()[-1])
 
 
 def main():
@@ -76,21 +87,19 @@ def main():
         # Quoted: a Linux path begins with "/", which would start a new switch.
         ours_cmd = [vantor, "-c", 'ZIRUROZ /Q /R:"%s" /SI:"%s" /X' % (source, ours_out)]
         theirs_cmd = ["/usr/bin/python3", script, source, theirs_out]
-        ours, theirs, ours_rss, theirs_rss = [], [], [], []
+        ours, theirs = [], []
         for _ in range(rounds):
-            t, rss = run(ours_cmd)
-            ours.append(t)
-            ours_rss.append(rss)
-            t, rss = run(theirs_cmd)
-            theirs.append(t)
-            theirs_rss.append(rss)
+            ours.append(run(ours_cmd))
+            theirs.append(run(theirs_cmd))
+        ours_rss = peak_memory(ours_cmd)
+        theirs_rss = peak_memory(theirs_cmd)
         with open(ours_out, "rb") as a, open(theirs_out, "rb") as b:
             same = a.read() == b.read()
     ours_median = statistics.median(ours)
     theirs_median = statistics.median(theirs)
     print("rounds: %d (alternating)" % rounds)
-    print("vantor ZIRUROZ  median %.2f ms  peak RSS %d KiB" % (ours_median * 1e3, max(ours_rss)))
-    print("python plistlib median %.2f ms  peak RSS %d KiB" % (theirs_median * 1e3, max(theirs_rss)))
+    print("vantor ZIRUROZ  median %.2f ms  peak RSS %d KiB" % (ours_median * 1e3, ours_rss))
+    print("python plistlib median %.2f ms  peak RSS %d KiB" % (theirs_median * 1e3, theirs_rss))
     print("ratio (python / vantor): %.1fx   (target: at least 10x)" % (theirs_median / ours_median))
     print("same INI bytes: %s" % ("yes" if same else "NO"))
 
