@@ -37,18 +37,12 @@ TEST(DirectoryPartTest, CutsAfterTheLastSeparator) {
   EXPECT_EQ(DirectoryPart(nullptr), -1);
 }
 
-class AutoLoadTest : public WorldTest {
+class AutoLoadTest : public DirTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
-    dir = MakeTempDir();
+    DirTest::SetUp();
     host::TheState().cmdspec = utf::FromUtf8(dir + "/vantor");
   }
-  void TearDown() override {
-    RemoveTree(dir);
-    WorldTest::TearDown();
-  }
-  std::string dir;
 };
 
 TEST_F(AutoLoadTest, CompleteFileBesideTheShellIsAppliedSilently) {

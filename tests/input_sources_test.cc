@@ -58,19 +58,14 @@ void ExpectEmpty(const SourceText& text, int32_t error) {
   EXPECT_EQ(text.error, error);
 }
 
-class SourcesTest : public testing_support::WorldTest {
+class SourcesTest : public testing_support::DirTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
-    dir = MakeTempDir();
+    DirTest::SetUp();
     sim::TheWorld().environment[u"TMPDIR"] = utf::FromUtf8(dir);
     // The copy names below are spelled with this process number; each test
     // has a temporary directory of its own, so they cannot collide.
     sim::TheWorld().processId = 0x1f3c;
-  }
-  void TearDown() override {
-    RemoveTree(dir);
-    WorldTest::TearDown();
   }
 
   std::string PathOf(const std::string& name) const { return dir + "/" + name; }
@@ -87,7 +82,6 @@ class SourcesTest : public testing_support::WorldTest {
     return OpenSourceText(options, &text, utf::FromUtf8(name).c_str());
   }
 
-  std::string dir;
   SourceText text{};
 };
 

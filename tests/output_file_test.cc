@@ -12,23 +12,13 @@
 
 namespace {
 
-class OutputFileTest : public testing_support::WorldTest {
+class OutputFileTest : public testing_support::DirTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    dir = testing_support::MakeTempDir();
-    ASSERT_FALSE(dir.empty());
-  }
-  void TearDown() override {
-    testing_support::RemoveTree(dir);
-    WorldTest::TearDown();
-  }
   size_t EntryCount() {
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
     return count;
   }
-  std::string dir;
 };
 
 TEST_F(OutputFileTest, LongTextsGoOutInSlicesThatKeepPairsWhole) {

@@ -46,6 +46,17 @@ int WorldTest::InitializeModule() {
   return result;
 }
 
+void DirTest::SetUp() {
+  WorldTest::SetUp();
+  dir = MakeTempDir();
+  ASSERT_FALSE(dir.empty());
+}
+
+void DirTest::TearDown() {
+  RemoveTree(dir);
+  WorldTest::TearDown();
+}
+
 namespace {
 
 std::string Drain(int fd) {

@@ -28,6 +28,14 @@ class WorldTest : public ::testing::Test {
   int InitializeModule();
 };
 
+// A WorldTest with a fresh directory of its own in `dir`, removed afterwards.
+class DirTest : public WorldTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string dir;
+};
+
 struct RunResult {
   int status = -1;
   std::string out;

@@ -14,22 +14,12 @@ namespace {
 using files_support::ColorsText;
 using files_support::MemorySource;
 
-class ZirurozLoaderTest : public testing_support::WorldTest {
+class ZirurozLoaderTest : public testing_support::DirTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    dir = testing_support::MakeTempDir();
-    ASSERT_FALSE(dir.empty());
-  }
-  void TearDown() override {
-    testing_support::RemoveTree(dir);
-    WorldTest::TearDown();
-  }
   std::u16string Write(const std::string& name, const std::string& bytes) {
     testing_support::WriteFile(dir + "/" + name, bytes);
     return utf::FromUtf8(dir + "/" + name);
   }
-  std::string dir;
 };
 
 ZirurozColors AllAbsent() {

@@ -46,17 +46,8 @@ class StdoutTo {
 
 const ZirurozInfo kNoInfo{};
 
-class ZirurozWriterTest : public testing_support::WorldTest {
+class ZirurozWriterTest : public testing_support::DirTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    dir = testing_support::MakeTempDir();
-    ASSERT_FALSE(dir.empty());
-  }
-  void TearDown() override {
-    testing_support::RemoveTree(dir);
-    WorldTest::TearDown();
-  }
 
   // The bytes that saving `colors` in `format` writes.
   std::string Saved(uint32_t format, const ZirurozColors& colors, const ZirurozInfo& info) {
@@ -74,7 +65,6 @@ class ZirurozWriterTest : public testing_support::WorldTest {
     return names;
   }
 
-  std::string dir;
 };
 
 std::string Lines(std::initializer_list<const char*> lines, const char* end) {

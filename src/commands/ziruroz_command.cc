@@ -85,12 +85,8 @@ int TakeInfoText(char16_t* argument, const char16_t** field) {
   return 0;
 }
 
-// /Cn:list, /n:list: colors by name or hexadecimal value from index n on.
-int TakeNamedColors(char16_t* argument) {
-  UpperInPlace(argument);
-  const char16_t* p = argument + 1;
-  if (*p == u'C') ++p;
-  uint32_t index = 0;
+// The "n:" of /Cn: and /Kn:, at `p`; `p` is left behind the colon.
+int TakeFirstIndex(const char16_t*& p, const char16_t* argument, uint32_t& index) {
   if (ParseNumber(p, &p, &index) != 0) {
     ReportError(u"Bad index value: \"%s\"\r\n", argument);
     return 1;
@@ -104,6 +100,16 @@ int TakeNamedColors(char16_t* argument) {
     return 1;
   }
   ++p;
+  return 0;
+}
+
+// /Cn:list, /n:list: colors by name or hexadecimal value from index n on.
+int TakeNamedColors(char16_t* argument) {
+  UpperInPlace(argument);
+  const char16_t* p = argument + 1;
+  if (*p == u'C') ++p;
+  uint32_t index = 0;
+  if (TakeFirstIndex(p, argument, index) != 0) return 1;
   if (*p == 0 || IsListSeparator(*p)) {
     ReportError(u"Missing color name:\"%s\"\r\n", argument);
     return 1;
@@ -170,19 +176,7 @@ int TakeDecimalColors(char16_t* argument) {
   UpperInPlace(argument);
   const char16_t* p = argument + 2;
   uint32_t index = 0;
-  if (ParseNumber(p, &p, &index) != 0) {
-    ReportError(u"Bad index value: \"%s\"\r\n", argument);
-    return 1;
-  }
-  if (index > 15) {
-    ReportError(u"Index must be 0 - 15: %u\r\n", index);
-    return 1;
-  }
-  if (!IsAssignChar(*p)) {
-    ReportError(u"Expected a colon or equals sign: \"%s\"\r\n", argument);
-    return 1;
-  }
-  ++p;
+  if (TakeFirstIndex(p, argument, index) != 0) return 1;
   for (;;) {
     uint32_t red = 0, green = 0, blue = 0;
     if (TakeComponent(p, argument, kRed, red) != 0) return 1;
