@@ -23,9 +23,9 @@ struct Plugin {
 };
 
 struct State {
-  std::u16string version = u"28.02";  // %_4ver
-  bool transient = false;             // %[_transient]
-  bool pipe = false;                  // %[_pipe]
+  std::u16string version = u"28.02";                   // %_4ver
+  bool transient = false;                              // %[_transient]
+  bool pipe = false;                                   // %[_pipe]
   std::map<std::u16string, std::u16string> variables;  // upper-case names
   int batchLevel = 0;
   std::u16string batchName;

@@ -40,8 +40,10 @@ int PLAT_CDECL Qprintf(win::Handle handle, const char16_t* format, ...) {
   va_start(args, format);
   AppendFormatV(text, format, args);
   va_end(args);
-  if (handle == win::GetStdHandle(win::kStdOutput)) host::WriteOut(text);
-  else host::WriteErr(text);
+  if (handle == win::GetStdHandle(win::kStdOutput))
+    host::WriteOut(text);
+  else
+    host::WriteErr(text);
   return static_cast<int>(text.size());
 }
 

@@ -59,13 +59,20 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool LookUp(const std::u16string& name, std::u16string& value) {
   State& state = TheState();
   std::u16string lower = Lower(name);
-  if (lower == u"_4ver") value = state.version;
-  else if (lower == u"_batch") value = Number(state.batchLevel);
-  else if (lower == u"_batchname") value = state.batchName;
-  else if (lower == u"_batchline") value = state.batchLevel > 0 ? Number(state.batchLine) : u"-1";
-  else if (lower == u"_cmdspec") value = state.cmdspec;
-  else if (lower == u"_transient") value = state.transient ? u"1" : u"0";
-  else if (lower == u"_pipe") value = state.pipe ? u"1" : u"0";
+  if (lower == u"_4ver")
+    value = state.version;
+  else if (lower == u"_batch")
+    value = Number(state.batchLevel);
+  else if (lower == u"_batchname")
+    value = state.batchName;
+  else if (lower == u"_batchline")
+    value = state.batchLevel > 0 ? Number(state.batchLine) : u"-1";
+  else if (lower == u"_cmdspec")
+    value = state.cmdspec;
+  else if (lower == u"_transient")
+    value = state.transient ? u"1" : u"0";
+  else if (lower == u"_pipe")
+    value = state.pipe ? u"1" : u"0";
   else {
     auto it = state.variables.find(Upper(name));
     if (it != state.variables.end()) {
@@ -147,8 +154,10 @@ int RunSet(const std::u16string& rest) {
   std::u16string name = Upper(rest.substr(0, equals));
   while (!name.empty() && IsBlank(name.back())) name.pop_back();
   std::u16string value = rest.substr(equals + 1);
-  if (value.empty()) state.variables.erase(name);
-  else state.variables[name] = value;
+  if (value.empty())
+    state.variables.erase(name);
+  else
+    state.variables[name] = value;
   return 0;
 }
 
@@ -219,9 +228,8 @@ bool Expand(const std::u16string& text, std::u16string& result, bool functions) 
     } else if (next == u'@' && functions) {
       size_t nameEnd = i + 2;
       while (nameEnd < text.size() && IsNameChar(text[nameEnd])) ++nameEnd;
-      size_t close = nameEnd < text.size() && text[nameEnd] == u'['
-                         ? ClosingBracket(text, nameEnd)
-                         : std::u16string::npos;
+      size_t close = nameEnd < text.size() && text[nameEnd] == u'[' ? ClosingBracket(text, nameEnd)
+                                                                    : std::u16string::npos;
       if (close == std::u16string::npos) {
         result += text[i];
         continue;

@@ -56,8 +56,8 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   char16_t self[32768];
   if (win::GetModuleFileName(nullptr, self, 32768) != 0) host::TheState().cmdspec = self;
   if (!options.noModule) {
-    std::u16string module = options.module.empty() ? DefaultModulePath()
-                                                   : utf::FromUtf8(options.module);
+    std::u16string module =
+        options.module.empty() ? DefaultModulePath() : utf::FromUtf8(options.module);
     host::LoadPlugin(module);
   }
   int result;

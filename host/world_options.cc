@@ -77,8 +77,10 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
     if (arg == "--help" || arg == "-h" || arg == "-?") {
       options.help = true;
     } else if (arg == "-c") {
-      if (i + 1 >= argc) error = "-c needs a command line";
-      else options.command = argv[++i];
+      if (i + 1 >= argc)
+        error = "-c needs a command line";
+      else
+        options.command = argv[++i];
     } else if (arg == "--no-module") {
       options.noModule = true;
     } else if (arg == "--transient") {

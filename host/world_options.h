@@ -13,7 +13,7 @@ struct ShellOptions {
   std::string batch;    // FILE.btm
   std::string module;   // --module PATH
   bool noModule = false;
-  int transient = -1;   // -1: as the mode implies (-c is transient)
+  int transient = -1;  // -1: as the mode implies (-c is transient)
   bool pipe = false;
   std::string hostVersion;
   bool hostVersionSet = false;
@@ -27,15 +27,15 @@ struct ShellOptions {
   std::string guiWindow;      // visible, hidden
   std::string guiTitleLag;    // milliseconds, or "never"
   bool guiRedrawFails = false;
-  std::string svg;            // picture of the console window at the end
-  bool noScreen = false;      // streams even on a terminal
+  std::string svg;        // picture of the console window at the end
+  bool noScreen = false;  // streams even on a terminal
   int ansiCodePage = 0;
   std::string clipboard;
   bool clipboardSet = false;
   std::string answers;
   std::string log;
-  std::vector<std::string> failures;  // CALL[:SKIP[:TIMES]][=ERROR]
-  std::vector<std::string> variables; // NAME=VALUE
+  std::vector<std::string> failures;   // CALL[:SKIP[:TIMES]][=ERROR]
+  std::vector<std::string> variables;  // NAME=VALUE
 };
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error);

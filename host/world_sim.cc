@@ -39,21 +39,23 @@ void AddFailure(const std::string& text) {
 void AddGui(const ShellOptions& options) {
   sim::World& world = sim::TheWorld();
   State& state = TheState();
-  state.guiWindow = sim::AddWindow(u"Vantor GUI", u"VantorMainWindow", 0,
-                                   options.guiWindow != "hidden");
+  state.guiWindow =
+      sim::AddWindow(u"Vantor GUI", u"VantorMainWindow", 0, options.guiWindow != "hidden");
   uint64_t parent = state.guiWindow;
   uint64_t container = 0;
   if (options.guiViewParent == "other")
     parent = container = sim::AddWindow(u"", u"VantorTabs", state.guiWindow);
   if (options.guiViewParent == "none") parent = 0;
-  state.guiView = sim::AddWindow(world.windows[world.consoleWindow].title, u"VantorConsoleView",
-                                 parent);
+  state.guiView =
+      sim::AddWindow(world.windows[world.consoleWindow].title, u"VantorConsoleView", parent);
   sim::Window& view = world.windows[state.guiView];
   if (options.guiViewParent == "self") view.parent = state.guiView;
   view.mirrorsTitleOf = world.consoleWindow;
   view.titleLagMs = 40;
-  if (options.guiTitleLag == "never") view.titleLagMs = sim::kNeverMs;
-  else if (!options.guiTitleLag.empty()) view.titleLagMs = std::stoull(options.guiTitleLag);
+  if (options.guiTitleLag == "never")
+    view.titleLagMs = sim::kNeverMs;
+  else if (!options.guiTitleLag.empty())
+    view.titleLagMs = std::stoull(options.guiTitleLag);
   if (options.guiRedrawFails) {
     view.redrawFails = true;
     if (container != 0) world.windows[container].redrawFails = true;
@@ -84,8 +86,10 @@ void ApplyWorldOptions(const ShellOptions& options) {
   sim::World& world = sim::TheWorld();
   sim::Window& console = world.windows[world.consoleWindow];
   if (!options.pseudoClass.empty()) console.className = utf::FromUtf8(options.pseudoClass);
-  if (!options.wtSession.empty()) world.environment[u"WT_SESSION"] = utf::FromUtf8(options.wtSession);
-  else world.environment[u"WT_SESSION"] = u"";
+  if (!options.wtSession.empty())
+    world.environment[u"WT_SESSION"] = utf::FromUtf8(options.wtSession);
+  else
+    world.environment[u"WT_SESSION"] = u"";
   if (options.consoleWindow == "hidden") console.visible = false;
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;

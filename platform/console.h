@@ -23,10 +23,10 @@ Bool ReadConsoleOutputCharacter(Handle console, char16_t* chars, Dword length, C
                                 Dword* read);
 Bool ReadConsoleOutputAttribute(Handle console, Word* attributes, Dword length, Coord start,
                                 Dword* read);
-Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length,
-                                 Coord start, Dword* written);
-Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length,
-                                 Coord start, Dword* written);
+Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length, Coord start,
+                                 Dword* written);
+Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length, Coord start,
+                                 Dword* written);
 // Fill `length` cells in buffer order from `start`; the count stops at the
 // buffer's end.
 Bool FillConsoleOutputCharacter(Handle console, char16_t c, Dword length, Coord start,

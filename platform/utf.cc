@@ -47,9 +47,11 @@ std::u16string FromUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     unsigned char b = static_cast<unsigned char>(text[i]);
-    int length = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3
-                 : b >= 0xF0 && b < 0xF5                  ? 4
-                                                          : 0;
+    int length = b < 0x80                ? 1
+                 : b >= 0xC2 && b < 0xE0 ? 2
+                 : b >= 0xE0 && b < 0xF0 ? 3
+                 : b >= 0xF0 && b < 0xF5 ? 4
+                                         : 0;
     char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
     bool valid = length > 0 && i + length <= text.size();
     for (int k = 1; valid && k < length; ++k) {

@@ -224,7 +224,10 @@ TEST_F(ConsoleZirurozTest, TitleSearchFindsTheViewAndRestoresTheTitle) {
   ASSERT_EQ(world.uiLog.size(), 2u);
   // "title ‹PPPPPPPP-RRRR›": the process id, then rand() of 0 to 32767.
   const std::string& title = world.uiLog[0];
-  const std::string head = "title \u2039" "00001F3C-", tail = "\u203A";
+  const std::string head =
+                        "title \u2039"
+                        "00001F3C-",
+                    tail = "\u203A";
   ASSERT_EQ(title.size(), head.size() + 4 + tail.size()) << title;
   EXPECT_EQ(title.substr(0, head.size()), head);
   EXPECT_EQ(title.substr(head.size() + 4), tail);

@@ -28,10 +28,10 @@
 namespace {
 
 using testing_support::MakeTempDir;
-using testing_support::StartTestServers;
-using testing_support::TestServers;
 using testing_support::ReadFile;
 using testing_support::RemoveTree;
+using testing_support::StartTestServers;
+using testing_support::TestServers;
 using testing_support::WriteFile;
 
 std::string Bytes(const SourceText& text) {

@@ -43,8 +43,9 @@ TEST_F(MessagesTest, SystemErrorTexts) {
 
 TEST_F(MessagesTest, ReportSystemErrorWritesTwoLines) {
   ReportSystemError(u"Error setting console screen buffer info:", 5);
-  EXPECT_EQ(Err(),
-            "Tinctor plugin: Error setting console screen buffer info:\r\n   Access is denied.\r\n");
+  EXPECT_EQ(
+      Err(),
+      "Tinctor plugin: Error setting console screen buffer info:\r\n   Access is denied.\r\n");
 }
 
 TEST_F(MessagesTest, FileNamePart) {
@@ -52,8 +53,10 @@ TEST_F(MessagesTest, FileNamePart) {
     const char16_t* path;
     const char16_t* expected;
   } cases[] = {
-      {u"c:colors.ini", u"colors.ini"}, {u"a/b:c", u"b:c"},
-      {u"clip:", u""},                   {u"plain.ini", u"plain.ini"},
+      {u"c:colors.ini", u"colors.ini"},
+      {u"a/b:c", u"b:c"},
+      {u"clip:", u""},
+      {u"plain.ini", u"plain.ini"},
       {u"C:\\zirurozs\\dark.ini", u"dark.ini"},
       {u"https://host/x/y.itermcolors", u"y.itermcolors"},
   };

@@ -24,8 +24,8 @@ TEST_F(PluginTest, HostVersions) {
   struct Case {
     const char16_t* version;
     uint32_t major, minor;
-  } cases[] = {{u"28.1", 28, 1}, {u"28,01", 28, 1}, {u"9.5", 0, 0},  {u"100.0", 0, 0},
-               {u"28", 28, 0},   {u"", 0, 0},       {u"x2", 0, 0},   {u"10.99", 10, 99}};
+  } cases[] = {{u"28.1", 28, 1}, {u"28,01", 28, 1}, {u"9.5", 0, 0}, {u"100.0", 0, 0},
+               {u"28", 28, 0},   {u"", 0, 0},       {u"x2", 0, 0},  {u"10.99", 10, 99}};
   for (const Case& c : cases) {
     host::TheState().version = c.version;
     ReadHostVersion();
@@ -49,8 +49,10 @@ TEST_F(PluginTest, BannerOnlyInAnInteractiveShellWithoutNoloadmsg) {
     ClearOutput();
     host::TheState().transient = s.transient;
     host::TheState().pipe = s.pipe;
-    if (s.noloadmsg) host::TheState().variables[u"NOLOADMSG"] = s.noloadmsg;
-    else host::TheState().variables.erase(u"NOLOADMSG");
+    if (s.noloadmsg)
+      host::TheState().variables[u"NOLOADMSG"] = s.noloadmsg;
+    else
+      host::TheState().variables.erase(u"NOLOADMSG");
     EXPECT_EQ(InitializePlugin(), 0);
     EXPECT_EQ(Out(), "");
     ShutdownPlugin(0);
@@ -60,8 +62,9 @@ TEST_F(PluginTest, BannerOnlyInAnInteractiveShellWithoutNoloadmsg) {
 TEST_F(PluginTest, RefusesWithoutAConsoleBuffer) {
   sim::TheWorld().console.exists = false;
   EXPECT_EQ(InitializePlugin(), 1);
-  EXPECT_EQ(Err(),
-            "Tinctor plugin: Can\u2019t open the console buffer!\r\nTinctor plugin not loaded.\r\n");
+  EXPECT_EQ(
+      Err(),
+      "Tinctor plugin: Can\u2019t open the console buffer!\r\nTinctor plugin not loaded.\r\n");
   ClearOutput();
   host::TheState().transient = true;
   EXPECT_EQ(InitializePlugin(), 1);

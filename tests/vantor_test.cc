@@ -32,8 +32,9 @@ TEST(VantorTest, RefusalsAreReachableFromTheCommandLine) {
   result = RunVantor({"--no-transient", "--pseudo-console", "--wt-session", "abc", "-c", "echo"});
   EXPECT_EQ(result.err, "Windows Terminal is not supported!\r\nTinctor plugin not loaded.\r\n");
   result = RunVantor({"--no-transient", "--no-console", "-c", "echo"});
-  EXPECT_EQ(result.err,
-            "Tinctor plugin: Can\u2019t open the console buffer!\r\nTinctor plugin not loaded.\r\n");
+  EXPECT_EQ(
+      result.err,
+      "Tinctor plugin: Can\u2019t open the console buffer!\r\nTinctor plugin not loaded.\r\n");
   // A refused module is not used: its words are unknown.
   result = RunVantor({"--pseudo-console", "-c", "ziruroz"});
   EXPECT_EQ(result.err, "Unknown command \"ziruroz\"\r\n");
@@ -43,15 +44,17 @@ TEST(VantorTest, RefusalsAreReachableFromTheCommandLine) {
 TEST(VantorTest, HelpCallsUsageThenHelp) {
   auto result = RunVantor({"-c", "help ZIRUROZ"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out.rfind("ZIRUROZ /Cn:color[,color...] /D /F:n /I /Q /R:file /S:file /T /V /W ", 0),
-            0u);
+  EXPECT_EQ(
+      result.out.rfind("ZIRUROZ /Cn:color[,color...] /D /F:n /I /Q /R:file /S:file /T /V /W ", 0),
+      0u);
   EXPECT_NE(result.err.find("[Tinctor Plugin Help]"), std::string::npos);
 }
 
 TEST(VantorTest, BatchFileVariablesAndExitStatus) {
   std::string dir = testing_support::MakeTempDir();
   std::string batch = dir + "/run.btm";
-  testing_support::WriteFile(batch, "set X=1\r\necho %_batch [%_batchline] %X%\r\nexit 4\r\necho no\r\n");
+  testing_support::WriteFile(batch,
+                             "set X=1\r\necho %_batch [%_batchline] %X%\r\nexit 4\r\necho no\r\n");
   auto result = RunVantor({"--noloadmsg", "1", batch});
   EXPECT_EQ(result.out, "1 [2] 1\r\n");
   EXPECT_EQ(result.status, 4);

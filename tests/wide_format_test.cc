@@ -27,7 +27,9 @@ TEST(WideFormatTest, ConversionsWidthsAndFlags) {
   EXPECT_EQ(Format(u"100%% %c", u'\u2019'), "100% \u2019");
   EXPECT_EQ(Format(u"%5s|%-5s|%.2s", u"ab", u"ab", u"abc"), "   ab|ab   |ab");
   EXPECT_EQ(Format(u"%s", static_cast<const char16_t*>(nullptr)), "(null)");
-  EXPECT_EQ(Format(u"\u2039%08X-%04X\u203a", 0x1f3cu, 0x7fffu), "\u2039" "00001F3C-7FFF\u203a");
+  EXPECT_EQ(Format(u"\u2039%08X-%04X\u203a", 0x1f3cu, 0x7fffu),
+            "\u2039"
+            "00001F3C-7FFF\u203a");
 }
 
 TEST(WideFormatTest, CutsAtTheCapacityAndSaysSo) {

@@ -90,7 +90,8 @@ TEST(ZirurozCommandTest, ListingAndColorChanges) {
   EXPECT_EQ(result.out, kDefaultListing);
 
   const std::pair<std::string, std::string> lists[] = {
-      {"ziruroz /c3:red,,blue /V", "Color 3  :  #ff0000\r\nColor 4  :  #c50f1f\r\nColor 5  :  #0000ff\r\n"},
+      {"ziruroz /c3:red,,blue /V",
+       "Color 3  :  #ff0000\r\nColor 4  :  #c50f1f\r\nColor 5  :  #0000ff\r\n"},
       {"ziruroz /C15:red,blue /V", "Color 15 :  #ff0000\r\n"},
       {"ziruroz /C3:red; /V", "Color 3  :  #ff0000\r\n"},
       {"ziruroz /5:#f00 /V", "Color 5  :  #ff0000\r\n"},
@@ -98,7 +99,8 @@ TEST(ZirurozCommandTest, ListingAndColorChanges) {
       {"ziruroz /K0:0,0,0;255,255,255 /V", "Color 0  :  #000000\r\nColor 1  :  #ffffff\r\n"},
       {"ziruroz /D /C1:red /V", "Color 1  :  #ff0000\r\nColor 2  :  #009900\r\n"},
       {"ziruroz /C1:red /D /V", "Color 1  :  #ff0000\r\nColor 2  :  #009900\r\n"},
-      {"ziruroz /D /F:2 /V", "Loaded 16 colors from \"defaults\".\r\nColor 12 :  Red\r\nColor 15 :  White\r\n"},
+      {"ziruroz /D /F:2 /V",
+       "Loaded 16 colors from \"defaults\".\r\nColor 12 :  Red\r\nColor 15 :  White\r\n"},
       {"ziruroz /Q /F4 /D", ""},
       {"ziruroz /F4 /D /V", "Color 4  :  153,0,0\r\n"},
   };
@@ -122,8 +124,8 @@ TEST(ZirurozCommandTest, OptionErrorLeavesTheConsoleUntouched) {
   // The bad option comes last; the color change before it must not happen.
   auto result = RunVantor({"-c", "ziruroz /C1:red /C2:nocolor"});
   EXPECT_EQ(result.status, 1);
-  result = RunVantor({"--noloadmsg", "1"}, "ziruroz /C1:red /C2:nocolor\necho %@ZIRUROZ[1]\n",
-                     false);
+  result =
+      RunVantor({"--noloadmsg", "1"}, "ziruroz /C1:red /C2:nocolor\necho %@ZIRUROZ[1]\n", false);
   EXPECT_NE(result.out.find("#0037da"), std::string::npos);
 }
 
@@ -137,8 +139,8 @@ TEST(ZirurozCommandTest, VisibilityWarning) {
   // A host GUI that shows a view of the console makes the change visible.
   result = RunVantor({"--console-window", "hidden", "--gui", "-c", "ziruroz /C1:red"});
   EXPECT_EQ(result.out, "");
-  result = RunVantor({"--console-window", "hidden", "--host-version", "27.0", "--gui", "-c",
-                      "ziruroz /C1:red"});
+  result = RunVantor(
+      {"--console-window", "hidden", "--host-version", "27.0", "--gui", "-c", "ziruroz /C1:red"});
   EXPECT_EQ(result.out, kWarning);
 }
 
@@ -150,8 +152,9 @@ TEST(ZirurozCommandTest, ConsoleFailures) {
                             "invalid.\r\n");
   result = RunVantor({"--fail", "SetConsoleScreenBufferInfoEx=5", "-c", "ziruroz /C1:red"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, std::string(kPrefix) +
-                            "Error setting console screen buffer info:\r\n   Access is denied.\r\n");
+  EXPECT_EQ(result.err,
+            std::string(kPrefix) +
+                "Error setting console screen buffer info:\r\n   Access is denied.\r\n");
 }
 
 TEST(ZirurozCommandTest, ArgumentOverflowStopsTheCommand) {
@@ -159,13 +162,18 @@ TEST(ZirurozCommandTest, ArgumentOverflowStopsTheCommand) {
   auto result = RunVantor({"-c", line});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, std::string(kPrefix) + "Buffer overflow: b = 8191, MAX_ARG_LEN = 8192 \r\n");
+  EXPECT_EQ(result.err,
+            std::string(kPrefix) + "Buffer overflow: b = 8191, MAX_ARG_LEN = 8192 \r\n");
 }
 
 TEST(ZirurozCommandTest, FileExtension) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"x.ini", u".ini"},         {u"a.b/c", nullptr},     {u"c:\\d.x\\file", nullptr},
-      {u"x.tar.gz", u".gz"},       {u"name", nullptr},      {u"a.b:c", nullptr},
+      {u"x.ini", u".ini"},
+      {u"a.b/c", nullptr},
+      {u"c:\\d.x\\file", nullptr},
+      {u"x.tar.gz", u".gz"},
+      {u"name", nullptr},
+      {u"a.b:c", nullptr},
       {u"x.ITERMCOLORS", u".ITERMCOLORS"},
   };
   for (const auto& [path, expected] : cases) {

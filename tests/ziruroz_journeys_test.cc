@@ -1,12 +1,11 @@
 // Whole journeys of the ZIRUROZ command, as a user makes them: a web
 // address, the clipboard, a pipe, the console, and saves that fail.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -98,9 +97,11 @@ TEST_F(JourneyTest, ConvertsBetweenTheThreeFormats) {
   // defaults -> property list -> text -> INI: the colors survive every step.
   auto result = RunVantor({"-c", "ziruroz /Q /D /SX:" + Quoted(dir + "/a.xml")});
   ASSERT_EQ(result.status, 0) << result.err;
-  result = RunVantor({"-c", "ziruroz /Q /R:" + Quoted(dir + "/a.xml") + " /ST:" + Quoted(dir + "/b.ini")});
+  result = RunVantor(
+      {"-c", "ziruroz /Q /R:" + Quoted(dir + "/a.xml") + " /ST:" + Quoted(dir + "/b.ini")});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(ReadFile(dir + "/b.ini").rfind("Color 0  :  #000000\r\nColor 1  :  #000099\r\n", 0), 0u);
+  EXPECT_EQ(ReadFile(dir + "/b.ini").rfind("Color 0  :  #000000\r\nColor 1  :  #000099\r\n", 0),
+            0u);
   result = RunVantor({"-c", "ziruroz /Q /R:" + Quoted(dir + "/b.ini") + " /SI:-"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, kDefaultsIni);
@@ -110,7 +111,8 @@ TEST_F(JourneyTest, FromTheClipboardAndFromAPipe) {
   auto result =
       RunVantor({"--clipboard", TextZiruroz("#102030"), "-c", "ziruroz /R:CLIP: /V /F:4"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out.rfind("Loaded 16 colors from \"CLIP:\".\r\nColor 0  :  16,32,48\r\n", 0), 0u);
+  EXPECT_EQ(result.out.rfind("Loaded 16 colors from \"CLIP:\".\r\nColor 0  :  16,32,48\r\n", 0),
+            0u);
 
   result = RunVantor({"-c", "ziruroz /R:- /V"}, TextZiruroz("#abcdef"), false);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -178,14 +180,16 @@ TEST_F(JourneyTest, SavesThatFail) {
   EXPECT_EQ(result.err, "Tinctor plugin: File exists: \"" + dir + "/old.ini\"\r\n");
   EXPECT_EQ(ReadFile(dir + "/old.ini"), "precious\r\n");
   // The colors were changed before the save failed, as the order of work says.
-  result = RunVantor({"--noloadmsg", "1"},
-                     "ziruroz /C1:red /S:" + Quoted(dir + "/old.ini") + "\necho %@ZIRUROZ[1]\n", false);
+  result =
+      RunVantor({"--noloadmsg", "1"},
+                "ziruroz /C1:red /S:" + Quoted(dir + "/old.ini") + "\necho %@ZIRUROZ[1]\n", false);
   EXPECT_NE(result.out.find("#ff0000"), std::string::npos);
 
   result = RunVantor({"-c", "ziruroz /S:" + Quoted(dir + "/no/such/dir/x.ini")});
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "Tinctor plugin: Error opening output file: \"" + dir +
-                            "/no/such/dir/x.ini\"\r\n   The system cannot find the path specified.\r\n");
+  EXPECT_EQ(result.err,
+            "Tinctor plugin: Error opening output file: \"" + dir +
+                "/no/such/dir/x.ini\"\r\n   The system cannot find the path specified.\r\n");
 
   result = RunVantor({"-c", "ziruroz /E /S:" + Quoted(dir + "/old.ini")});
   EXPECT_EQ(result.status, 2);

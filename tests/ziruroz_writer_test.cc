@@ -48,7 +48,6 @@ const ZirurozInfo kNoInfo{};
 
 class ZirurozWriterTest : public testing_support::DirTest {
  protected:
-
   // The bytes that saving `colors` in `format` writes.
   std::string Saved(uint32_t format, const ZirurozColors& colors, const ZirurozInfo& info) {
     std::string path = dir + "/saved";
@@ -64,7 +63,6 @@ class ZirurozWriterTest : public testing_support::DirTest {
       names.insert(entry.path().filename().string());
     return names;
   }
-
 };
 
 std::string Lines(std::initializer_list<const char*> lines, const char* end) {

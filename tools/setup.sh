@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev libcurl4-openssl-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 python3 python3-pyftpdlib
-          xvfb xclip time)
+          xvfb xclip time clang-format)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

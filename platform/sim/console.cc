@@ -54,8 +54,7 @@ void NewLine(sim::Console& console) {
   if (console.cursor.Y + 1 < console.height) {
     ++console.cursor.Y;
   } else {
-    std::rotate(console.cells.begin(), console.cells.begin() + console.width,
-                console.cells.end());
+    std::rotate(console.cells.begin(), console.cells.begin() + console.width, console.cells.end());
     std::fill(console.cells.end() - console.width, console.cells.end(),
               sim::Cell{u' ', console.attributes});
   }
@@ -85,9 +84,9 @@ Handle GetStdHandle(Dword which) {
 Bool GetConsoleMode(Handle handle, Dword* mode) {
   if (sim::CallFails("GetConsoleMode")) return 0;
   sim::HandleEntry* entry = sim::FindHandle(handle);
-  bool console = entry != nullptr && (entry->kind == sim::HandleKind::Console ||
-                                      (entry->kind == sim::HandleKind::StdStream &&
-                                       isatty(entry->fd) == 1));
+  bool console =
+      entry != nullptr && (entry->kind == sim::HandleKind::Console ||
+                           (entry->kind == sim::HandleKind::StdStream && isatty(entry->fd) == 1));
   if (!console) {
     SetLastError(kErrorInvalidHandle);
     return 0;
@@ -227,8 +226,8 @@ Bool WriteConsoleOutputCharacter(Handle handle, const char16_t* chars, Dword len
   return 1;
 }
 
-Bool WriteConsoleOutputAttribute(Handle handle, const Word* attributes, Dword length,
-                                 Coord start, Dword* written) {
+Bool WriteConsoleOutputAttribute(Handle handle, const Word* attributes, Dword length, Coord start,
+                                 Dword* written) {
   if (sim::CallFails("WriteConsoleOutputAttribute")) return 0;
   Dword n = 0;
   sim::Cell* cells = CellRun(handle, start, length, n);

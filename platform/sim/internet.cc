@@ -7,9 +7,8 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
-#include <type_traits>
-
 #include <string>
+#include <type_traits>
 
 #include "platform/sim/handles.h"
 #include "platform/sim/world.h"
@@ -46,7 +45,8 @@ const CurlApi* LoadCurl() {
     static CurlApi loaded;
     bool complete = true;
     auto bind = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
       complete = complete && function != nullptr;
     };
     bind(loaded.easy_cleanup, "curl_easy_cleanup");
@@ -176,11 +176,11 @@ void Configure(Request& request, const Session& session, const std::string& url,
   Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 100L);
   Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(world.internetConnectTimeoutMs));
+                     static_cast<long>(world.internetConnectTimeoutMs));
   // A silence of that many seconds while receiving ends the transfer.
   Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                   static_cast<long>(world.internetReceiveTimeoutSeconds));
+                     static_cast<long>(world.internetReceiveTimeoutSeconds));
   Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, Receive);
   Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &request);
   // Preconfigured access takes the proxy from the environment, as curl does

@@ -51,10 +51,12 @@ const std::map<Dword, const char16_t*>& SystemTexts() {
       {203, u"The system could not find the environment option that was entered."},
       {267, u"The directory name is invalid."},
       {487, u"Attempt to access invalid address."},
-      {1006, u"The volume for a file has been externally altered so that the opened file is no "
-             u"longer valid."},
-      {1132, u"The base address or the file offset specified does not have the proper "
-             u"alignment."},
+      {1006,
+       u"The volume for a file has been externally altered so that the opened file is no "
+       u"longer valid."},
+      {1132,
+       u"The base address or the file offset specified does not have the proper "
+       u"alignment."},
       {131, u"An attempt was made to move the file pointer before the beginning of the file."},
       {1418, u"Thread does not have a clipboard open."},
       {1816, u"Not enough quota is available to process this command."},
@@ -67,28 +69,32 @@ const std::map<Dword, const char16_t*>& SystemTexts() {
 const std::map<Dword, const char16_t*>& InternetTexts() {
   static const std::map<Dword, const char16_t*> texts = {
       {12002, u"The operation timed out"},
-      {12003, u"An extended error was returned from the server. This is typically a string or "
-              u"buffer containing a verbose error message. Call InternetGetLastResponseInfo to "
-              u"retrieve the error text."},
+      {12003,
+       u"An extended error was returned from the server. This is typically a string or "
+       u"buffer containing a verbose error message. Call InternetGetLastResponseInfo to "
+       u"retrieve the error text."},
       {12004, u"An internal error occurred."},
       {12005, u"The URL is invalid."},
       {12006, u"The URL does not use a recognized protocol"},
       {12007, u"The server name or address could not be resolved"},
       {12008, u"A protocol with the required capabilities was not found."},
       {12015, u"The request to connect and log on to an FTP server failed."},
-      {12017, u"The operation was canceled, usually because the handle on which the request was "
-              u"operating was closed before the operation completed."},
+      {12017,
+       u"The operation was canceled, usually because the handle on which the request was "
+       u"operating was closed before the operation completed."},
       {12018, u"The type of handle supplied is incorrect for this operation."},
-      {12019, u"The requested operation cannot be carried out because the handle supplied is "
-              u"not in the correct state."},
+      {12019,
+       u"The requested operation cannot be carried out because the handle supplied is "
+       u"not in the correct state."},
       {12029, u"A connection with the server could not be established"},
       {12030, u"The connection with the server was terminated abnormally"},
       {12031, u"The connection with the server was reset"},
       {12037, u"The date in the certificate is invalid or has expired"},
       {12038, u"The host name in the certificate is invalid or does not match"},
       {12045, u"The certificate authority is invalid or incorrect"},
-      {12110, u"The requested operation cannot be made on the FTP session handle because an "
-              u"operation is already in progress."},
+      {12110,
+       u"The requested operation cannot be made on the FTP session handle because an "
+       u"operation is already in progress."},
       {12152, u"The server returned an invalid or unrecognized response"},
       {12156, u"The HTTP redirect request failed"},
       {12157, u"An error occurred in the secure channel support"},
@@ -127,8 +133,8 @@ unsigned GetAnsiCodePage() { return sim::TheWorld().ansiCodePage; }
 
 bool IsSystemSpace(char16_t c) {
   // The Unicode White_Space characters above U+00FF.
-  return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+  return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
 }
 
 void Sleep(Dword ms) { sim::TheWorld().clockMs += ms; }
@@ -231,7 +237,7 @@ win::Dword ErrorFromErrno(int error) {
     case ENOTEMPTY: return 145;
     case EIO: return 30;
     case ELOOP: return 1921;  // ERROR_CANT_RESOLVE_FILENAME
-    default: return 31;  // ERROR_GEN_FAILURE
+    default: return 31;       // ERROR_GEN_FAILURE
   }
 }
 

@@ -1,11 +1,11 @@
 #include "platform/sim/world.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-
-#include <unistd.h>
 
 namespace sim {
 
@@ -27,7 +27,6 @@ void Prepare(World& world) {
   world.processId = static_cast<unsigned>(getpid());
   AddConsoleWindow(world);
 }
-
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 #include "platform/console.h"
 
 #include <conio.h>
-#include "platform/win32/windows_api.h"
 
 #include <cstring>
+
+#include "platform/win32/windows_api.h"
 
 namespace win {
 
@@ -63,17 +64,17 @@ Bool ReadConsoleOutputAttribute(Handle console, Word* attributes, Dword length, 
   return ok;
 }
 
-Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length,
-                                 Coord start, Dword* written) {
+Bool WriteConsoleOutputCharacter(Handle console, const char16_t* chars, Dword length, Coord start,
+                                 Dword* written) {
   DWORD n = 0;
-  BOOL ok = ::WriteConsoleOutputCharacterW(console, reinterpret_cast<const wchar_t*>(chars),
-                                           length, C(start), &n);
+  BOOL ok = ::WriteConsoleOutputCharacterW(console, reinterpret_cast<const wchar_t*>(chars), length,
+                                           C(start), &n);
   if (written != nullptr) *written = n;
   return ok;
 }
 
-Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length,
-                                 Coord start, Dword* written) {
+Bool WriteConsoleOutputAttribute(Handle console, const Word* attributes, Dword length, Coord start,
+                                 Dword* written) {
   DWORD n = 0;
   BOOL ok = ::WriteConsoleOutputAttribute(console, attributes, length, C(start), &n);
   if (written != nullptr) *written = n;
@@ -100,9 +101,7 @@ Bool SetConsoleCursorPosition(Handle console, Coord position) {
   return ::SetConsoleCursorPosition(console, C(position));
 }
 
-void WriteConsoleDirect(const char16_t* text) {
-  _cputws(reinterpret_cast<const wchar_t*>(text));
-}
+void WriteConsoleDirect(const char16_t* text) { _cputws(reinterpret_cast<const wchar_t*>(text)); }
 
 Hwnd GetConsoleWindow() { return ::GetConsoleWindow(); }
 

@@ -8,12 +8,12 @@
 
 // A color's text form, 0..5; any other number gives form 0.
 enum ColorFormat : uint32_t {
-  HexSix = 0,           // #rrggbb
-  HexThreeOrSix = 1,    // #rgb when every byte has two equal digits
-  NameOrHexSix = 2,     // W3C name when the table has the value
-  NameOrHexThree = 3,   // W3C name, else as 1
-  DecimalTriple = 4,    // r,g,b
-  ColorRefHex = 5,      // 0x and the COLORREF, at least six upper-case digits
+  HexSix = 0,          // #rrggbb
+  HexThreeOrSix = 1,   // #rgb when every byte has two equal digits
+  NameOrHexSix = 2,    // W3C name when the table has the value
+  NameOrHexThree = 3,  // W3C name, else as 1
+  DecimalTriple = 4,   // r,g,b
+  ColorRefHex = 5,     // 0x and the COLORREF, at least six upper-case digits
 };
 
 inline constexpr int kNamedColorCount = 140;

@@ -248,9 +248,18 @@ int TakeSaveName(char16_t* argument) {
   uint32_t format = FormatNotRecognised;
   switch (AsciiUpper(*p)) {
     case u'T':
-    case u'N': format = FormatText; ++p; break;
-    case u'I': format = FormatIni; ++p; break;
-    case u'X': format = FormatPlist; ++p; break;
+    case u'N':
+      format = FormatText;
+      ++p;
+      break;
+    case u'I':
+      format = FormatIni;
+      ++p;
+      break;
+    case u'X':
+      format = FormatPlist;
+      ++p;
+      break;
     default: break;
   }
   if (!IsAssignChar(*p))
@@ -264,7 +273,8 @@ int TakeSaveName(char16_t* argument) {
     QueryTrueName(p, g_state.saveName);
     if (g_state.saveName[0] == 0) return ArgumentError(u"Bad filename: \"%s\"\r\n", argument);
   }
-  g_state.saveFormat = format != FormatNotRecognised ? format : FormatFromExtension(g_state.saveName);
+  g_state.saveFormat =
+      format != FormatNotRecognised ? format : FormatFromExtension(g_state.saveName);
   g_state.listing = false;
   return 0;
 }
@@ -287,8 +297,10 @@ int TakeFlagOption(const char16_t* argument) {
     char16_t letter;
     uint32_t flag;
   };
-  static const Flag kFlags[] = {{u'E', NoErrorMessages}, {u'I', AllowIncomplete},
-                                {u'Q', NoSuccessMessage}, {u'X', Overwrite}};
+  static const Flag kFlags[] = {{u'E', NoErrorMessages},
+                                {u'I', AllowIncomplete},
+                                {u'Q', NoSuccessMessage},
+                                {u'X', Overwrite}};
   for (const Flag& f : kFlags)
     if (AsciiUpper(argument[1]) == f.letter) g_state.flags |= f.flag;
   return 0;
@@ -340,9 +352,8 @@ int TakeArgument(char16_t* argument) {
     g_state.listing = false;
     return 0;
   }
-  return ArgumentError(argument[0] == u'/' ? u"Unknown option: \"%s\"\r\n"
-                                           : u"Syntax error: \"%s\"\r\n",
-                       argument);
+  return ArgumentError(
+      argument[0] == u'/' ? u"Unknown option: \"%s\"\r\n" : u"Syntax error: \"%s\"\r\n", argument);
 }
 
 // The warning is only useful when nobody can see the console: neither its
@@ -370,8 +381,10 @@ int Work() {
   win::Word attributes = info.wAttributes;
   if (g_state.changed) {
     for (int i = 0; i < 16; ++i) {
-      if (IsRealColor(g_state.explicitColors[i])) info.ColorTable[i] = g_state.explicitColors[i];
-      else if (IsRealColor(g_state.loadedColors[i])) info.ColorTable[i] = g_state.loadedColors[i];
+      if (IsRealColor(g_state.explicitColors[i]))
+        info.ColorTable[i] = g_state.explicitColors[i];
+      else if (IsRealColor(g_state.loadedColors[i]))
+        info.ColorTable[i] = g_state.loadedColors[i];
     }
     if (!WriteConsoleZiruroz(&info)) {
       ReportSystemError(u"Error setting console screen buffer info:",
@@ -402,8 +415,10 @@ const char16_t* FileExtension(const char16_t* path) {
   if (path == nullptr) return nullptr;
   const char16_t* extension = nullptr;
   for (const char16_t* p = path; *p != 0; ++p) {
-    if (*p == u'.') extension = p;
-    else if (*p == u'/' || *p == u'\\' || *p == u':') extension = nullptr;
+    if (*p == u'.')
+      extension = p;
+    else if (*p == u'/' || *p == u'\\' || *p == u':')
+      extension = nullptr;
   }
   return extension;
 }

@@ -28,9 +28,9 @@ int SplitArguments(uint32_t flags, const char16_t* text) {
   ClearTable();
   if ((flags & (kSplitWhiteSpace | kSplitComma)) == 0) flags |= kSplitWhiteSpace;
 
-  int index = 0;      // current argument
-  int used = 0;       // buffer positions used, terminators included
-  int length = 0;     // characters of the current argument
+  int index = 0;   // current argument
+  int used = 0;    // buffer positions used, terminators included
+  int length = 0;  // characters of the current argument
   bool quoted = false;
   bool url = false;
 

@@ -61,9 +61,12 @@ void FormatInteger(std::u16string& out, Spec spec, char16_t conversion, va_list&
   }
   unsigned base = conversion == u'o' ? 8 : (conversion == u'x' || conversion == u'X') ? 16 : 10;
   std::u16string prefix;
-  if (negative) prefix = u"-";
-  else if (isSigned && spec.plus) prefix = u"+";
-  else if (isSigned && spec.space) prefix = u" ";
+  if (negative)
+    prefix = u"-";
+  else if (isSigned && spec.plus)
+    prefix = u"+";
+  else if (isSigned && spec.space)
+    prefix = u" ";
   if (spec.alt && base == 16 && magnitude != 0) prefix += conversion == u'X' ? u"0X" : u"0x";
   if (spec.precision >= 0) spec.zero = false;
   Emit(out, spec, prefix, Digits(magnitude, base, conversion == u'X', spec.precision), true);
@@ -85,8 +88,8 @@ void FormatFloat(std::u16string& out, const Spec& spec, char16_t conversion, va_
   *f++ = static_cast<char>(conversion);
   *f = 0;
   char text[512];
-  int n = std::snprintf(text, sizeof text, format, spec.width, spec.precision < 0 ? 6 : spec.precision,
-                        value);
+  int n = std::snprintf(text, sizeof text, format, spec.width,
+                        spec.precision < 0 ? 6 : spec.precision, value);
   if (n < 0) return;
   for (int i = 0; i < n && i < static_cast<int>(sizeof text) - 1; ++i)
     out += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
@@ -109,12 +112,18 @@ void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
     }
     Spec spec;
     for (;; ++p) {
-      if (*p == u'-') spec.left = true;
-      else if (*p == u'0') spec.zero = true;
-      else if (*p == u'+') spec.plus = true;
-      else if (*p == u' ') spec.space = true;
-      else if (*p == u'#') spec.alt = true;
-      else break;
+      if (*p == u'-')
+        spec.left = true;
+      else if (*p == u'0')
+        spec.zero = true;
+      else if (*p == u'+')
+        spec.plus = true;
+      else if (*p == u' ')
+        spec.space = true;
+      else if (*p == u'#')
+        spec.alt = true;
+      else
+        break;
     }
     if (*p == u'*') {
       spec.width = va_arg(ap, int);
@@ -143,18 +152,25 @@ void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
     }
     char16_t conversion = *p;
     switch (conversion) {
-      case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
-        FormatInteger(out, spec, conversion, ap, longness);
-        break;
-      case u'f': case u'F': case u'e': case u'E': case u'g': case u'G':
-        FormatFloat(out, spec, conversion, ap);
-        break;
+      case u'd':
+      case u'i':
+      case u'u':
+      case u'x':
+      case u'X':
+      case u'o': FormatInteger(out, spec, conversion, ap, longness); break;
+      case u'f':
+      case u'F':
+      case u'e':
+      case u'E':
+      case u'g':
+      case u'G': FormatFloat(out, spec, conversion, ap); break;
       case u'c': {
         char16_t c = static_cast<char16_t>(va_arg(ap, int));
         Emit(out, spec, u"", std::u16string(1, c), false);
         break;
       }
-      case u's': case u'S': {
+      case u's':
+      case u'S': {
         const char16_t* s = va_arg(ap, const char16_t*);
         std::u16string text = s == nullptr ? u"(null)" : s;
         if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))

@@ -20,15 +20,15 @@ enum SourceOptions : uint32_t {
 };
 
 struct SourceText {
-  const uint8_t* data;   // raw bytes, read-only
-  char16_t* name;        // owned
-  char16_t* tempPath;    // owned, or null: deleted on close
+  const uint8_t* data;  // raw bytes, read-only
+  char16_t* name;       // owned
+  char16_t* tempPath;   // owned, or null: deleted on close
   win::Handle file;
   win::Handle mapping;
-  int32_t error;         // result of the open; kept on close
-  int32_t encoding;      // TextEncoding
+  int32_t error;     // result of the open; kept on close
+  int32_t encoding;  // TextEncoding
   uint32_t size;
-  uint32_t position;     // byte offset of the next character
+  uint32_t position;  // byte offset of the next character
   uint32_t bomLength;
   uint32_t ansiCodePage;
   uint32_t ansiTable;    // index into AnsiCodePageTables
