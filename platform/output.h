@@ -6,6 +6,19 @@
 
 namespace win {
 
+constexpr Dword kFileTypeUnknown = 0;
+constexpr Dword kFileTypeDisk = 1;
+constexpr Dword kFileTypeChar = 2;  // a device: NUL, CON, a serial port
+constexpr Dword kFileTypePipe = 3;
+
+// GetFileType: kFileTypeUnknown with the error code set on failure.
+Dword GetFileType(Handle file);
+
+// GetFinalPathNameByHandleW with flags 0: the normalised path of an open
+// file, every link on the way followed. Its length; when `capacity` is too
+// small, the capacity needed (terminator included); 0 on failure.
+Dword GetFinalPathNameByHandle(Handle file, char16_t* buffer, Dword capacity);
+
 constexpr Dword kMoveFileReplaceExisting = 0x1;
 constexpr Dword kMoveFileWriteThrough = 0x8;
 constexpr unsigned kCodePageUtf8 = 65001;

@@ -1,6 +1,9 @@
 #include "files/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -97,6 +100,42 @@ TEST_F(OutputFileTest, OpeningFailures) {
   EXPECT_EQ(WriteOutputText(nullptr, u"x"), -1);
   EXPECT_EQ(FlushOutputFile(nullptr), -1);
   EXPECT_EQ(CloseOutputFile(nullptr), -1);
+}
+
+TEST_F(OutputFileTest, APipeIsWrittenWhereItStands) {
+  // A pipe (like a device) cannot be replaced by a file: its reader gets the
+  // text and the pipe stays.
+  std::string path = dir + "/pipe";
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETFL, 0);
+  OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(WriteOutputText(out, u"through the pipe"), 0);
+  EXPECT_EQ(CloseOutputFile(out), 0);
+  std::string received;
+  char buffer[256];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+    received.append(buffer, static_cast<size_t>(n));
+  close(reader);
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(OutputFileTest, ALinkKeepsLeadingToTheSavedFile) {
+  std::filesystem::create_directory(dir + "/real");
+  testing_support::WriteFile(dir + "/real/theme.ini", "old");
+  std::filesystem::create_symlink("real/theme.ini", dir + "/link.ini");
+  OutputFile* out = OpenOutputFile(utf::FromUtf8(dir + "/link.ini").c_str());
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(WriteOutputText(out, u"new"), 0);
+  EXPECT_EQ(CloseOutputFile(out), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.ini"));
+  EXPECT_EQ(testing_support::ReadFile(dir + "/real/theme.ini"), "new");
+  EXPECT_EQ(EntryCount(), 2u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/real"), {}), 1);
 }
 
 TEST_F(OutputFileTest, WorkFileNamesInUseAreSkipped) {

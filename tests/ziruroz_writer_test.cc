@@ -24,16 +24,18 @@ namespace {
 
 using files_support::ColorsText;
 
-// Standard output of this process goes to `path` while the object lives.
+// Standard output of this process goes to `fd` (taken over) while the object
+// lives.
 class StdoutTo {
  public:
-  explicit StdoutTo(const std::string& path) {
+  explicit StdoutTo(int fd) {
     std::fflush(stdout);
     saved_ = dup(1);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     dup2(fd, 1);
     close(fd);
   }
+  explicit StdoutTo(const std::string& path)
+      : StdoutTo(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
   ~StdoutTo() {
     std::fflush(stdout);
     dup2(saved_, 1);
@@ -409,18 +411,35 @@ TEST_F(ZirurozWriterTest, SavingToStandardOutput) {
   EXPECT_EQ(Out(), "Saved 16 colors to \"-\" as text.\r\n");
 }
 
-TEST_F(ZirurozWriterTest, SavingToAFullStream) {
-  ZirurozInfo info{};
-  int32_t result;
-  {
-    StdoutTo redirect("/dev/full");
-    result = SaveZiruroz(FormatIni, &DefaultZiruroz, u"-", 0, &info);
+TEST_F(ZirurozWriterTest, SavingToAStreamThatTakesNothing) {
+  // A full device, and a pipe whose reader has gone.
+  auto fullDevice = [] { return open("/dev/full", O_WRONLY | O_CLOEXEC); };
+  auto closedPipe = [] {
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0) return -1;
+    close(ends[0]);
+    return ends[1];
+  };
+  struct Case {
+    int (*open)();
+    int32_t result;
+    const char* text;
+  } cases[] = {{+fullDevice, 112, "There is not enough space on the disk."},
+               {+closedPipe, 232, "The pipe is being closed."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ClearOutput();
+    ZirurozInfo info{};
+    int32_t result;
+    {
+      StdoutTo redirect(c.open());
+      result = SaveZiruroz(FormatIni, &DefaultZiruroz, u"-", 0, &info);
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Err(),
+              std::string("Tinctor plugin: Error saving to \"-\" :\r\n   ") + c.text + "\r\n");
+    EXPECT_EQ(Out(), "");
   }
-  EXPECT_EQ(result, 112);
-  EXPECT_EQ(Err(),
-            "Tinctor plugin: Error saving to \"-\" :\r\n   There is not enough space on the "
-            "disk.\r\n");
-  EXPECT_EQ(Out(), "");
 }
 
 // A small file system of its own, filled up; needs the right to mount.

@@ -1,5 +1,6 @@
 // Reading, writing and mapping files, file information and temporary files.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -118,11 +119,19 @@ Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written) {
   if (sim::CallFails("WriteFile")) return 0;
   int fd = DescriptorOf(file);
   if (fd < 0) return 0;
+  // Windows has no such signal: a write to a pipe whose reader has gone
+  // fails with "the pipe is being closed".
+  static const bool kNoPipeSignal = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)kNoPipeSignal;
   const char* bytes = static_cast<const char*>(buffer);
   Dword done = 0;
   while (done < toWrite) {
     ssize_t n = write(fd, bytes + done, toWrite - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) {
+      SetLastError(kErrorNoData);
+      return 0;
+    }
     if (Fails(n)) return 0;
     done += static_cast<Dword>(n);
     if (written != nullptr) *written = done;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,38 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 }  // namespace
+
+Dword GetFileType(Handle file) {
+  if (sim::CallFails("GetFileType")) return kFileTypeUnknown;
+  sim::HandleEntry* entry = sim::FindHandle(file);
+  if (entry != nullptr && entry->kind == sim::HandleKind::Console) return kFileTypeChar;
+  struct stat st {};
+  if (entry == nullptr || entry->fd < 0 || fstat(entry->fd, &st) != 0) {
+    SetLastError(kErrorInvalidHandle);
+    return kFileTypeUnknown;
+  }
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return kFileTypeDisk;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return kFileTypePipe;
+  return kFileTypeChar;
+}
+
+Dword GetFinalPathNameByHandle(Handle file, char16_t* buffer, Dword capacity) {
+  if (sim::CallFails("GetFinalPathNameByHandleW")) return 0;
+  sim::HandleEntry* entry = sim::FindHandle(file);
+  if (entry == nullptr || entry->kind != sim::HandleKind::File) {
+    SetLastError(kErrorInvalidHandle);
+    return 0;
+  }
+  char resolved[PATH_MAX];
+  std::string link = "/proc/self/fd/" + std::to_string(entry->fd);
+  ssize_t length = readlink(link.c_str(), resolved, sizeof resolved);
+  if (length == static_cast<ssize_t>(sizeof resolved)) errno = ENAMETOOLONG;
+  if (length <= 0 || length == static_cast<ssize_t>(sizeof resolved)) return Failed();
+  std::u16string path = utf::FromUtf8(std::string(resolved, static_cast<size_t>(length)));
+  if (buffer == nullptr || path.size() + 1 > capacity) return static_cast<Dword>(path.size() + 1);
+  std::char_traits<char16_t>::copy(buffer, path.c_str(), path.size() + 1);
+  return static_cast<Dword>(path.size());
+}
 
 Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
   if (sim::CallFails("MoveFileExW")) return 0;

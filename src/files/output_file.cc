@@ -14,6 +14,7 @@ namespace {
 
 // Attempts at a free name for the new file before giving up.
 constexpr unsigned kWorkNameAttempts = 100;
+constexpr win::Dword kPathCapacity = 32768;
 
 int32_t LastErrorOr(int32_t fallback) {
   win::Dword code = win::GetLastError();
@@ -31,18 +32,6 @@ void FreeOutputFile(OutputFile* out) {
   delete[] out->targetPath;
   delete[] out->workPath;
   delete out;
-}
-
-// An existing target must be writable now, so that a target we could never
-// replace fails at opening, as writing it in place would.
-bool TargetIsWritable(const char16_t* path) {
-  win::Handle probe = win::CreateFile(path, win::kGenericWrite, win::kFileShareRead,
-                                      win::kOpenExisting, win::kFileAttributeNormal);
-  if (win::IsUsableHandle(probe)) {
-    win::CloseHandle(probe);
-    return true;
-  }
-  return win::GetLastError() == win::kErrorFileNotFound;
 }
 
 // Creates the new file next to the target, under a name nobody uses yet.
@@ -66,6 +55,30 @@ bool CreateWorkFile(OutputFile* out, const char16_t* path) {
   return false;
 }
 
+// An existing target must be writable now, so that a target we could never
+// replace fails at opening, as writing it in place would. A device or a pipe
+// cannot be replaced by a file: it is written where it stands. A file is
+// replaced where its links lead, so that a link keeps its meaning.
+bool OpenTarget(OutputFile* out, const char16_t* path) {
+  win::Handle probe =
+      win::CreateFile(path, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
+                      win::kOpenExisting, win::kFileAttributeNormal);
+  if (!win::IsUsableHandle(probe))
+    return win::GetLastError() == win::kErrorFileNotFound && CreateWorkFile(out, path);
+  win::Dword type = win::GetFileType(probe);
+  if (type == win::kFileTypeChar || type == win::kFileTypePipe) {
+    out->handle = probe;
+    return true;
+  }
+  char16_t* finalPath = new (std::nothrow) char16_t[kPathCapacity];
+  win::Dword length =
+      finalPath == nullptr ? 0 : win::GetFinalPathNameByHandle(probe, finalPath, kPathCapacity);
+  win::CloseHandle(probe);
+  bool created = CreateWorkFile(out, length > 0 && length < kPathCapacity ? finalPath : path);
+  delete[] finalPath;
+  return created;
+}
+
 }  // namespace
 
 OutputFile* OpenOutputFile(const char16_t* path) {
@@ -82,7 +95,7 @@ OutputFile* OpenOutputFile(const char16_t* path) {
     out->handle = win::GetStdHandle(win::kStdOutput);
     out->isStandardOutput = true;
     if (win::IsUsableHandle(out->handle)) return out;
-  } else if (TargetIsWritable(path) && CreateWorkFile(out, path)) {
+  } else if (OpenTarget(out, path)) {
     return out;
   }
   win::Dword error = win::GetLastError();
@@ -146,7 +159,7 @@ int32_t CloseOutputFile(OutputFile* out) {
   if (out == nullptr) return -1;
   int32_t result = FlushOutputFile(out);
   if (result == 0) result = out->failure;
-  if (!out->isStandardOutput) {
+  if (out->workPath != nullptr) {
     if (result == 0 && !win::FlushFileBuffers(out->handle))
       result = LastErrorOr(win::kErrorWriteFault);
     win::CloseHandle(out->handle);
@@ -154,6 +167,8 @@ int32_t CloseOutputFile(OutputFile* out) {
                                         win::kMoveFileReplaceExisting | win::kMoveFileWriteThrough))
       result = LastErrorOr(win::kErrorWriteFault);
     if (result != 0) win::DeleteFile(out->workPath);
+  } else if (!out->isStandardOutput) {
+    win::CloseHandle(out->handle);
   }
   FreeOutputFile(out);
   return result;

@@ -1,7 +1,8 @@
 // The buffered UTF-8 output of a saved ziruroz: wide text is collected,
 // converted and written in large pieces. A named file is written as a new
 // file beside its target and takes the target's place only when everything
-// reached the disk, so a failed save leaves the old file as it was.
+// reached the disk, so a failed save leaves the old file as it was. A device
+// or a pipe is written where it stands.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +20,15 @@ struct OutputFile {
   uint32_t count;         // units held in `text`
   char16_t text[kOutputTextCapacity];
   char bytes[kOutputByteCapacity];
-  char16_t* targetPath;  // owned; null for standard output
+  char16_t* targetPath;  // owned; null when written in place
   char16_t* workPath;    // owned: the new file that replaces the target
   int32_t failure;       // the first write error; the file is then discarded
 };
 
-// "-" opens standard output; any other path a new file beside it. Null with
-// the last-error code set on failure: 13 for a null or empty path, 8 when
-// memory is short, else the system's code.
+// "-" opens standard output; an existing device or pipe is opened as it is;
+// any other path gets a new file beside the file it names (through its
+// links). Null with the last-error code set on failure: 13 for a null or
+// empty path, 8 when memory is short, else the system's code.
 [[nodiscard]] OutputFile* OpenOutputFile(const char16_t* path);
 
 // Appends a NUL-terminated text; a text longer than the buffer goes out in
