@@ -809,6 +809,31 @@ TEST_F(DownloadTest, AnswersAndFailures) {
   }
 }
 
+// The download itself succeeds; a later step of the open fails, and the
+// downloaded file goes with the record.
+TEST_F(DownloadTest, FailuresAfterTheDownloadLeaveNoFile) {
+  std::string url = Http("/colors.txt");
+  struct Case {
+    const char* failingCall;
+    int skip;
+    int expected;
+    std::string message;
+  } cases[] = {
+      {"CreateFileW", 1, 5,
+       "Tinctor plugin: Error opening \"" + url + "\" :\r\n   Access is denied.\r\n"},
+      {"HeapAlloc", 1, 8, ""},  // the copy of the downloaded file's path
+      {"CreateFileMappingW", 0, 5, "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
+      {"MapViewOfFile", 0, 5, "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
+  };
+  for (const Case& c : cases) {
+    sim::TheWorld().failures.clear();
+    sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
+    EXPECT_EQ(Fetch(url), std::to_string(c.expected) + " " + c.message) << c.failingCall;
+    ExpectEmpty(text, c.expected);
+    EXPECT_TRUE(TempFiles().empty()) << c.failingCall;
+  }
+}
+
 TEST_F(DownloadTest, LargeBodyArrivesWhole) {
   std::string block;
   for (int i = 0; i < 256; ++i) block += static_cast<char>(i);
