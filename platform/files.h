@@ -28,7 +28,8 @@ Bool CloseHandle(Handle handle);
 
 // ReadFile: `*read` is 0 at the end of a file. A pipe whose writer has gone
 // fails with kErrorBrokenPipe; a console line that begins with Ctrl+Z reads
-// as 0 bytes.
+// as 0 bytes, and so does a console read that Ctrl+C ends (with the error
+// code ERROR_OPERATION_ABORTED, 995).
 Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read);
 Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written);
 Bool FlushFileBuffers(Handle file);

@@ -628,9 +628,24 @@ TEST_F(SourcesTest, StandardInputFromADiskFileIsMappedDirectly) {
   EXPECT_EQ(TempFiles(), std::vector<std::string>{"redirected.txt"});
 }
 
-// Types `typed` into a terminal that is the standard input of a child
-// reading "-", once the child waits for a line with the suspend key off.
-std::string ReadFromConsole(SourceText& text, const std::string& typed) {
+// True once `ready` holds and the terminal's suspend key is off, that is,
+// once the child waits for a line; false after five seconds.
+bool WaitUntilReading(int terminal, const std::function<bool()>& ready) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    termios settings{};
+    if (ready() && tcgetattr(terminal, &settings) == 0 && settings.c_cc[VSUSP] == _POSIX_VDISABLE)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Types each piece of `typed` into a terminal that is the standard input of
+// a child reading "-": each once the child waits for a line, and each after
+// the first only when the copy at `copy` holds all typed before it.
+std::string ReadFromConsole(SourceText& text, const std::vector<std::string>& typed,
+                            const std::string& copy) {
   int report[2];
   if (pipe(report) != 0) return "no pipe";
   int terminal = -1;
@@ -648,19 +663,19 @@ std::string ReadFromConsole(SourceText& text, const std::string& typed) {
     _exit(0);
   }
   close(report[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  termios settings{};
-  bool waiting = false;
-  while (!waiting && std::chrono::steady_clock::now() < deadline) {
-    waiting = tcgetattr(terminal, &settings) == 0 && settings.c_cc[VSUSP] == _POSIX_VDISABLE;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::string result, sent;
+  for (const std::string& piece : typed) {
+    if (!WaitUntilReading(terminal, [&] { return sent.empty() || ReadFile(copy) == sent; })) {
+      result = "the child did not wait for a line after \"" + sent + "\"";
+      break;
+    }
+    (void)!write(terminal, piece.data(), piece.size());
+    sent += piece;
   }
-  std::string result = waiting ? "" : "the suspend key stayed on";
-  if (waiting) (void)!write(terminal, typed.data(), typed.size());
   pollfd reading{report[0], POLLIN, 0};
   char buffer[4096];
   ssize_t n;
-  while (waiting && poll(&reading, 1, 20000) == 1 &&
+  while (result.empty() && poll(&reading, 1, 20000) == 1 &&
          (n = read(report[0], buffer, sizeof buffer)) > 0)
     result.append(buffer, static_cast<size_t>(n));
   close(report[0]);
@@ -672,26 +687,28 @@ std::string ReadFromConsole(SourceText& text, const std::string& typed) {
 
 TEST_F(SourcesTest, ConsoleInputEndsWithCtrlZOrTheEndOfInput) {
   std::string copy = PathOf("Tinctor-1f3c.tmp");
-  std::string tail =
-      "; copy deleted; input open; prompt \"Reading text from the console: (^Z "
-      "ends)\"; suspend key back";
+  std::string prompt = "; prompt \"Reading text from the console: (^Z ends)\"; suspend key back";
   struct Case {
-    std::string typed;
+    std::vector<std::string> typed;
     std::string expected;
   } cases[] = {
-      {"black #000000\nwhite\n\x1a\nnot read\n", "result 0; bytes black #000000\nwhite\n"},
+      {{"black #000000\nwhite\n\x1a\nnot read\n"},
+       "result 0; bytes black #000000\nwhite\n; copy " + copy + "; copy deleted"},
       // Ctrl+Z inside a line is a character like any other.
-      {std::string("a\x1a") + "b\n\x1a\n", std::string("result 0; bytes a\x1a") + "b\n"},
-      {"red\n\x04", "result 0; bytes red\n"},  // the end of input (Ctrl+D)
+      {{std::string("a\x1a") + "b\n\x1a\n"},
+       std::string("result 0; bytes a\x1a") + "b\n; copy " + copy + "; copy deleted"},
+      {{"red\n\x04"}, "result 0; bytes red\n; copy " + copy + "; copy deleted"},  // Ctrl+D
+      // Ctrl+C ends the input as well, keeping the lines before it, and the
+      // shell goes on.
+      {{"red\n", "\x03"}, "result 0; bytes red\n; copy " + copy + "; copy deleted"},
+      // Nothing typed at all is an empty source.
+      {{"\x1a\n"}, "result -100; bytes ; copy (null)"},
+      {{"\x03"}, "result -100; bytes ; copy (null)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReadFromConsole(text, c.typed), c.expected + "; copy " + copy + tail);
+    EXPECT_EQ(ReadFromConsole(text, c.typed, copy), c.expected + "; input open" + prompt);
+    EXPECT_TRUE(TempFiles().empty());
   }
-  // Nothing typed at all is an empty source.
-  EXPECT_EQ(ReadFromConsole(text, "\x1a\n"),
-            "result -100; bytes ; copy (null); input open; prompt \"Reading text from the "
-            "console: (^Z ends)\"; suspend key back");
-  EXPECT_TRUE(TempFiles().empty());
 }
 
 // ---- Downloads ----
@@ -789,6 +806,31 @@ TEST_F(DownloadTest, AnswersAndFailures) {
     EXPECT_EQ(Fetch(c.url), c.expected) << c.url;
     if (text.error != 0) ExpectEmpty(text, text.error);
     EXPECT_TRUE(TempFiles().empty()) << c.url;
+  }
+}
+
+// The download itself succeeds; a later step of the open fails, and the
+// downloaded file goes with the record.
+TEST_F(DownloadTest, FailuresAfterTheDownloadLeaveNoFile) {
+  std::string url = Http("/colors.txt");
+  struct Case {
+    const char* failingCall;
+    int skip;
+    int expected;
+    std::string message;
+  } cases[] = {
+      {"CreateFileW", 1, 5,
+       "Tinctor plugin: Error opening \"" + url + "\" :\r\n   Access is denied.\r\n"},
+      {"HeapAlloc", 1, 8, ""},  // the copy of the downloaded file's path
+      {"CreateFileMappingW", 0, 5, "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
+      {"MapViewOfFile", 0, 5, "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
+  };
+  for (const Case& c : cases) {
+    sim::TheWorld().failures.clear();
+    sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
+    EXPECT_EQ(Fetch(url), std::to_string(c.expected) + " " + c.message) << c.failingCall;
+    ExpectEmpty(text, c.expected);
+    EXPECT_TRUE(TempFiles().empty()) << c.failingCall;
   }
 }
 

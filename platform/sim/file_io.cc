@@ -1,5 +1,6 @@
 // Reading, writing and mapping files, file information and temporary files.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@ namespace win {
 namespace {
 
 constexpr Dword kErrorFileInvalid = 1006;
+constexpr Dword kErrorOperationAborted = 995;
 constexpr Dword kErrorMappedAlignment = 1132;
 constexpr uint64_t kAllocationGranularity = 0x10000;
 constexpr char kCtrlZ = 0x1A;
@@ -50,10 +52,55 @@ ssize_t ReadRetrying(int fd, void* buffer, size_t bytes) {
   return n;
 }
 
+volatile sig_atomic_t g_interrupted = 0;
+
+void NoteInterrupt(int) { g_interrupted = 1; }
+
+// Catches Ctrl+C for as long as it lives, as the system's console ends a
+// read with it instead of the process. SIGINT stays blocked except inside
+// ppoll, so that it cannot come between a test of the flag and the wait.
+class CatchInterrupt {
+ public:
+  CatchInterrupt() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &previousMask_);
+    struct sigaction note {};
+    note.sa_handler = NoteInterrupt;
+    sigemptyset(&note.sa_mask);
+    sigaction(SIGINT, &note, &previousAction_);
+    g_interrupted = 0;
+  }
+
+  ~CatchInterrupt() {
+    // Unblocked while still caught: a Ctrl+C pending now only sets the flag.
+    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    sigaction(SIGINT, &previousAction_, nullptr);
+  }
+
+  // Waits until a line can be read; false when Ctrl+C came first.
+  bool WaitForLine(int fd) {
+    sigset_t waiting = previousMask_;
+    sigdelset(&waiting, SIGINT);
+    pollfd input{fd, POLLIN, 0};
+    int ready;
+    do ready = ppoll(&input, 1, nullptr, &waiting);
+    while (ready < 0 && errno == EINTR && g_interrupted == 0);
+    return g_interrupted == 0;
+  }
+
+ private:
+  sigset_t previousMask_;
+  struct sigaction previousAction_ {};
+};
+
 // A console reads one line at a time. The terminal's suspend key is off
 // while the line is read, so that Ctrl+Z arrives as a character; a line that
-// begins with it reads as nothing, like the end of the input.
-ssize_t ReadConsoleLine(int fd, void* buffer, size_t bytes) {
+// begins with it reads as nothing, like the end of the input. Ctrl+C ends
+// the read as it does on the system: nothing read, the operation aborted.
+ssize_t ReadConsoleLine(int fd, void* buffer, size_t bytes, bool* aborted) {
+  CatchInterrupt interrupt;  // before the suspend key goes off, which says "reading"
   termios saved{};
   bool restore = tcgetattr(fd, &saved) == 0;
   if (restore) {
@@ -61,7 +108,8 @@ ssize_t ReadConsoleLine(int fd, void* buffer, size_t bytes) {
     reading.c_cc[VSUSP] = _POSIX_VDISABLE;
     tcsetattr(fd, TCSANOW, &reading);
   }
-  ssize_t n = ReadRetrying(fd, buffer, bytes);
+  *aborted = !interrupt.WaitForLine(fd);
+  ssize_t n = *aborted ? 0 : ReadRetrying(fd, buffer, bytes);
   int readError = errno;
   if (restore) tcsetattr(fd, TCSANOW, &saved);
   errno = readError;
@@ -104,8 +152,11 @@ Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read) {
   struct stat st {};
   fstat(fd, &st);
   bool console = entry->kind == sim::HandleKind::StdStream && isatty(fd) == 1;
-  ssize_t n = console ? ReadConsoleLine(fd, buffer, toRead) : ReadRetrying(fd, buffer, toRead);
+  bool aborted = false;
+  ssize_t n =
+      console ? ReadConsoleLine(fd, buffer, toRead, &aborted) : ReadRetrying(fd, buffer, toRead);
   if (Fails(n)) return 0;
+  if (aborted) SetLastError(kErrorOperationAborted);
   if (n == 0 && S_ISFIFO(st.st_mode)) {
     SetLastError(kErrorBrokenPipe);  // the writer closed its end
     return 0;
