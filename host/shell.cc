@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,16 @@ void SplitCommand(const std::u16string& line, std::u16string& word, std::u16stri
   size_t next = end;
   while (next < line.size() && IsBlank(line[next])) ++next;
   rest = line.substr(next);
+}
+
+// "exit" alone is 0; otherwise a decimal, perhaps negative, that fits an int.
+bool ReadExitCode(std::u16string text, int& code) {
+  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  if (text.empty()) return true;
+  std::string digits = utf::ToUtf8(text);
+  const char* last = digits.data() + digits.size();
+  auto [end, error] = std::from_chars(digits.data(), last, code);
+  return error == std::errc() && end == last;
 }
 
 int RunHelp(const std::u16string& word) {
@@ -324,9 +335,14 @@ int RunLine(const std::u16string& line) {
   if (name == u"option") return RunOption(rest);
   if (name == u"help") return RunHelp(rest);
   if (name == u"exit") {
+    int code = 0;
+    if (!ReadExitCode(rest, code)) {
+      WriteErr(u"Bad exit code \"" + rest + u"\"\r\n");
+      return 1;
+    }
     state.exitRequested = true;
-    state.exitCode = rest.empty() ? 0 : std::stoi(utf::ToUtf8(rest));
-    return state.exitCode;
+    state.exitCode = code;
+    return code;
   }
   auto it = state.plugin.words.find(name);
   if (it != state.plugin.words.end() && name[0] != u'@') {

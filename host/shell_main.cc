@@ -61,7 +61,7 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
     host::LoadPlugin(module);
   }
   int result;
-  if (!options.command.empty()) {
+  if (options.commandGiven) {
     result = host::RunLine(utf::FromUtf8(options.command));
   } else if (!options.batch.empty()) {
     result = host::RunBatch(utf::FromUtf8(options.batch));

@@ -1,6 +1,8 @@
 #include "host/world_options.h"
 
+#include <charconv>
 #include <cstring>
+#include <fstream>
 
 #include "host/host.h"
 #include "platform/utf.h"
@@ -31,7 +33,41 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, std::string& val
   return true;
 }
 
+// A number without sign that makes up the whole text and fits `value`.
+template <typename Number>
+bool ReadWhole(const std::string& text, Number& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  const char* last = text.data() + text.size();
+  auto [end, error] = std::from_chars(text.data(), last, value);
+  return error == std::errc() && end == last;
+}
+
 }  // namespace
+
+bool ParseFailureOption(const std::string& text, std::string& call, int& skip, int& times,
+                        uint32_t& error) {
+  std::string rest = text;
+  size_t equals = rest.find('=');
+  if (equals != std::string::npos) {
+    if (!ReadWhole(rest.substr(equals + 1), error)) return false;
+    rest.resize(equals);
+  }
+  size_t colon = rest.find(':');
+  call = rest.substr(0, colon);
+  if (call.empty()) return false;
+  if (colon == std::string::npos) return true;
+  std::string counts = rest.substr(colon + 1);
+  size_t second = counts.find(':');
+  if (!ReadWhole(counts.substr(0, second), skip)) return false;
+  if (second == std::string::npos) return true;
+  // TIMES -1 keeps failing every call.
+  std::string timesText = counts.substr(second + 1);
+  if (timesText == "-1") {
+    times = -1;
+    return true;
+  }
+  return ReadWhole(timesText, times);
+}
 
 const char* ShellOptionsHelp() {
   return "Usage: vantor [OPTIONS] [-c LINE | FILE.btm]\n"
@@ -77,10 +113,12 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
     if (arg == "--help" || arg == "-h" || arg == "-?") {
       options.help = true;
     } else if (arg == "-c") {
-      if (i + 1 >= argc)
+      if (i + 1 >= argc) {
         error = "-c needs a command line";
-      else
+      } else {
         options.command = argv[++i];
+        options.commandGiven = true;
+      }
     } else if (arg == "--no-module") {
       options.noModule = true;
     } else if (arg == "--transient") {
@@ -119,6 +157,11 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       options.ansiCodePage = std::atoi(value.c_str());
       if (options.ansiCodePage <= 0) error = "--acp needs a code page number";
     } else if (TakeValue(argc, argv, i, "--fail", value, error)) {
+      std::string call;
+      int skip = 0, times = -1;
+      uint32_t code = 0;
+      if (error.empty() && !ParseFailureOption(value, call, skip, times, code))
+        error = "--fail takes CALL[:SKIP[:TIMES]][=ERROR]";
       options.failures.push_back(value);
     } else if (TakeValue(argc, argv, i, "--set", value, error)) {
       if (value.find('=') == std::string::npos) error = "--set needs NAME=VALUE";
@@ -141,15 +184,18 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
   if (error.empty() && !options.guiWindow.empty() && options.guiWindow != "visible" &&
       options.guiWindow != "hidden")
     error = "--gui-window takes visible or hidden";
+  uint64_t lag = 0;
   if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
-      options.guiTitleLag.find_first_not_of("0123456789") != std::string::npos)
+      !ReadWhole(options.guiTitleLag, lag))
     error = "--gui-title-lag takes a number of milliseconds or never";
+  if (error.empty() && !options.answers.empty() && !std::ifstream(options.answers))
+    error = "can't read the answers file " + options.answers;
   return error.empty();
 }
 
 void ApplyShellOptions(const ShellOptions& options) {
   State& state = TheState();
-  state.transient = options.transient >= 0 ? options.transient == 1 : !options.command.empty();
+  state.transient = options.transient >= 0 ? options.transient == 1 : options.commandGiven;
   state.pipe = options.pipe;
   if (options.hostVersionSet) state.version = utf::FromUtf8(options.hostVersion);
   if (!options.noloadmsg.empty()) state.variables[u"NOLOADMSG"] = utf::FromUtf8(options.noloadmsg);

@@ -2,6 +2,7 @@
 // world (or the shell's own state) for one run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,10 @@ namespace host {
 
 struct ShellOptions {
   bool help = false;
-  std::string command;  // -c LINE
-  std::string batch;    // FILE.btm
-  std::string module;   // --module PATH
+  std::string command;        // -c LINE
+  bool commandGiven = false;  // also for an empty LINE
+  std::string batch;          // FILE.btm
+  std::string module;         // --module PATH
   bool noModule = false;
   int transient = -1;  // -1: as the mode implies (-c is transient)
   bool pipe = false;
@@ -39,6 +41,10 @@ struct ShellOptions {
 };
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error);
+// Reads a --fail value, CALL[:SKIP[:TIMES]][=ERROR]; false when it is not
+// one. Only the parts given are written.
+bool ParseFailureOption(const std::string& text, std::string& call, int& skip, int& times,
+                        uint32_t& error);
 const char* ShellOptionsHelp();
 // Sets up the simulated world and the shell's state before the plug-in loads.
 void ApplyShellOptions(const ShellOptions& options);

@@ -14,23 +14,13 @@ namespace host {
 
 namespace {
 
-// CALL[:SKIP[:TIMES]][=ERROR]
+// CALL[:SKIP[:TIMES]][=ERROR], already checked by ParseShellOptions.
 void AddFailure(const std::string& text) {
-  std::string spec = text;
+  std::string name;
   sim::Failure failure;
-  size_t equals = spec.find('=');
-  if (equals != std::string::npos) {
-    failure.error = static_cast<win::Dword>(std::stoul(spec.substr(equals + 1)));
-    spec.resize(equals);
-  }
-  size_t colon = spec.find(':');
-  std::string name = spec.substr(0, colon);
-  if (colon != std::string::npos) {
-    std::string counts = spec.substr(colon + 1);
-    size_t second = counts.find(':');
-    failure.skip = std::stoi(counts.substr(0, second));
-    if (second != std::string::npos) failure.times = std::stoi(counts.substr(second + 1));
-  }
+  uint32_t error = failure.error;
+  if (!ParseFailureOption(text, name, failure.skip, failure.times, error)) return;
+  failure.error = error;
   sim::TheWorld().failures[name] = failure;
 }
 

@@ -61,6 +61,32 @@ TEST(VantorTest, BatchFileVariablesAndExitStatus) {
   testing_support::RemoveTree(dir);
 }
 
+TEST(VantorTest, ExitStatusOfExit) {
+  struct Case {
+    const char* line;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"exit", 0, ""},
+      {"exit 3 ", 3, ""},
+      {"exit -1", 255, ""},  // negative results end as 255
+      {"exit abc", 1, "Bad exit code \"abc\"\r\n"},
+      {"exit 2x", 1, "Bad exit code \"2x\"\r\n"},
+      {"exit 99999999999", 1, "Bad exit code \"99999999999\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto result = RunVantor({"-c", c.line});
+    EXPECT_EQ(result.status, c.status) << c.line;
+    EXPECT_EQ(result.err, c.err) << c.line;
+  }
+}
+
+TEST(VantorTest, AnEmptyCommandLineRunsNothing) {
+  auto result = RunVantor({"-c", ""}, "echo from the prompt\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+}
+
 TEST(VantorTest, OptionRemembersStandardColors) {
   auto result = RunVantor({"-c", "option //stdcolors=bright white on blue"});
   EXPECT_EQ(result.status, 0);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cwchar>
+
 #include "platform/utf.h"
 
 namespace {
@@ -30,6 +33,34 @@ TEST(WideFormatTest, ConversionsWidthsAndFlags) {
   EXPECT_EQ(Format(u"\u2039%08X-%04X\u203a", 0x1f3cu, 0x7fffu),
             "\u2039"
             "00001F3C-7FFF\u203a");
+}
+
+// The C library's wide swprintf is the reference for every format in use.
+template <typename Value>
+void ExpectAsTheCLibrary(const char16_t* format, Value value) {
+  std::wstring wideFormat(format, format + std::char_traits<char16_t>::length(format));
+  wchar_t expected[128];
+  int expectedLength = std::swprintf(expected, 128, wideFormat.c_str(), value);
+  char16_t actual[128];
+  int actualLength = BoundedFormat(actual, 128, format, value);
+  std::u16string reference(expected, expected + (expectedLength < 0 ? 0 : expectedLength));
+  EXPECT_EQ(actualLength, expectedLength) << utf::ToUtf8(format);
+  EXPECT_EQ(std::u16string(actual), reference) << utf::ToUtf8(format) << " " << value;
+}
+
+TEST(WideFormatTest, AgreesWithTheCLibraryOnTheFormatsInUse) {
+  const char16_t* unsignedFormats[] = {u"%u",   u"%-2u|", u"%X",   u"%02X", u"%04x",
+                                       u"%04X", u"%06x",  u"%06X", u"%03x", u"%08X"};
+  const unsigned unsignedValues[] = {0,        1,         15,         0x1FF,      0x12345,
+                                     0xABCDEF, 0x1234567, 0x7FFFFFFF, 0x80000000, UINT_MAX};
+  for (const char16_t* format : unsignedFormats)
+    for (unsigned value : unsignedValues) ExpectAsTheCLibrary(format, value);
+
+  for (int value : {0, 7, -7, 404, INT_MAX, INT_MIN}) ExpectAsTheCLibrary(u"%d", value);
+
+  // Component values of a color as the property-list writer prints them.
+  for (double value : {0.0, 1.0, 0.5, 1 / 255.0, 128 / 255.0, 254 / 255.0, 5e-11, 1.5e-10})
+    ExpectAsTheCLibrary(u"%.10f", value);
 }
 
 TEST(WideFormatTest, CutsAtTheCapacityAndSaysSo) {

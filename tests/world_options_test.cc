@@ -77,13 +77,44 @@ TEST_F(WorldOptionsTest, BadValuesAreRefused) {
       {{"--gui-view-parent", "tab"}, "--gui-view-parent takes main, other, self or none"},
       {{"--gui-title-lag", "soon"}, "--gui-title-lag takes a number of milliseconds or never"},
       {{"--gui-title-lag", "-5"}, "--gui-title-lag takes a number of milliseconds or never"},
+      {{"--gui-title-lag", "99999999999999999999999"},
+       "--gui-title-lag takes a number of milliseconds or never"},
       {{"--svg"}, "option --svg needs a value"},
+      {{"--fail", "CreateFileW=abc"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "CreateFileW:x"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "CreateFileW:1:2:3"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", ":1=5"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--answers", "/nonexistent/answers.txt"},
+       "can't read the answers file /nonexistent/answers.txt"},
   };
   for (const Case& c : cases) {
     host::ShellOptions options;
     std::string error;
     EXPECT_FALSE(Parse(c.arguments, options, error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(WorldOptionsTest, FailureOptionsAreRead) {
+  struct Case {
+    const char* text;
+    int skip, times;
+    uint32_t error;
+  } cases[] = {
+      {"ReadFile", 0, -1, 5},  // what is not given keeps its default
+      {"ReadFile:2", 2, -1, 5},
+      {"ReadFile:2:1=112", 2, 1, 112},
+      {"ReadFile:0:-1=6", 0, -1, 6},
+  };
+  for (const Case& c : cases) {
+    std::string call;
+    int skip = 0, times = -1;
+    uint32_t error = 5;
+    ASSERT_TRUE(host::ParseFailureOption(c.text, call, skip, times, error)) << c.text;
+    EXPECT_EQ(call, "ReadFile");
+    EXPECT_EQ(skip, c.skip) << c.text;
+    EXPECT_EQ(times, c.times) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
   }
 }
 
