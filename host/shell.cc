@@ -369,6 +369,8 @@ int RunBatch(const std::u16string& path) {
   state.batchLine = 0;
   while (std::getline(file, bytes) && !state.exitRequested) {
     ++state.batchLine;
+    // Editors may start a UTF-8 file with a byte-order mark; it is no command.
+    if (state.batchLine == 1 && bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
     result = RunLine(utf::FromUtf8(bytes));
   }
