@@ -53,8 +53,8 @@ TEST(VantorTest, HelpCallsUsageThenHelp) {
 TEST(VantorTest, BatchFileVariablesAndExitStatus) {
   std::string dir = testing_support::MakeTempDir();
   std::string batch = dir + "/run.btm";
-  testing_support::WriteFile(batch,
-                             "set X=1\r\necho %_batch [%_batchline] %X%\r\nexit 4\r\necho no\r\n");
+  testing_support::WriteFile(
+      batch, "\xEF\xBB\xBFset X=1\r\necho %_batch [%_batchline] %X%\r\nexit 4\r\necho no\r\n");
   auto result = RunVantor({"--noloadmsg", "1", batch});
   EXPECT_EQ(result.out, "1 [2] 1\r\n");
   EXPECT_EQ(result.status, 4);
