@@ -1,5 +1,8 @@
 #include "host/world_options.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/host.h"
@@ -29,6 +32,31 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, std::string& val
   }
   value = argv[++i];
   return true;
+}
+
+// Decimal digits only, and no larger than `limit`: the world takes these
+// numbers as they are, so a number it cannot hold is refused here.
+bool IsNumberUpTo(const std::string& text, unsigned long long limit) {
+  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  errno = 0;
+  unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  return errno == 0 && value <= limit;
+}
+
+// CALL[:SKIP[:TIMES]][=ERROR]
+bool IsFailure(const std::string& text) {
+  size_t equals = text.find('=');
+  if (equals != std::string::npos && !IsNumberUpTo(text.substr(equals + 1), UINT32_MAX))
+    return false;
+  std::string call = text.substr(0, equals);
+  size_t colon = call.find(':');
+  if (colon == 0 || call.empty()) return false;
+  if (colon == std::string::npos) return true;
+  std::string counts = call.substr(colon + 1);
+  size_t second = counts.find(':');
+  if (!IsNumberUpTo(counts.substr(0, second), INT32_MAX)) return false;
+  return second == std::string::npos || IsNumberUpTo(counts.substr(second + 1), INT32_MAX);
 }
 
 }  // namespace
@@ -119,6 +147,7 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       options.ansiCodePage = std::atoi(value.c_str());
       if (options.ansiCodePage <= 0) error = "--acp needs a code page number";
     } else if (TakeValue(argc, argv, i, "--fail", value, error)) {
+      if (error.empty() && !IsFailure(value)) error = "--fail takes CALL[:SKIP[:TIMES]][=ERROR]";
       options.failures.push_back(value);
     } else if (TakeValue(argc, argv, i, "--set", value, error)) {
       if (value.find('=') == std::string::npos) error = "--set needs NAME=VALUE";
@@ -142,7 +171,7 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       options.guiWindow != "hidden")
     error = "--gui-window takes visible or hidden";
   if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
-      options.guiTitleLag.find_first_not_of("0123456789") != std::string::npos)
+      !IsNumberUpTo(options.guiTitleLag, UINT64_MAX))
     error = "--gui-title-lag takes a number of milliseconds or never";
   return error.empty();
 }

@@ -77,6 +77,13 @@ TEST_F(WorldOptionsTest, BadValuesAreRefused) {
       {{"--gui-view-parent", "tab"}, "--gui-view-parent takes main, other, self or none"},
       {{"--gui-title-lag", "soon"}, "--gui-title-lag takes a number of milliseconds or never"},
       {{"--gui-title-lag", "-5"}, "--gui-title-lag takes a number of milliseconds or never"},
+      {{"--gui-title-lag", "99999999999999999999999"},
+       "--gui-title-lag takes a number of milliseconds or never"},
+      {{"--fail", "ReadFile=denied"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "ReadFile:x"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "ReadFile:1:"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "ReadFile:9999999999"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "=5"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
       {{"--svg"}, "option --svg needs a value"},
   };
   for (const Case& c : cases) {
@@ -84,6 +91,11 @@ TEST_F(WorldOptionsTest, BadValuesAreRefused) {
     std::string error;
     EXPECT_FALSE(Parse(c.arguments, options, error));
     EXPECT_EQ(error, c.error);
+  }
+  for (const char* failure : {"ReadFile", "ReadFile=5", "ReadFile:2", "ReadFile:0:1=87"}) {
+    host::ShellOptions options;
+    std::string error;
+    EXPECT_TRUE(Parse({"--fail", failure}, options, error)) << failure << ": " << error;
   }
 }
 
