@@ -22,8 +22,12 @@ uint32_t Rgb(win::ColorRef color) {
   return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
 
-// What a cell shows: control characters show as blanks.
-char16_t Visible(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) ? u' ' : c; }
+// What a cell shows: control characters show as blanks, and the two
+// non-characters (which no SVG file may hold) as the replacement character.
+char16_t Visible(char16_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return u' ';
+  return c >= 0xFFFE ? u'\uFFFD' : c;
+}
 
 CellLook LookOf(const sim::Console& console, int column, int row) {
   CellLook look{u' ', Rgb(console.colors[7]), Rgb(console.colors[0]), false};

@@ -127,6 +127,14 @@ TEST_F(ConsoleZirurozTest, FailuresCarryTheSystemsErrorCode) {
   EXPECT_EQ(console.colors[0], 0x0C0C0Cu);
   EXPECT_FALSE(ReadConsoleZiruroz(nullptr));
   EXPECT_FALSE(WriteConsoleZiruroz(nullptr));
+
+  // A record whose cursor lies outside the buffer is refused, not obeyed.
+  for (win::Coord cursor : {win::Coord{80, 0}, win::Coord{0, 300}, win::Coord{-1, 0}}) {
+    info.dwCursorPosition = cursor;
+    EXPECT_FALSE(WriteConsoleZiruroz(&info)) << cursor.X << "," << cursor.Y;
+    EXPECT_EQ(win::GetLastError(), 87u);
+    EXPECT_EQ(console.colors[0], 0x0C0C0Cu);
+  }
 }
 
 TEST_F(ConsoleZirurozTest, OlderHostsOnlyRepaintTheConsoleWindow) {

@@ -78,7 +78,9 @@ TEST_F(ScreenTest, PictureOfTheWindow) {
   Put(5, 2, u'&', 0x4E);
   Put(6, 2, u'b', 0x4E | 0x4000);  // reverse video
   Put(0, 24, u'z', 0x07);
-  Put(0, 25, u'!', 0x07);  // below the window
+  Put(0, 25, u'!', 0x07);    // below the window
+  Put(10, 3, 0xFFFF, 0x07);  // a character no XML text may hold
+  Put(11, 3, 0xD800, 0x07);  // half a pair
   std::string svg = host::ConsoleSvg(console);
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"450\"", 0),
             0u);
@@ -92,6 +94,7 @@ TEST_F(ScreenTest, PictureOfTheWindow) {
         "<text x=\"27 36\" y=\"50\" fill=\"#f2f2f2\">A&lt;</text>\n"
         "<text x=\"45\" y=\"50\" fill=\"#f9f1a5\">&amp;</text>\n"
         "<text x=\"54\" y=\"50\" fill=\"#c50f1f\">b</text>\n",
+        "<text x=\"90 99\" y=\"68\" fill=\"#cccccc\">\uFFFD\uFFFD</text>\n",
         "<text x=\"0\" y=\"446\" fill=\"#cccccc\">z</text>\n</svg>\n"})
     EXPECT_NE(svg.find(part), std::string::npos) << part;
   EXPECT_EQ(svg.find("!"), std::string::npos);

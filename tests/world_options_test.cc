@@ -79,6 +79,11 @@ TEST_F(WorldOptionsTest, BadValuesAreRefused) {
       {{"--gui-title-lag", "-5"}, "--gui-title-lag takes a number of milliseconds or never"},
       {{"--gui-title-lag", "99999999999999999999999"},
        "--gui-title-lag takes a number of milliseconds or never"},
+      {{"--fail", "ReadFile=denied"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "ReadFile:x"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "ReadFile:1:"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "ReadFile:9999999999"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--fail", "=5"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
       {{"--svg"}, "option --svg needs a value"},
       {{"--fail", "CreateFileW=abc"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
       {{"--fail", "CreateFileW:x"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
@@ -92,6 +97,11 @@ TEST_F(WorldOptionsTest, BadValuesAreRefused) {
     std::string error;
     EXPECT_FALSE(Parse(c.arguments, options, error));
     EXPECT_EQ(error, c.error);
+  }
+  for (const char* failure : {"ReadFile", "ReadFile=5", "ReadFile:2", "ReadFile:0:1=87"}) {
+    host::ShellOptions options;
+    std::string error;
+    EXPECT_TRUE(Parse({"--fail", failure}, options, error)) << failure << ": " << error;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/screen.h"
+#include "platform/sim/world.h"
 #include "platform/utf.h"
 #include "tests/test_support.h"
 
@@ -155,6 +157,78 @@ TEST(ZirurozCommandTest, ConsoleFailures) {
   EXPECT_EQ(result.err,
             std::string(kPrefix) +
                 "Error setting console screen buffer info:\r\n   Access is denied.\r\n");
+}
+
+// The work phase inside the module, with standard output going into the
+// console as on a terminal: what is repainted, and what the console shows.
+class ZirurozWorkTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    ASSERT_EQ(InitializeModule(), 0);
+    host::ScreenSetup setup;
+    setup.outToConsole = true;
+    setup.outToStream = false;
+    host::StartScreen(setup);
+  }
+  void TearDown() override {
+    host::StopScreen();
+    WorldTest::TearDown();
+  }
+
+  sim::World& world = sim::TheWorld();
+  std::string Row(int row) const {
+    const sim::Console& console = world.console;
+    std::u16string text;
+    for (int column = 0; column < console.width; ++column)
+      text += console.cells[static_cast<size_t>(row) * console.width + column].ch;
+    return utf::ToUtf8(text.substr(0, text.find_last_not_of(u' ') + 1));
+  }
+};
+
+TEST_F(ZirurozWorkTest, RepaintThenPatternThenListing) {
+  const char kPatternFirst[] =
+      "          00  01  02  03  04  05  06  07  08  09  0A  0B  0C  0D  0E  0F";
+  const char kPatternLast[] =
+      "          F0  F1  F2  F3  F4  F5  F6  F7  F8  F9  FA  FB  FC  FD  FE  FF";
+  struct Case {
+    const char16_t* line;
+    const char* failingCall;  // null: none
+    int result;
+    int redraws;          // of the console window
+    bool pattern;         // rows 1 to 16, after the line feed that starts it
+    const char* listing;  // its first line, or null
+  } cases[] = {
+      {u"", nullptr, 0, 0, false, "Color 0  :  #0c0c0c"},
+      {u"/C1:red", nullptr, 0, 1, false, nullptr},
+      {u"/C1:red", "SetConsoleScreenBufferInfoEx", 1, 0, false, nullptr},
+      {u"/Z", nullptr, 0, 1, false, nullptr},
+      {u"/Z /V", nullptr, 0, 1, false, "Color 0  :  #0c0c0c"},
+      {u"/T", nullptr, 0, 0, true, nullptr},
+      {u"/V /T /C0:navy", nullptr, 0, 1, true, "Color 0  :  #000080"},
+  };
+  const sim::Console fresh;
+  for (const Case& c : cases) {
+    std::string what = utf::ToUtf8(c.line);
+    std::copy(std::begin(fresh.colors), std::end(fresh.colors), world.console.colors);
+    world.failures.clear();
+    if (c.failingCall != nullptr) world.failures[c.failingCall] = {};
+    world.console.cells.assign(world.console.cells.size(), sim::Cell{});
+    world.console.cursor = {0, 0};
+    world.windows[world.consoleWindow].redrawCount = 0;
+    std::u16string line = c.line;
+
+    EXPECT_EQ(ziruroz(line.data()), c.result) << what;
+    EXPECT_EQ(world.windows[world.consoleWindow].redrawCount, c.redraws) << what;
+    EXPECT_EQ(Row(1), c.pattern              ? kPatternFirst
+                      : c.listing == nullptr ? ""
+                                             : "Color 1  :  #0037da")
+        << what;
+    if (c.pattern) {
+      EXPECT_EQ(Row(16), kPatternLast) << what;
+    }
+    EXPECT_EQ(Row(c.pattern ? 18 : 0), c.listing == nullptr ? "" : c.listing) << what;
+  }
 }
 
 TEST(ZirurozCommandTest, ArgumentOverflowStopsTheCommand) {

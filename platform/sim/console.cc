@@ -130,7 +130,10 @@ Bool SetConsoleScreenBufferInfoEx(Handle handle, const ConsoleInfoEx* info) {
   if (sim::CallFails("SetConsoleScreenBufferInfoEx")) return 0;
   sim::Console* console = ConsoleOf(handle);
   if (console == nullptr || info == nullptr) return 0;
-  if (info->cbSize != kConsoleInfoExSize || info->dwSize.X <= 0 || info->dwSize.Y <= 0) {
+  // A cursor outside the new buffer would leave the next text nowhere to go.
+  const Coord& cursor = info->dwCursorPosition;
+  if (info->cbSize != kConsoleInfoExSize || info->dwSize.X <= 0 || info->dwSize.Y <= 0 ||
+      cursor.X < 0 || cursor.Y < 0 || cursor.X >= info->dwSize.X || cursor.Y >= info->dwSize.Y) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }

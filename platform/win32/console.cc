@@ -2,6 +2,7 @@
 
 #include <conio.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/win32/windows_api.h"
@@ -26,13 +27,25 @@ Bool GetConsoleMode(Handle handle, Dword* mode) {
 Bool GetConsoleScreenBufferInfo(Handle console, ConsoleInfo* info) {
   CONSOLE_SCREEN_BUFFER_INFO real{};
   if (!::GetConsoleScreenBufferInfo(console, &real)) return 0;
-  static_assert(sizeof(real) == sizeof(ConsoleInfo));
   std::memcpy(info, &real, sizeof real);
   return 1;
 }
 
+// Our records are handed to the system as they are: same size, same places.
+#define SAME_PLACE(ours, theirs, field) (offsetof(ours, field) == offsetof(theirs, field))
+static_assert(sizeof(CONSOLE_SCREEN_BUFFER_INFOEX) == sizeof(ConsoleInfoEx) &&
+              sizeof(ConsoleInfoEx) == kConsoleInfoExSize);
+static_assert(SAME_PLACE(ConsoleInfoEx, CONSOLE_SCREEN_BUFFER_INFOEX, srWindow) &&
+              SAME_PLACE(ConsoleInfoEx, CONSOLE_SCREEN_BUFFER_INFOEX, wAttributes) &&
+              SAME_PLACE(ConsoleInfoEx, CONSOLE_SCREEN_BUFFER_INFOEX, wPopupAttributes) &&
+              SAME_PLACE(ConsoleInfoEx, CONSOLE_SCREEN_BUFFER_INFOEX, bFullscreenSupported) &&
+              SAME_PLACE(ConsoleInfoEx, CONSOLE_SCREEN_BUFFER_INFOEX, ColorTable));
+static_assert(sizeof(CONSOLE_SCREEN_BUFFER_INFO) == sizeof(ConsoleInfo) &&
+              SAME_PLACE(ConsoleInfo, CONSOLE_SCREEN_BUFFER_INFO, srWindow) &&
+              SAME_PLACE(ConsoleInfo, CONSOLE_SCREEN_BUFFER_INFO, dwMaximumWindowSize));
+#undef SAME_PLACE
+
 Bool GetConsoleScreenBufferInfoEx(Handle console, ConsoleInfoEx* info) {
-  static_assert(sizeof(CONSOLE_SCREEN_BUFFER_INFOEX) == sizeof(ConsoleInfoEx));
   return ::GetConsoleScreenBufferInfoEx(console,
                                         reinterpret_cast<CONSOLE_SCREEN_BUFFER_INFOEX*>(info));
 }
