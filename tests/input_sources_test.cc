@@ -411,7 +411,7 @@ TEST_F(SourcesTest, DesktopClipboard) {
 
   EXPECT_EQ(Open("clip:"), -1);  // nothing copied yet
   EXPECT_EQ(Err(), "Tinctor plugin: No text on the clipboard\r\n");
-  FILE* copy = popen("/usr/bin/xclip -selection clipboard -in", "w");
+  FILE* copy = popen("timeout 5 /usr/bin/xclip -selection clipboard -in", "w");
   ASSERT_NE(copy, nullptr);
   std::fputs("black #000000\nwei\u00df", copy);
   pclose(copy);

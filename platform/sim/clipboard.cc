@@ -39,13 +39,14 @@ bool IsSet(const char* variable) {
 }
 
 // The desktop clipboard's text through wl-paste or xclip; false when there is
-// no desktop, no tool, or no text.
+// no desktop, no tool, or no text. A clipboard owner that never answers must
+// not hang the shell, so the tool gets a few seconds.
 bool ReadDesktopClipboard(std::u16string& text) {
   const char* command = nullptr;
   if (IsSet("WAYLAND_DISPLAY") && IsInPath("wl-paste"))
-    command = "wl-paste --no-newline --type text 2>/dev/null";
+    command = "timeout 5 wl-paste --no-newline --type text 2>/dev/null";
   else if (IsSet("DISPLAY") && IsInPath("xclip"))
-    command = "xclip -selection clipboard -out -target UTF8_STRING 2>/dev/null";
+    command = "timeout 5 xclip -selection clipboard -out -target UTF8_STRING 2>/dev/null";
   if (command == nullptr) return false;
   FILE* pipe = popen(command, "r");
   if (pipe == nullptr) return false;
