@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false, zero = false, plus = false, space = false, alt = false;
   int width = 0;
   int precision = -1;
@@ -14,16 +14,16 @@ struct Spec {
 void Pad(std::u16string& out, size_t count, char16_t c) { out.append(count, c); }
 
 // Writes `body` (digits or text) with sign/prefix, honouring width and flags.
-void Emit(std::u16string& out, const Spec& spec, const std::u16string& prefix,
+void Emit(std::u16string& out, const Directive& directive, const std::u16string& prefix,
           const std::u16string& body, bool numeric) {
   size_t length = prefix.size() + body.size();
-  size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+  size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
   size_t fill = width > length ? width - length : 0;
-  if (spec.left) {
+  if (directive.left) {
     out += prefix;
     out += body;
     Pad(out, fill, u' ');
-  } else if (spec.zero && numeric) {
+  } else if (directive.zero && numeric) {
     out += prefix;
     Pad(out, fill, u'0');
     out += body;
@@ -47,7 +47,7 @@ std::u16string Digits(uint64_t value, unsigned base, bool upper, int precision) 
   return digits;
 }
 
-void FormatInteger(std::u16string& out, Spec spec, char16_t conversion, va_list& args,
+void FormatInteger(std::u16string& out, Directive directive, char16_t conversion, va_list& args,
                    int longness) {
   bool isSigned = conversion == u'd' || conversion == u'i';
   uint64_t magnitude;
@@ -63,33 +63,35 @@ void FormatInteger(std::u16string& out, Spec spec, char16_t conversion, va_list&
   std::u16string prefix;
   if (negative)
     prefix = u"-";
-  else if (isSigned && spec.plus)
+  else if (isSigned && directive.plus)
     prefix = u"+";
-  else if (isSigned && spec.space)
+  else if (isSigned && directive.space)
     prefix = u" ";
-  if (spec.alt && base == 16 && magnitude != 0) prefix += conversion == u'X' ? u"0X" : u"0x";
-  if (spec.precision >= 0) spec.zero = false;
-  Emit(out, spec, prefix, Digits(magnitude, base, conversion == u'X', spec.precision), true);
+  if (directive.alt && base == 16 && magnitude != 0) prefix += conversion == u'X' ? u"0X" : u"0x";
+  if (directive.precision >= 0) directive.zero = false;
+  Emit(out, directive, prefix, Digits(magnitude, base, conversion == u'X', directive.precision),
+       true);
 }
 
-void FormatFloat(std::u16string& out, const Spec& spec, char16_t conversion, va_list& args) {
+void FormatFloat(std::u16string& out, const Directive& directive, char16_t conversion,
+                 va_list& args) {
   double value = va_arg(args, double);
   char format[32];
   char* f = format;
   *f++ = '%';
-  if (spec.left) *f++ = '-';
-  if (spec.zero) *f++ = '0';
-  if (spec.plus) *f++ = '+';
-  if (spec.space) *f++ = ' ';
-  if (spec.alt) *f++ = '#';
+  if (directive.left) *f++ = '-';
+  if (directive.zero) *f++ = '0';
+  if (directive.plus) *f++ = '+';
+  if (directive.space) *f++ = ' ';
+  if (directive.alt) *f++ = '#';
   *f++ = '*';
   *f++ = '.';
   *f++ = '*';
   *f++ = static_cast<char>(conversion);
   *f = 0;
   char text[512];
-  int n = std::snprintf(text, sizeof text, format, spec.width,
-                        spec.precision < 0 ? 6 : spec.precision, value);
+  int n = std::snprintf(text, sizeof text, format, directive.width,
+                        directive.precision < 0 ? 6 : directive.precision, value);
   if (n < 0) return;
   for (int i = 0; i < n && i < static_cast<int>(sizeof text) - 1; ++i)
     out += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
@@ -110,39 +112,40 @@ void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
       out += u'%';
       continue;
     }
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
       if (*p == u'-')
-        spec.left = true;
+        directive.left = true;
       else if (*p == u'0')
-        spec.zero = true;
+        directive.zero = true;
       else if (*p == u'+')
-        spec.plus = true;
+        directive.plus = true;
       else if (*p == u' ')
-        spec.space = true;
+        directive.space = true;
       else if (*p == u'#')
-        spec.alt = true;
+        directive.alt = true;
       else
         break;
     }
     if (*p == u'*') {
-      spec.width = va_arg(ap, int);
-      if (spec.width < 0) {
-        spec.left = true;
-        spec.width = -spec.width;
+      directive.width = va_arg(ap, int);
+      if (directive.width < 0) {
+        directive.left = true;
+        directive.width = -directive.width;
       }
       ++p;
     } else {
-      while (*p >= u'0' && *p <= u'9') spec.width = spec.width * 10 + (*p++ - u'0');
+      while (*p >= u'0' && *p <= u'9') directive.width = directive.width * 10 + (*p++ - u'0');
     }
     if (*p == u'.') {
       ++p;
-      spec.precision = 0;
+      directive.precision = 0;
       if (*p == u'*') {
-        spec.precision = va_arg(ap, int);
+        directive.precision = va_arg(ap, int);
         ++p;
       } else {
-        while (*p >= u'0' && *p <= u'9') spec.precision = spec.precision * 10 + (*p++ - u'0');
+        while (*p >= u'0' && *p <= u'9')
+          directive.precision = directive.precision * 10 + (*p++ - u'0');
       }
     }
     int longness = 0;
@@ -157,25 +160,25 @@ void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
       case u'u':
       case u'x':
       case u'X':
-      case u'o': FormatInteger(out, spec, conversion, ap, longness); break;
+      case u'o': FormatInteger(out, directive, conversion, ap, longness); break;
       case u'f':
       case u'F':
       case u'e':
       case u'E':
       case u'g':
-      case u'G': FormatFloat(out, spec, conversion, ap); break;
+      case u'G': FormatFloat(out, directive, conversion, ap); break;
       case u'c': {
         char16_t c = static_cast<char16_t>(va_arg(ap, int));
-        Emit(out, spec, u"", std::u16string(1, c), false);
+        Emit(out, directive, u"", std::u16string(1, c), false);
         break;
       }
       case u's':
       case u'S': {
         const char16_t* s = va_arg(ap, const char16_t*);
         std::u16string text = s == nullptr ? u"(null)" : s;
-        if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-          text.resize(static_cast<size_t>(spec.precision));
-        Emit(out, spec, u"", text, false);
+        if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision))
+          text.resize(static_cast<size_t>(directive.precision));
+        Emit(out, directive, u"", text, false);
         break;
       }
       case 0:
