@@ -160,11 +160,14 @@ int32_t CloseOutputFile(OutputFile* out) {
   int32_t result = FlushOutputFile(out);
   if (result == 0) result = out->failure;
   if (out->workPath != nullptr) {
+    // The new text reaches the disk before it takes the old file's name, so
+    // that even a crash leaves the old file or the whole new one. Whether the
+    // rename itself is on the disk yet does not matter for that.
     if (result == 0 && !win::FlushFileBuffers(out->handle))
       result = LastErrorOr(win::kErrorWriteFault);
     win::CloseHandle(out->handle);
-    if (result == 0 && !win::MoveFileEx(out->workPath, out->targetPath,
-                                        win::kMoveFileReplaceExisting | win::kMoveFileWriteThrough))
+    if (result == 0 &&
+        !win::MoveFileEx(out->workPath, out->targetPath, win::kMoveFileReplaceExisting))
       result = LastErrorOr(win::kErrorWriteFault);
     if (result != 0) win::DeleteFile(out->workPath);
   } else if (!out->isStandardOutput) {
