@@ -4,9 +4,9 @@
 Alternates, in one run, `vantor -c "ZIRUROZ /Q /R:x.itermcolors /SI:y.ini /X"`
 with a short script that reads the same property list with the standard
 library's plistlib and writes the same INI file, and prints the median wall
-time of each, their ratio, and each process's peak memory (maximum RSS). The shell's save is durable: the
-new file and the rename reach the disk before it returns (about 0.6 ms
-here), which the Python script does not do.
+time of each, their ratio, and each process's peak memory (maximum RSS).
+The shell's save is safe against a crash: the new file reaches the disk
+before it replaces the old one, which the Python script does not do.
 
     bench/convert_bench.py [BUILD_DIR] [ROUNDS]
 """
