@@ -73,6 +73,19 @@ win::FileInformation ReadInformation(win::Handle file) {
   return information;
 }
 
+// Opens `path` as the text's file; a failure is reported with the text's name.
+int OpenForReading(SourceText* text, const char16_t* path, win::Dword attributes) {
+  text->file =
+      win::CreateFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, attributes);
+  if (text->file == win::InvalidHandle()) {
+    text->file = nullptr;
+    int32_t code = LastFailure();
+    ReportWithText(text, u"Error opening \"%s\" :\r\n", text->name, code);
+    return code;
+  }
+  return 0;
+}
+
 int OpenDownload(SourceText* text, const char16_t* url) {
   char16_t path[kPathCapacity];
   int result = DownloadToTempFile(url, path);
@@ -85,15 +98,7 @@ int OpenDownload(SourceText* text, const char16_t* url) {
     win::DeleteFile(path);
     return win::kErrorNotEnoughMemory;
   }
-  text->file = win::CreateFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting,
-                               win::kFileAttributeNormal);
-  if (text->file == win::InvalidHandle()) {
-    text->file = nullptr;
-    int32_t code = LastFailure();
-    ReportWithText(text, u"Error opening \"%s\" :\r\n", text->name, code);
-    return code;
-  }
-  return 0;
+  return OpenForReading(text, path, win::kFileAttributeNormal);
 }
 
 // The clipboard's Unicode text, copied. Any failure gives -1 and leaves
@@ -150,14 +155,7 @@ int OpenNamedFile(SourceText* text, const char16_t* sourceName) {
   win::HeapFree(text->name);
   text->name = CopyText(path);
   if (text->name == nullptr) return win::kErrorNotEnoughMemory;
-  text->file = win::CreateFile(path, win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
-  if (text->file == win::InvalidHandle()) {
-    text->file = nullptr;
-    int32_t code = LastFailure();
-    ReportWithText(text, u"Error opening \"%s\" :\r\n", text->name, code);
-    return code;
-  }
-  return 0;
+  return OpenForReading(text, path, 0);
 }
 
 // Creates the copy's file in the temporary directory without following or
