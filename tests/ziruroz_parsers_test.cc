@@ -12,6 +12,12 @@ namespace {
 
 using files_support::MemorySource;
 
+struct LineCase {
+  const char* line;
+  int index;  // the color the line sets, -1 for none
+  win::ColorRef color;
+};
+
 class ZirurozParsersTest : public testing_support::WorldTest {
  protected:
   using Parser = int (*)(SourceText*, ZirurozColors*, FoundSet*);
@@ -25,14 +31,23 @@ class ZirurozParsersTest : public testing_support::WorldTest {
     EXPECT_EQ(source.text.position, source.text.size);
   }
 
+  // Each line, after `before`, sets exactly its color or nothing at all.
+  template <size_t N>
+  void ExpectLines(Parser parser, const std::string& before, const LineCase (&cases)[N]) {
+    for (const LineCase& c : cases) {
+      Parse(parser, before + c.line + "\r\n");
+      SCOPED_TRACE(c.line);
+      if (c.index < 0) {
+        EXPECT_EQ(found, 0u);
+        continue;
+      }
+      EXPECT_EQ(found, 1u << c.index);
+      EXPECT_EQ(colors[c.index], c.color);
+    }
+  }
+
   ZirurozColors colors{};
   FoundSet found = 0;
-};
-
-struct LineCase {
-  const char* line;
-  int index;  // the color the line sets, -1 for none
-  win::ColorRef color;
 };
 
 TEST_F(ZirurozParsersTest, TextLines) {
@@ -60,16 +75,7 @@ TEST_F(ZirurozParsersTest, TextLines) {
       {"; Color 1 : red", -1, 0},
       {"color 99999999999 : red", -1, 0},
   };
-  for (const LineCase& c : cases) {
-    Parse(ParseTextZiruroz, std::string(c.line) + "\r\n");
-    SCOPED_TRACE(c.line);
-    if (c.index < 0) {
-      EXPECT_EQ(found, 0u);
-      continue;
-    }
-    EXPECT_EQ(found, 1u << c.index);
-    EXPECT_EQ(colors[c.index], c.color);
-  }
+  ExpectLines(ParseTextZiruroz, "", cases);
 }
 
 TEST_F(ZirurozParsersTest, IniLines) {
@@ -88,16 +94,7 @@ TEST_F(ZirurozParsersTest, IniLines) {
       {"= 1,2,3", -1, 0},
       {"dark_red 1,2,3", -1, 0},
   };
-  for (const LineCase& c : cases) {
-    Parse(ParseIniZiruroz, std::string("[Table]\r\n") + c.line + "\r\n");
-    SCOPED_TRACE(c.line);
-    if (c.index < 0) {
-      EXPECT_EQ(found, 0u);
-      continue;
-    }
-    EXPECT_EQ(found, 1u << c.index);
-    EXPECT_EQ(colors[c.index], c.color);
-  }
+  ExpectLines(ParseIniZiruroz, "[Table]\r\n", cases);
 }
 
 TEST_F(ZirurozParsersTest, IniSections) {
