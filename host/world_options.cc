@@ -96,6 +96,10 @@ const char* ShellOptionsHelp() {
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
          "  --answers FILE          scripted user answers, one a line\n"
+         "  --keys \"KEY ...\"        scripted keys: F1-F12 Up Down Left Right Home End PgUp\n"
+         "                          PgDn Ins Del Esc Enter Tab Backspace Space Ctrl+X Alt+X\n"
+         "                          and single characters; Esc when they run out. Without\n"
+         "                          scripted keys, keys come from the terminal\n"
          "  --log FILE              log what the user interface showed\n"
          "  --fail CALL[:SKIP[:TIMES]][=ERROR]  make a platform call fail\n"
          "\nThe console you see:\n"
@@ -163,6 +167,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       if (error.empty() && !ParseFailureOption(value, call, skip, times, code))
         error = "--fail takes CALL[:SKIP[:TIMES]][=ERROR]";
       options.failures.push_back(value);
+    } else if (TakeValue(argc, argv, i, "--keys", value, error)) {
+      options.keys.push_back(value);
     } else if (TakeValue(argc, argv, i, "--set", value, error)) {
       if (value.find('=') == std::string::npos) error = "--set needs NAME=VALUE";
       options.variables.push_back(value);

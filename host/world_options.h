@@ -35,6 +35,7 @@ struct ShellOptions {
   std::string clipboard;
   bool clipboardSet = false;
   std::string answers;
+  std::vector<std::string> keys;  // --keys "F5 1 Up Esc", in order
   std::string log;
   std::vector<std::string> failures;   // CALL[:SKIP[:TIMES]][=ERROR]
   std::vector<std::string> variables;  // NAME=VALUE

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "host/host.h"
@@ -91,14 +92,29 @@ void ApplyWorldOptions(const ShellOptions& options) {
     world.clipboard.useDesktop = true;  // a person running vantor sees their own clipboard
   }
   if (!options.log.empty()) sim::SetLogFile(options.log);
+  bool keysScripted = !options.keys.empty();
+  std::string keyError;
+  for (const std::string& keys : options.keys)
+    if (keyError.empty()) sim::ParseKeyNames(keys, world.keyboard.keys, keyError);
   if (!options.answers.empty()) {
     std::ifstream file(options.answers);
     std::string line;
     while (std::getline(file, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("key:", 0) == 0) {
+        keysScripted = true;
+        if (keyError.empty()) sim::ParseKeyNames(line.substr(4), world.keyboard.keys, keyError);
+        continue;
+      }
       world.answers.push_back(line);
     }
   }
+  if (!keyError.empty()) {
+    std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", keyError.c_str());
+    std::exit(2);
+  }
+  // A person at the terminal types the keys that no script gives.
+  world.keyboard.fromTerminal = !keysScripted && isatty(STDIN_FILENO) == 1;
   for (const std::string& failure : options.failures) AddFailure(failure);
   if (options.gui) AddGui(options);
   world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
@@ -108,6 +124,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
 }
 
 void FinishShellOptions(const ShellOptions& options) {
+  sim::RestoreTerminal();
   StopScreen();
   if (options.svg.empty()) return;
   std::ofstream file(options.svg, std::ios::binary | std::ios::trunc);

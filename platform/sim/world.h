@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/types.h"
 
 namespace sim {
@@ -74,6 +75,26 @@ struct Failure {
   win::Dword error = 5;  // the error code the failing call reports
 };
 
+// One entry of the console input: a code as the console's key reading
+// delivers it (an extended key is two entries), whether Alt was held with
+// it, or instead a control event (Ctrl+C, Ctrl+Break) when `event` is set.
+struct KeyEntry {
+  uint8_t code = 0;
+  bool alt = false;
+  int event = -1;
+};
+
+struct Keyboard {
+  // Scripted keys (--keys, "key:" answers), taken in order. When they run
+  // out the reader gets Esc, and the log says so.
+  std::deque<KeyEntry> keys;
+  // Keys come from the terminal on standard input, read in raw mode, instead
+  // of the script; the clock then runs in real time.
+  bool fromTerminal = false;
+  bool altDown = false;  // the key read last was typed with Alt
+  std::vector<win::CtrlHandler> handlers;
+};
+
 struct World {
   Console console;
   std::map<uint64_t, Window> windows;  // by handle number
@@ -96,6 +117,8 @@ struct World {
   std::vector<std::string> uiLog;
   // Scripted user answers (dialog buttons, fields, keys), consumed in order.
   std::deque<std::string> answers;
+
+  Keyboard keyboard;
 
   std::map<std::string, Failure> failures;
   std::vector<std::string> calls;  // every simulated call, for tests that check one
@@ -122,5 +145,18 @@ void SetLogFile(const std::string& path);
 // Takes the next scripted answer; an empty queue ends the process loudly,
 // naming what asked, so a test never hangs on a dialog.
 std::string TakeAnswer(const std::string& askedBy);
+
+// Reads key names separated by blanks ("F5 1 Up Ctrl+Z Alt+S Esc") into
+// console input entries. False, with `error` naming the first unknown name.
+bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::string& error);
+
+// Delivers a console control event as the system does: on a thread of its
+// own, to the handlers from the most recent on until one returns true. When
+// none does, the process ends, as by the system's default handler.
+void RaiseCtrlEvent(win::Dword event);
+
+// Puts the terminal of standard input back into the mode it had before keys
+// were read from it in raw mode. Raw mode returns with the next key test.
+void RestoreTerminal();
 
 }  // namespace sim
