@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "editor/file_info.h"
+#include "editor/file_info_pending.h"
 #include "platform/types.h"
 
 // The color the user chose for console color `index`, or 0xFFFFFFFF after a
@@ -27,6 +27,3 @@ int AskFileInfo(FileInfoRecord* info);
 // Shows the Save File Info dialog and stores its mode, whatever the user
 // pressed. The dialog's result.
 intptr_t ShowFileInfoDialog(FileInfoRecord* info);
-
-// The stored mode (1 when none is).
-uint32_t ReadSfiMode();

@@ -9,6 +9,7 @@
 #include "files/ziruroz_parsers.h"
 #include "frame/messages.h"
 #include "frame/text.h"
+#include "frame/wide_format.h"
 #include "host/vantor_api.h"
 
 namespace {
@@ -94,7 +95,15 @@ uint32_t DetectZirurozFileFormat(SourceText* source) {
 }
 
 int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags) {
+  return LoadZiruroz(name, colors, flags, nullptr);
+}
+
+int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags, char16_t* reason) {
+  if (reason != nullptr) reason[0] = 0;
   if (name == nullptr || colors == nullptr) return -1;
+  auto explain = [reason](const char16_t* text) {
+    if (reason != nullptr) BoundedFormat(reason, kMessageCapacity, u"%s", text);
+  };
   const bool quiet = (flags & NoErrorMessages) != 0;
   if (EqualsIgnoreCase(name, u"<defaults>")) {
     *colors = DefaultZiruroz;
@@ -106,22 +115,30 @@ int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags) {
   SourceText source{};
   int opened = OpenSourceText(quiet ? 0u : static_cast<uint32_t>(ReportErrors), &source, name);
   if (opened != 0) {
-    if (opened == kEmptySource && !quiet) ReportError(u"File is empty: \"%s\"\r\n", name);
+    if (opened == kEmptySource) {
+      explain(u"File is empty");
+      if (!quiet) ReportError(u"File is empty: \"%s\"\r\n", name);
+    } else if (reason != nullptr) {
+      FormatSystemError(reason, opened, true);
+    }
     return 1;
   }
   uint32_t format = DetectZirurozFileFormat(&source);
   if (format == FormatNotRecognised) {
     CloseSourceText(&source);
+    explain(u"Unknown file type");
     if (!quiet) ReportError(u"Unknown file type: \"%s\"\r\n", name);
     return 1;
   }
   RunParser(format, &source, colors, &found);
   CloseSourceText(&source);
   if (found == 0) {
+    explain(u"No colors found");
     if (!quiet) ReportError(u"No colors found in \"%s\"\r\n", name);
     return 1;
   }
   if (!(flags & AllowIncomplete) && (found & 0xFFFFu) != 0xFFFFu) {
+    explain(u"Not all colors were found");
     if (!quiet) ReportError(u"Not all colors were found in \"%s\"\r\n", name);
     SetAbsent(colors);
     return 1;

@@ -12,6 +12,11 @@
 // (nothing done, nothing printed) for a null name or colors. Entries a file
 // leaves undefined are AbsentColor (accepted only with AllowIncomplete).
 int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags);
+// The same; after a failure `reason` (kMessageCapacity characters, or null)
+// says what went wrong, without the name: the loader's own words ("File is
+// empty", "Unknown file type", ...) or the system's text for the error that
+// stopped the source from opening. Empty after a success.
+int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags, char16_t* reason);
 
 // The format of an open source, judged by its first lines that pass a test;
 // `position` is left where it was. 0 when no format is recognised.
