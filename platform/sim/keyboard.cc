@@ -343,6 +343,7 @@ namespace win {
 
 int KeyWaiting() {
   sim::Keyboard& keyboard = sim::TheWorld().keyboard;
+  if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
   // A control event is not a key: after one, no key is waiting this time.
   if (sim::DeliverEvents(keyboard)) return 0;
   if (keyboard.keys.empty() && keyboard.fromTerminal) {
@@ -357,6 +358,7 @@ int ReadKey() {
   sim::World& world = sim::TheWorld();
   sim::Keyboard& keyboard = world.keyboard;
   for (;;) {
+    if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
     sim::DeliverEvents(keyboard);
     if (!keyboard.keys.empty()) break;
     if (!keyboard.fromTerminal) {

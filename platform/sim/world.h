@@ -88,6 +88,9 @@ struct Keyboard {
   // Scripted keys (--keys, "key:" answers), taken in order. When they run
   // out the reader gets Esc, and the log says so.
   std::deque<KeyEntry> keys;
+  // When set, asked for more keys each time the script has run out (a
+  // program that makes its keys as it goes, such as a benchmark).
+  std::function<void()> refill;
   // Keys come from the terminal on standard input, read in raw mode, instead
   // of the script; the clock then runs in real time.
   bool fromTerminal = false;
