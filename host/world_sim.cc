@@ -92,12 +92,9 @@ void ApplyWorldOptions(const ShellOptions& options) {
   }
   if (!options.log.empty()) sim::SetLogFile(options.log);
   if (!options.answers.empty()) {
-    std::ifstream file(options.answers);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      world.answers.push_back(line);
-    }
+    std::string error;
+    answers::Parse(ReadAnswersFile(options.answers), world.answers, error);
+    world.scripted = true;
   }
   for (const std::string& failure : options.failures) AddFailure(failure);
   if (options.gui) AddGui(options);
