@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "host/host.h"
+#include "platform/answers.h"
 #include "platform/utf.h"
 
 namespace host {
@@ -69,6 +71,13 @@ bool ParseFailureOption(const std::string& text, std::string& call, int& skip, i
   return ReadWhole(timesText, times);
 }
 
+std::string ReadAnswersFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 const char* ShellOptionsHelp() {
   return "Usage: vantor [OPTIONS] [-c LINE | FILE.btm]\n"
          "  Without -c or a batch file, vantor reads command lines at a prompt.\n"
@@ -95,7 +104,8 @@ const char* ShellOptionsHelp() {
          "  --no-console            the console buffer cannot be opened\n"
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
-         "  --answers FILE          scripted user answers, one a line\n"
+         "  --answers FILE          scripted user answers, one a line: KIND: VALUE, where\n"
+         "                          KIND is color, open, save, fileinfo, message or key\n"
          "  --keys \"KEY ...\"        scripted keys: F1-F12 Up Down Left Right Home End PgUp\n"
          "                          PgDn Ins Del Esc Enter Tab Backspace Space Ctrl+X Alt+X\n"
          "                          and single characters; Esc when they run out. Without\n"
@@ -194,8 +204,14 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
   if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
       !ReadWhole(options.guiTitleLag, lag))
     error = "--gui-title-lag takes a number of milliseconds or never";
-  if (error.empty() && !options.answers.empty() && !std::ifstream(options.answers))
-    error = "can't read the answers file " + options.answers;
+  if (error.empty() && !options.answers.empty()) {
+    answers::Queues checked;
+    std::string why;
+    if (!std::ifstream(options.answers))
+      error = "can't read the answers file " + options.answers;
+    else if (!answers::Parse(ReadAnswersFile(options.answers), checked, why))
+      error = "the answers file " + options.answers + ", " + why;
+  }
   return error.empty();
 }
 

@@ -47,6 +47,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
 bool ParseFailureOption(const std::string& text, std::string& call, int& skip, int& times,
                         uint32_t& error);
 const char* ShellOptionsHelp();
+// The whole text of an answers file (empty when it cannot be read).
+std::string ReadAnswersFile(const std::string& path);
 // Sets up the simulated world and the shell's state before the plug-in loads.
 void ApplyShellOptions(const ShellOptions& options);
 // Anything to do when the run ends.

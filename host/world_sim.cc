@@ -97,22 +97,23 @@ void ApplyWorldOptions(const ShellOptions& options) {
   for (const std::string& keys : options.keys)
     if (keyError.empty()) sim::ParseKeyNames(keys, world.keyboard.keys, keyError);
   if (!options.answers.empty()) {
-    std::ifstream file(options.answers);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("key:", 0) == 0) {
-        keysScripted = true;
-        if (keyError.empty()) sim::ParseKeyNames(line.substr(4), world.keyboard.keys, keyError);
-        continue;
-      }
-      world.answers.push_back(line);
+    std::string error;
+    answers::Parse(ReadAnswersFile(options.answers), world.answers, error);
+    world.scripted = true;
+  }
+  // "key:" answers are read as keys, in order, after those of --keys.
+  if (auto it = world.answers.find("key"); it != world.answers.end()) {
+    for (const std::string& keys : it->second) {
+      keysScripted = true;
+      if (keyError.empty()) sim::ParseKeyNames(keys, world.keyboard.keys, keyError);
     }
+    it->second.clear();
   }
   if (!keyError.empty()) {
     std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", keyError.c_str());
     std::exit(2);
   }
+  if (keysScripted) world.scripted = true;
   // A person at the terminal types the keys that no script gives.
   world.keyboard.fromTerminal = !keysScripted && isatty(STDIN_FILENO) == 1;
   for (const std::string& failure : options.failures) AddFailure(failure);

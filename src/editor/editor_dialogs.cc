@@ -1,9 +1,130 @@
-// Stand-in until the platform's dialogs exist: every dialog is cancelled.
 #include "editor/editor_dialogs.h"
 
-win::ColorRef EditColor(const win::ConsoleInfoEx&, int) { return 0xFFFFFFFFu; }
-bool LoadFromDialog(win::ConsoleInfoEx*) { return false; }
-int32_t SaveFromDialog(FileInfoRecord*, const win::ConsoleInfoEx&) { return 0; }
-int AskFileInfo(FileInfoRecord* info) { return info == nullptr ? -1 : 0; }
-intptr_t ShowFileInfoDialog(FileInfoRecord*) { return 2; }
-uint32_t ReadSfiMode() { return SfiIfAllEmpty; }
+#include <algorithm>
+
+#include "color/color_value.h"
+#include "commands/dialog_windows.h"
+#include "commands/pickcolor_function.h"
+#include "commands/ziruroz_command.h"
+#include "editor/editor_screen.h"
+#include "files/ziruroz_loader.h"
+#include "files/ziruroz_writer.h"
+#include "frame/messages.h"
+#include "frame/plugin.h"
+#include "frame/text.h"
+#include "frame/wide_format.h"
+#include "host/vantor_api.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+constexpr size_t kFileNameCapacity = 32768;
+constexpr const char16_t* kBoxTitle = u"Tinctor";
+
+// The request of both file dialogs: the shared filter list, the first pair
+// chosen, an empty name, no initial directory and no default extension.
+win::OpenFileRecord FileRequest(char16_t* name, const char16_t* title, win::Dword flags) {
+  win::OpenFileRecord request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = GetHostWindow();
+  request.lpstrFilter = kZirurozFileFilter;
+  request.nFilterIndex = 1;
+  request.lpstrFile = name;
+  request.nMaxFile = kFileNameCapacity;
+  request.lpstrTitle = title;
+  request.Flags = flags;
+  name[0] = 0;
+  return request;
+}
+
+// The format the extension the dialog reports names: "ini" INI, "xml" and
+// "itermcolors" property list, any other (or none) text.
+uint32_t FormatOfChosenName(const win::OpenFileRecord& request) {
+  const char16_t* name = request.lpstrFile;
+  const size_t length = std::char_traits<char16_t>::length(name);
+  if (request.nFileExtension == 0 || request.nFileExtension >= length) return FormatText;
+  const char16_t* extension = name + request.nFileExtension;
+  if (EqualsIgnoreCase(extension, u"ini")) return FormatIni;
+  if (EqualsIgnoreCase(extension, u"xml") || EqualsIgnoreCase(extension, u"itermcolors"))
+    return FormatPlist;
+  return FormatText;
+}
+
+// The module's file names are far too large for the host's stack.
+char16_t g_fileName[kFileNameCapacity];
+
+}  // namespace
+
+win::ColorRef EditColor(const win::ConsoleInfoEx& record, int index) {
+  if (index < 0 || index > 15) return AbsentColor;
+  win::ColorRef custom[16];
+  std::copy(record.ColorTable, record.ColorTable + 16, custom);
+  char16_t title[kMessageCapacity];
+  BoundedFormat(title, kMessageCapacity, u"Edit color #%u - %s", static_cast<unsigned>(index),
+                ConsoleColorNames[index]);
+  win::ChooseColorRecord request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = GetHostWindow();
+  request.rgbResult = record.ColorTable[index];
+  request.lpCustColors = custom;
+  request.Flags = kColorDialogFlags;
+  request.lCustData = reinterpret_cast<win::LParam>(title);
+  request.lpfnHook = PickColorHook;
+  return win::ChooseColor(&request) ? request.rgbResult : AbsentColor;
+}
+
+bool LoadFromDialog(win::ConsoleInfoEx* record) {
+  if (record == nullptr) return false;
+  win::OpenFileRecord request =
+      FileRequest(g_fileName, u"Load Ziruroz File:", win::kOfnFileMustExist | win::kOfnNoChangeDir);
+  if (!win::GetOpenFileName(&request) || g_fileName[0] == 0) return false;
+  ZirurozColors colors;
+  char16_t reason[kMessageCapacity];
+  if (LoadZiruroz(g_fileName, &colors, NoErrorMessages | NoSuccessMessage, reason) != 0) {
+    // The loader's own words say more than the system's text for its 1.
+    FmtMsgBox(0, kBoxTitle, u"Error loading file:\n%s\n", reason);
+    return false;
+  }
+  ApplyEditorZiruroz(colors.entry, record, -1);
+  ShowFileStatus(g_fileName, u"File loaded:  ");
+  return true;
+}
+
+int32_t SaveFromDialog(FileInfoRecord* info, const win::ConsoleInfoEx& record) {
+  if (info == nullptr) return -1;
+  win::OpenFileRecord request = FileRequest(g_fileName, u"Save Ziruroz File:",
+                                            win::kOfnOverwritePrompt | win::kOfnNoChangeDir);
+  if (!win::GetSaveFileName(&request) || g_fileName[0] == 0) return 0;
+  const uint32_t format = FormatOfChosenName(request);
+  info->Attributes = static_cast<uint16_t>(record.wAttributes & 0xFF);
+  ZirurozColors colors;
+  std::copy(record.ColorTable, record.ColorTable + 16, colors.entry);
+  const ZirurozInfo written = FileInfoAsZirurozInfo(*info);
+  const int32_t result = SaveZiruroz(format, &colors, g_fileName,
+                                     NoErrorMessages | NoSuccessMessage | Overwrite, &written);
+  if (result == 0) {
+    ShowFileStatus(g_fileName, u"File saved:  ");
+    return 0;
+  }
+  char16_t text[kMessageCapacity];
+  FormatSystemError(text, result);
+  FmtMsgBox(0, kBoxTitle, u"Error saving file:\n%s\n", text);
+  return result;
+}
+
+int AskFileInfo(FileInfoRecord* info) {
+  if (info == nullptr) return -1;
+  if (info->mode == SfiNever) return 0;
+  if (info->mode == SfiIfAllEmpty &&
+      (info->Name[0] != 0 || info->Author[0] != 0 || info->URL[0] != 0 || info->License[0] != 0))
+    return 0;
+  return static_cast<int>(ShowFileInfoDialog(info));
+}
+
+intptr_t ShowFileInfoDialog(FileInfoRecord* info) {
+  const intptr_t result =
+      win::DialogBoxParam(PluginState.ModuleHandle, kFileInfoDialogId, GetHostWindow(),
+                          FileInfoDialogProc, reinterpret_cast<win::LParam>(info));
+  WriteSfiMode(info->mode);
+  return result;
+}

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "editor/file_info_pending.h"
+#include "editor/file_info.h"
 #include "platform/types.h"
 
 // The color the user chose for console color `index`, or 0xFFFFFFFF after a
