@@ -30,7 +30,8 @@ class PaleditTerminalTest : public ::testing::Test {
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
     dir_ = testing_support::MakeTempDir();
-    socket_ = "d14-paledit-" + std::to_string(getpid());
+    static int count = 0;
+    socket_ = "paledit-" + std::to_string(getpid()) + "-" + std::to_string(++count);
   }
   void TearDown() override {
     if (socket_.empty()) return;
