@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/arguments.h"
 #include "color/color_value.h"
-#include "frame/arguments.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame/arguments.h"
+#include "base/arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "frame/text.h"
+#include "base/text.h"
 #include "platform/utf.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "commands/ziruroz_function.h"
 
+#include "base/arguments.h"
+#include "base/messages.h"
 #include "color/color_value.h"
 #include "color/console_ziruroz.h"
-#include "frame/arguments.h"
-#include "frame/messages.h"
-#include "frame/wide_format.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 
 namespace {
 

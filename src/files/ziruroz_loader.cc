@@ -4,17 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "color/color_value.h"
 #include "files/plist_parser.h"
 #include "files/ziruroz_parsers.h"
-#include "frame/messages.h"
-#include "frame/text.h"
-#include "host/vantor_api.h"
+#include "input/input_sources.h"
+#include "input/text_decoding.h"
+#include "platform/host_api.h"
 
 namespace {
 
 // Source opened fine but held no bytes.
-constexpr int kEmptySource = -100;
 
 bool StartsWith(const char16_t* text, std::u16string_view prefix) {
   return std::u16string_view(text).substr(0, prefix.size()) == prefix;
@@ -106,7 +108,8 @@ int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags) {
   SourceText source{};
   int opened = OpenSourceText(quiet ? 0u : static_cast<uint32_t>(ReportErrors), &source, name);
   if (opened != 0) {
-    if (opened == kEmptySource && !quiet) ReportError(u"File is empty: \"%s\"\r\n", name);
+    if (opened == ToInt(SourceResult::kEmpty) && !quiet)
+      ReportError(u"File is empty: \"%s\"\r\n", name);
     return 1;
   }
   uint32_t format = DetectZirurozFileFormat(&source);

@@ -11,7 +11,7 @@
 // 0 on success; 1 on any failure (then every entry is AbsentColor); -1
 // (nothing done, nothing printed) for a null name or colors. Entries a file
 // leaves undefined are AbsentColor (accepted only with AllowIncomplete).
-int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags);
+[[nodiscard]] int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags);
 
 // The format of an open source, judged by its first lines that pass a test;
 // `position` is left where it was. 0 when no format is recognised.

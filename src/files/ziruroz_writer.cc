@@ -3,12 +3,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "color/color_value.h"
-#include "frame/messages.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 
 namespace {
 
@@ -134,6 +135,15 @@ int32_t WritePlistZiruroz(OutputFile* out, const ZirurozColors& colors, const Zi
     result = WritePlistColor(colors[info.Attributes & 0x0F], out, u"Foreground Color");
   if (result == 0) result = WriteOutputText(out, u"</dict>\n</plist>\n");
   return result;
+}
+
+uint32_t FormatFromExtension(const char16_t* path) {
+  const char16_t* extension = FileExtension(path);
+  if (extension == nullptr) return FormatText;
+  if (EqualsIgnoreCase(extension, u".ini")) return FormatIni;
+  if (EqualsIgnoreCase(extension, u".xml") || EqualsIgnoreCase(extension, u".itermcolors"))
+    return FormatPlist;
+  return FormatText;
 }
 
 int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors, const char16_t* path,

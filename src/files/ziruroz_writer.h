@@ -12,8 +12,13 @@
 // null info or colors or an empty path; 80 when the path exists and Overwrite is not
 // set; else the system's code of the failure, 42 when opening failed without
 // one. After a failure an existing file is unchanged.
-int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors, const char16_t* path,
-                    uint32_t flags, const ZirurozInfo* info);
+[[nodiscard]] int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors,
+                                  const char16_t* path, uint32_t flags, const ZirurozInfo* info);
+
+// The format a saved file gets from its name's extension (case does not
+// matter): FormatIni for ".ini", FormatPlist for ".xml" and ".itermcolors",
+// FormatText for any other or none (also for a null path).
+uint32_t FormatFromExtension(const char16_t* path);
 
 // The three layouts. Each returns 0 or the first error of the output, at
 // which it stops.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/results.h"
+
 inline constexpr int kMaxArguments = 1024;
 inline constexpr int kArgBufferSize = 8192;  // MAX_ARG_LEN
 
@@ -17,6 +19,10 @@ extern int32_t ArgCount;
 extern char16_t* ArgValues[kMaxArguments];
 extern int32_t ArgLengths[kMaxArguments];
 extern char16_t ArgBuffer[kArgBufferSize];
+
+// Upper-cases `argument` in place (as the system upper-cases) and reports
+// `format` with it, the one "%s" of the format. Returns OptionResult::kError.
+OptionResult ReportArgumentError(const char16_t* format, char16_t* argument);
 
 // Fills the table from `text`. Returns the count, or -1 for a null text
 // (table untouched) or after a buffer overflow (reported; count 0).

@@ -1,11 +1,11 @@
-#include "frame/arguments.h"
+#include "base/arguments.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "frame/messages.h"
-#include "frame/text.h"
-#include "host/vantor_api.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "platform/host_api.h"
 
 int32_t ArgCount;
 char16_t* ArgValues[kMaxArguments];
@@ -22,6 +22,12 @@ void ClearTable() {
 }
 
 }  // namespace
+
+OptionResult ReportArgumentError(const char16_t* format, char16_t* argument) {
+  UpperCaseInPlace(argument);
+  ReportError(format, argument);
+  return OptionResult::kError;
+}
 
 int SplitArguments(uint32_t flags, const char16_t* text) {
   if (text == nullptr) return -1;
