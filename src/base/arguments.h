@@ -3,17 +3,21 @@
 
 #include <cstdint>
 
+#include "base/flags.h"
 #include "base/results.h"
 
 inline constexpr int kMaxArguments = 1024;
 inline constexpr int kArgBufferSize = 8192;  // MAX_ARG_LEN
 
-enum SplitFlags : uint32_t {
-  kSplitWhiteSpace = 0x01,  // white space outside quotes ends an argument
-  kSplitComma = 0x02,       // a comma outside quotes ends an argument
-  kSplitSwitches = 0x04,    // "/" starts a new switch (not inside a URL)
-  kSplitUpperCase = 0x80,   // every stored character is upper-cased
+enum class SplitFlags : uint32_t {
+  kNone = 0,           // as kWhiteSpace
+  kWhiteSpace = 0x01,  // white space outside quotes ends an argument
+  kComma = 0x02,       // a comma outside quotes ends an argument
+  kSwitches = 0x04,    // "/" starts a new switch (not inside a URL)
+  kUpperCase = 0x80,   // every stored character is upper-cased
 };
+template <>
+struct IsFlagSet<SplitFlags> : std::true_type {};
 
 extern int32_t ArgCount;
 extern char16_t* ArgValues[kMaxArguments];
@@ -26,4 +30,4 @@ OptionResult ReportArgumentError(const char16_t* format, char16_t* argument);
 
 // Fills the table from `text`. Returns the count, or -1 for a null text
 // (table untouched) or after a buffer overflow (reported; count 0).
-int SplitArguments(uint32_t flags, const char16_t* text);
+int SplitArguments(SplitFlags flags, const char16_t* text);

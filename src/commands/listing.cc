@@ -17,7 +17,7 @@ void SetAttribute(win::Word attribute) {
 
 }  // namespace
 
-void PrintZirurozListing(const ZirurozColors& colors, uint32_t format) {
+void PrintZirurozListing(const ZirurozColors& colors, ColorFormat format) {
   char16_t text[kMessageCapacity];
   for (unsigned i = 0; i < 16; ++i) {
     FormatColor(colors[static_cast<int>(i)], text, format);

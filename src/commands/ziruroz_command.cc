@@ -26,9 +26,9 @@ namespace {
 struct CommandState {
   char16_t readName[kPathCapacity];
   char16_t saveName[kPathCapacity];
-  uint32_t saveFormat;
-  uint32_t flags;
-  uint32_t outputFormat;
+  ZirurozFormat saveFormat;
+  ZirurozFlags flags;
+  ColorFormat outputFormat;
   ZirurozColors explicitColors;
   ZirurozColors loadedColors;
   bool changed;
@@ -46,9 +46,9 @@ CommandState g_state;
 void ResetState() {
   g_state.readName[0] = 0;
   g_state.saveName[0] = 0;
-  g_state.saveFormat = FormatNotRecognised;
-  g_state.flags = 0;
-  g_state.outputFormat = 0;
+  g_state.saveFormat = ZirurozFormat::kNotRecognised;
+  g_state.flags = ZirurozFlags::kNone;
+  g_state.outputFormat = ColorFormat::kHexSix;
   std::fill(std::begin(g_state.explicitColors.entry), std::end(g_state.explicitColors.entry),
             AbsentColor);
   g_state.loadedColors = g_state.explicitColors;
@@ -228,19 +228,19 @@ OptionResult TakeSaveName(char16_t* argument) {
   if (g_state.saveName[0] != 0)
     return ReportArgumentError(u"Can\u2019t save to multiple files: \"%s\"\r\n", argument);
   const char16_t* p = argument + 2;
-  uint32_t format = FormatNotRecognised;
+  ZirurozFormat format = ZirurozFormat::kNotRecognised;
   switch (AsciiUpper(*p)) {
     case u'T':
     case u'N':
-      format = FormatText;
+      format = ZirurozFormat::kText;
       ++p;
       break;
     case u'I':
-      format = FormatIni;
+      format = ZirurozFormat::kIni;
       ++p;
       break;
     case u'X':
-      format = FormatPlist;
+      format = ZirurozFormat::kPlist;
       ++p;
       break;
     default: break;
@@ -257,7 +257,7 @@ OptionResult TakeSaveName(char16_t* argument) {
     if (g_state.saveName[0] == 0) return ReportArgumentError(u"Bad filename: \"%s\"\r\n", argument);
   }
   g_state.saveFormat =
-      format != FormatNotRecognised ? format : FormatFromExtension(g_state.saveName);
+      format != ZirurozFormat::kNotRecognised ? format : FormatFromExtension(g_state.saveName);
   g_state.listing = false;
   return OptionResult::kContinue;
 }
@@ -270,7 +270,7 @@ OptionResult TakeOutputFormat(char16_t* argument) {
     ReportError(u"Bad format value: \"%s\"\r\n", argument);
     return OptionResult::kError;
   }
-  g_state.outputFormat = format;
+  g_state.outputFormat = static_cast<ColorFormat>(format);
   return OptionResult::kContinue;
 }
 
@@ -278,12 +278,12 @@ OptionResult TakeOutputFormat(char16_t* argument) {
 OptionResult TakeFlagOption(const char16_t* argument) {
   struct Flag {
     char16_t letter;
-    uint32_t flag;
+    ZirurozFlags flag;
   };
-  static const Flag kFlags[] = {{u'E', NoErrorMessages},
-                                {u'I', AllowIncomplete},
-                                {u'Q', NoSuccessMessage},
-                                {u'X', Overwrite}};
+  static const Flag kFlags[] = {{u'E', ZirurozFlags::kNoErrorMessages},
+                                {u'I', ZirurozFlags::kAllowIncomplete},
+                                {u'Q', ZirurozFlags::kNoSuccessMessage},
+                                {u'X', ZirurozFlags::kOverwrite}};
   for (const Flag& f : kFlags)
     if (AsciiUpper(argument[1]) == f.letter) g_state.flags |= f.flag;
   return OptionResult::kContinue;
@@ -385,7 +385,7 @@ int PLAT_STDCALL ziruroz(char16_t* text) {
   if (text == nullptr) return ToInt(CommandResult::kError);
   ResetState();
   // A failed split has been reported; carrying on would act on no arguments.
-  if (SplitArguments(kSplitWhiteSpace | kSplitSwitches, text) < 0)
+  if (SplitArguments(SplitFlags::kWhiteSpace | SplitFlags::kSwitches, text) < 0)
     return ToInt(CommandResult::kError);
   for (int i = 0; i < ArgCount; ++i) {
     if (ArgValues[i] == nullptr) continue;

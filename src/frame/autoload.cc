@@ -18,7 +18,8 @@ bool LoadBeside(char16_t* path, ZirurozColors* colors) {
   DirectoryPart(path);
   size_t length = std::char_traits<char16_t>::length(path);
   if (BoundedFormat(path + length, kPathCapacity - length, u"Tinctor.auto") < 0) return false;
-  return LoadZiruroz(path, colors, NoErrorMessages | NoSuccessMessage) == 0;
+  return LoadZiruroz(path, colors,
+                     ZirurozFlags::kNoErrorMessages | ZirurozFlags::kNoSuccessMessage) == 0;
 }
 
 }  // namespace
