@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/module_state.h"
 #include "color/color_value.h"
 #include "editor/file_info.h"
 #include "editor/paledit_cmd.h"

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "base/messages.h"
+#include "base/module_state.h"
+#include "base/results.h"
+#include "base/text.h"
 #include "color/color_value.h"
 #include "commands/dialog_windows.h"
 #include "commands/pickcolor_function.h"
@@ -9,12 +13,9 @@
 #include "editor/editor_screen.h"
 #include "files/ziruroz_loader.h"
 #include "files/ziruroz_writer.h"
-#include "frame/messages.h"
-#include "frame/plugin.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
 #include "platform/dialogs.h"
+#include "platform/host_api.h"
+#include "platform/wide_format.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ win::OpenFileRecord FileRequest(char16_t* name, const char16_t* title, win::Dwor
   request.Flags = flags;
   name[0] = 0;
   return request;
-}
-
-// The format the extension the dialog reports names: "ini" INI, "xml" and
-// "itermcolors" property list, any other (or none) text.
-uint32_t FormatOfChosenName(const win::OpenFileRecord& request) {
-  const char16_t* name = request.lpstrFile;
-  const size_t length = std::char_traits<char16_t>::length(name);
-  if (request.nFileExtension == 0 || request.nFileExtension >= length) return FormatText;
-  const char16_t* extension = name + request.nFileExtension;
-  if (EqualsIgnoreCase(extension, u"ini")) return FormatIni;
-  if (EqualsIgnoreCase(extension, u"xml") || EqualsIgnoreCase(extension, u"itermcolors"))
-    return FormatPlist;
-  return FormatText;
 }
 
 // The module's file names are far too large for the host's stack.
@@ -80,7 +68,8 @@ bool LoadFromDialog(win::ConsoleInfoEx* record) {
   if (!win::GetOpenFileName(&request) || g_fileName[0] == 0) return false;
   ZirurozColors colors;
   char16_t reason[kMessageCapacity];
-  if (LoadZiruroz(g_fileName, &colors, NoErrorMessages | NoSuccessMessage, reason) != 0) {
+  if (LoadZiruroz(g_fileName, &colors,
+                  ZirurozFlags::kNoErrorMessages | ZirurozFlags::kNoSuccessMessage, reason) != 0) {
     // The loader's own words say more than the system's text for its 1.
     FmtMsgBox(0, kBoxTitle, u"Error loading file:\n%s\n", reason);
     return false;
@@ -95,13 +84,16 @@ int32_t SaveFromDialog(FileInfoRecord* info, const win::ConsoleInfoEx& record) {
   win::OpenFileRecord request = FileRequest(g_fileName, u"Save Ziruroz File:",
                                             win::kOfnOverwritePrompt | win::kOfnNoChangeDir);
   if (!win::GetSaveFileName(&request) || g_fileName[0] == 0) return 0;
-  const uint32_t format = FormatOfChosenName(request);
+  // The extension decides the format, whatever filter was chosen; none is added.
+  const ZirurozFormat format = FormatFromExtension(g_fileName);
   info->Attributes = static_cast<uint16_t>(record.wAttributes & 0xFF);
   ZirurozColors colors;
   std::copy(record.ColorTable, record.ColorTable + 16, colors.entry);
   const ZirurozInfo written = FileInfoAsZirurozInfo(*info);
-  const int32_t result = SaveZiruroz(format, &colors, g_fileName,
-                                     NoErrorMessages | NoSuccessMessage | Overwrite, &written);
+  const int32_t result = SaveZiruroz(
+      format, &colors, g_fileName,
+      ZirurozFlags::kNoErrorMessages | ZirurozFlags::kNoSuccessMessage | ZirurozFlags::kOverwrite,
+      &written);
   if (result == 0) {
     ShowFileStatus(g_fileName, u"File saved:  ");
     return 0;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "base/messages.h"
+#include "base/module_state.h"
+#include "base/paths.h"
+#include "base/results.h"
+#include "base/text.h"
 #include "color/console_ziruroz.h"
-#include "frame/messages.h"
-#include "frame/plugin.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
 #include "platform/console.h"
+#include "platform/wide_format.h"
 
 namespace {
 

@@ -6,20 +6,23 @@
 
 #include <atomic>
 
+#include "base/arguments.h"
+#include "base/messages.h"
+#include "base/module_state.h"
+#include "base/paths.h"
+#include "base/results.h"
+#include "base/text.h"
 #include "color/color_value.h"
 #include "color/console_ziruroz.h"
+#include "commands/help_texts.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_screen.h"
 #include "files/ziruroz_loader.h"
-#include "frame/arguments.h"
-#include "frame/messages.h"
-#include "frame/plugin.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
 #include "platform/console.h"
+#include "platform/host_api.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 #include "platform/window.h"
 
 namespace {
@@ -54,7 +57,7 @@ struct HistoryNode {
 // name and the information texts are far too large for the host's stack.
 struct EditorState {
   char16_t source[kSourceCapacity];
-  uint32_t loadFlags;
+  ZirurozFlags loadFlags;
   win::ConsoleInfoEx record;
   int foreground;
   int background;
@@ -79,7 +82,7 @@ int ArgumentError(const char16_t* format, char16_t* argument) {
 // -1 to go on; otherwise the command's result.
 int TakeArguments(char16_t* text) {
   // After an overflow (reported by the splitter) the table is empty.
-  SplitArguments(kSplitWhiteSpace | kSplitSwitches, text);
+  SplitArguments(SplitFlags::kWhiteSpace | SplitFlags::kSwitches, text);
   for (int i = 0; i < ArgCount; ++i) {
     char16_t* argument = ArgValues[i];
     if (argument[0] == u'/' && argument[1] == u'?') {
@@ -89,7 +92,7 @@ int TakeArguments(char16_t* text) {
     if (EqualsIgnoreCase(argument, u"/D")) {
       BoundedFormat(g_editor.source, kSourceCapacity, u"%s", u"<defaults>");
     } else if (EqualsIgnoreCase(argument, u"/I")) {
-      g_editor.loadFlags |= AllowIncomplete;
+      g_editor.loadFlags = g_editor.loadFlags | ZirurozFlags::kAllowIncomplete;
     } else if (argument[0] == u'/') {
       return ArgumentError(u"Unknown option: \"%s\"\r\n", argument);
     } else if (g_editor.source[0] != 0) {
@@ -100,15 +103,6 @@ int TakeArguments(char16_t* text) {
     }
   }
   return -1;
-}
-
-// The console window shows, or the host's GUI shows this console.
-bool ConsoleIsSeen() {
-  if (win::IsWindowVisible(PluginState.ConsoleWindow)) return true;
-  if (PluginState.HostMajor < kGuiHostMajor) return false;
-  char16_t reply[kReplyCapacity] = {0};
-  VantorIPC(u"HVIEW", reply);
-  return IsDecimalDigit(reply[0]);
 }
 
 win::Word DisplayAttribute() {
@@ -299,14 +293,14 @@ int ReadEditorKey() {
   return kEsc;
 }
 
-TINCTOR_EXPORT int PLAT_STDCALL paledit(char16_t* text) {
+PLUGIN_EXPORT int PLAT_STDCALL paledit(char16_t* text) {
   if (text == nullptr) return -1;
   g_editor.source[0] = 0;
-  g_editor.loadFlags = NoSuccessMessage;
+  g_editor.loadFlags = ZirurozFlags::kNoSuccessMessage;
   g_editor.result = 0;
   if (int done = TakeArguments(text); done >= 0) return done;
 
-  if (!ConsoleIsSeen()) {
+  if (!IsConsoleSeen()) {
     ReportError(u"The console window is not visible!\r\n");
     return 2;
   }

@@ -1,12 +1,12 @@
 // The PALEDIT command: the interactive ziruroz editor.
 #pragma once
 
-#include "frame/plugin.h"
+#include "platform/host_api.h"
 #include "platform/types.h"
 
 // The export for PALEDIT: 0 for a normal end (also after the usage text), 1
 // for an argument error, 2 for a run-time failure, -1 for a null text.
-TINCTOR_EXPORT int PLAT_STDCALL paledit(char16_t* text);
+PLUGIN_EXPORT int PLAT_STDCALL paledit(char16_t* text);
 
 // The usage text, with the two version lines when `withVersion` is set. 0.
 int PrintEditorUsage(bool withVersion);
