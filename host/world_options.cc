@@ -106,6 +106,8 @@ const char* ShellOptionsHelp() {
          "  --clipboard TEXT        text on the clipboard\n"
          "  --answers FILE          scripted user answers, one a line: KIND: VALUE, where\n"
          "                          KIND is color, open, save, fileinfo, message or key\n"
+         "  --registry FILE         the registry's file (default: vantor/registry in\n"
+         "                          $XDG_CONFIG_HOME, else in ~/.config)\n"
          "  --log FILE              log what the user interface showed\n"
          "  --fail CALL[:SKIP[:TIMES]][=ERROR]  make a platform call fail\n"
          "\nThe console you see:\n"
@@ -158,6 +160,7 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                TakeValue(argc, argv, i, "--gui-title-lag", options.guiTitleLag, error) ||
                TakeValue(argc, argv, i, "--svg", options.svg, error) ||
                TakeValue(argc, argv, i, "--answers", options.answers, error) ||
+               TakeValue(argc, argv, i, "--registry", options.registry, error) ||
                TakeValue(argc, argv, i, "--log", options.log, error)) {
     } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
       options.hostVersionSet = true;

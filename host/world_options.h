@@ -35,6 +35,7 @@ struct ShellOptions {
   std::string clipboard;
   bool clipboardSet = false;
   std::string answers;
+  std::string registry;  // the simulated registry's file
   std::string log;
   std::vector<std::string> failures;   // CALL[:SKIP[:TIMES]][=ERROR]
   std::vector<std::string> variables;  // NAME=VALUE
