@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "color/color_value.h"
 #include "platform/answers.h"
+#include "platform/color_names.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 
@@ -50,17 +50,61 @@ bool ReadTriple(const std::string& text, win::ColorRef& color) {
   return true;
 }
 
+// A W3C name, read as people write it: any case, with blanks, "-" or "_"
+// inside, and grey for gray. Its RGB value, or false.
+bool ReadName(const std::string& text, uint32_t& rgb) {
+  std::string key;
+  for (char c : text) {
+    if (c == ' ' || c == '-' || c == '_' || c == '\t') continue;
+    key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  for (size_t at; (at = key.find("grey")) != std::string::npos;) key[at + 2] = 'a';
+  for (const NamedColor& entry : NamedColorTable) {
+    std::string name;
+    for (const char16_t* p = entry.name; *p != 0; ++p)
+      name += static_cast<char>(*p >= u'A' && *p <= u'Z' ? *p + 32 : *p);
+    if (name == key) {
+      rgb = entry.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "#rgb" or "#rrggbb".
+bool ReadHex(const std::string& text, uint32_t& rgb) {
+  if (text.size() != 4 && text.size() != 7) return false;
+  if (text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    return false;
+  uint32_t value = static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+  if (text.size() == 7) {
+    rgb = value;
+  } else {
+    uint32_t r = value >> 8 & 0xF, g = value >> 4 & 0xF, b = value & 0xF;
+    rgb = (r * 0x11) << 16 | (g * 0x11) << 8 | b * 0x11;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadColorAnswer(const std::string& text, uint32_t& color) {
+  if (ReadTriple(text, color)) return true;
+  uint32_t rgb = 0;
+  if (!ReadHex(text, rgb) && !ReadName(text, rgb)) return false;
+  color = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+  return true;
+}
+
+namespace {
+
 int AnswerColor(sim::Window& dialog) {
   std::string answer;
   if (!sim::TakeAnswer("color", answer) || answer == "cancel") return win::kIdCancel;
-  win::ColorRef color = 0;
-  if (!ReadTriple(answer, color)) {
-    uint32_t rgb = ParseColorValue(utf::FromUtf8(answer).c_str());
-    if (rgb == 0xFFFFFFFFu) {
-      sim::LogUi("no such color: " + answer + "; cancelled");
-      return win::kIdCancel;
-    }
-    color = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+  uint32_t color = 0;
+  if (!ReadColorAnswer(answer, color)) {
+    sim::LogUi("no such color: " + answer + "; cancelled");
+    return win::kIdCancel;
   }
   dialog.dialog.color = color;
   return win::kIdOk;

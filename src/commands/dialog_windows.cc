@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "frame/text.h"
-#include "host/vantor_api.h"
+#include "base/text.h"
 #include "platform/console.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
 #include "platform/window.h"
 

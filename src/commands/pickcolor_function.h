@@ -2,13 +2,13 @@
 // chosen color as text.
 #pragma once
 
-#include "frame/plugin.h"
 #include "platform/dialogs.h"
+#include "platform/host_api.h"
 
 // `buffer` holds the text between the brackets (8192 characters of room) and
 // receives the chosen color, or "0" when the dialog was cancelled: then 0.
 // -1 after an error message (the buffer keeps no result), 1 for a null buffer.
-TINCTOR_EXPORT int PLAT_STDCALL f_pickcolor(char16_t* buffer);
+PLUGIN_EXPORT int PLAT_STDCALL f_pickcolor(char16_t* buffer);
 
 // The color dialog's hook: at initialisation it sets the title carried in
 // the request's lCustData (when there is one), centres the dialog over its
