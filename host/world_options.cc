@@ -110,6 +110,8 @@ const char* ShellOptionsHelp() {
          "                          PgDn Ins Del Esc Enter Tab Backspace Space Ctrl+X Alt+X\n"
          "                          and single characters; Esc when they run out. Without\n"
          "                          scripted keys, keys come from the terminal\n"
+         "  --registry FILE         the registry's file (default: vantor/registry in\n"
+         "                          $XDG_CONFIG_HOME, else in ~/.config)\n"
          "  --log FILE              log what the user interface showed\n"
          "  --fail CALL[:SKIP[:TIMES]][=ERROR]  make a platform call fail\n"
          "\nThe console you see:\n"
@@ -162,6 +164,7 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                TakeValue(argc, argv, i, "--gui-title-lag", options.guiTitleLag, error) ||
                TakeValue(argc, argv, i, "--svg", options.svg, error) ||
                TakeValue(argc, argv, i, "--answers", options.answers, error) ||
+               TakeValue(argc, argv, i, "--registry", options.registry, error) ||
                TakeValue(argc, argv, i, "--log", options.log, error)) {
     } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
       options.hostVersionSet = true;

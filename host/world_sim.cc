@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/dialog_user.h"
 #include "host/host.h"
 #include "host/screen.h"
 #include "host/world_options.h"
@@ -69,6 +70,26 @@ ScreenSetup ChooseScreen(const ShellOptions& options) {
   return setup;
 }
 
+// The registry lives in the user's configuration directory, so that a
+// setting outlives the run as on the system. A file that cannot be read is
+// left alone: the registry is then kept in memory only.
+void OpenRegistryFile(std::string path) {
+  if (path.empty()) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config != nullptr && config[0] == '/')
+      path = std::string(config) + "/vantor/registry";
+    else if (home != nullptr && home[0] != 0)
+      path = std::string(home) + "/.config/vantor/registry";
+  }
+  std::string error;
+  if (!path.empty() && !sim::OpenRegistry(path, error)) {
+    std::fprintf(stderr, "vantor: %s; the registry is kept in memory for this run\n",
+                 error.c_str());
+    sim::OpenRegistry("", error);
+  }
+}
+
 }  // namespace
 
 std::u16string ModuleFileName() { return u"libTinctor.so"; }
@@ -116,6 +137,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (keysScripted) world.scripted = true;
   // A person at the terminal types the keys that no script gives.
   world.keyboard.fromTerminal = !keysScripted && isatty(STDIN_FILENO) == 1;
+  OpenRegistryFile(options.registry);
+  world.answerDialog = AnswerDialog;
   for (const std::string& failure : options.failures) AddFailure(failure);
   if (options.gui) AddGui(options);
   world.showMessage = [](const std::u16string& caption, const std::u16string& text) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,8 @@ void Save() {
               "\"=" + std::to_string(value.type) + ":" + ToHex(value.data) + "\n";
     }
   }
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(registry.path).parent_path(), ignored);
   std::string temporary = registry.path + ".new";
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

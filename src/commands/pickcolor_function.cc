@@ -22,13 +22,9 @@ const char16_t* SkipBlanks(const char16_t* p) {
 }
 
 // Error texts show the rest of the argument upper-cased where it stands.
-char16_t* UpperInPlace(char16_t* text) {
-  for (char16_t* p = text; *p != 0; ++p) *p = win::CharUpper(*p);
-  return text;
-}
-
 int Fail(const char16_t* format, char16_t* rest) {
-  ReportError(format, UpperInPlace(rest));
+  UpperCaseInPlace(rest);
+  ReportError(format, rest);
   return -1;
 }
 
@@ -71,7 +67,7 @@ int PLAT_STDCALL f_pickcolor(char16_t* buffer) {
   if (buffer == nullptr) return 1;
   win::ColorRef initial = kNoInitialColor;
   int index = -1;
-  uint32_t format = 0;
+  uint32_t format = 0;  // a user's number; FormatColor reads any other as 0
   const char16_t* title = nullptr;
 
   char16_t* p = const_cast<char16_t*>(SkipBlanks(buffer));
