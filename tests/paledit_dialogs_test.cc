@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "base/module_state.h"
-#include "color/color_value.h"
 #include "editor/file_info.h"
 #include "editor/paledit_cmd.h"
-#include "platform/answers.h"
+#include "host/dialog_user.h"
 #include "platform/registry.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
@@ -31,45 +30,11 @@ class PaleditDialogsTest : public testing_support::DirTest {
     // The module's dialog resource, as the loader maps it for a loaded module.
     PluginState.ModuleHandle = reinterpret_cast<win::Module>(&world);
     sim::AddModuleDialogs(PluginState.ModuleHandle, win::kModuleDialogs, win::kModuleDialogCount);
-    world.answerDialog = [this](uint64_t dialog) { return Answer(dialog); };
+    world.answerDialog = host::AnswerFromScript;  // the shell's scripted user
   }
 
   sim::World& world = sim::TheWorld();
   sim::Console& console = world.console;
-
-  // The scripted user: the next answer of the dialog's kind.
-  int Answer(uint64_t handle) {
-    sim::Window& window = world.windows.at(handle);
-    const std::string kind = window.dialog.kind == "dialog" ? "fileinfo" : window.dialog.kind;
-    std::string answer;
-    if (!sim::TakeAnswer(kind, answer) || answer == "cancel") return win::kIdCancel;
-    if (kind == "color") {
-      window.dialog.color = SwapRedBlue(ParseColorValue(utf::FromUtf8(answer).c_str()));
-    } else if (kind == "open" || kind == "save") {
-      window.dialog.path = utf::FromUtf8(answer);
-    } else if (kind == "message") {
-      return answer == "yes" ? 6 : answer == "no" ? 7 : win::kIdOk;
-    } else if (kind == "fileinfo") {
-      answers::FileInfoAnswer info;
-      std::string error;
-      EXPECT_TRUE(answers::ParseFileInfo(answer, info, error)) << error;
-      const std::pair<const char*, int> fields[] = {
-          {"name", 1005}, {"author", 1006}, {"url", 1003}, {"license", 1004}};
-      for (auto& [id, control] : world.windows) {
-        if (control.parent != handle) continue;
-        for (const auto& [name, field] : fields)
-          if (control.controlId == field && info.fields.count(name))
-            control.title = utf::FromUtf8(info.fields[name]);
-        if (info.fields.count("show") && control.controlId >= 1007 && control.controlId <= 1009) {
-          const std::string& show = info.fields["show"];
-          const int chosen = show == "every" ? 1007 : show == "empty" ? 1008 : 1009;
-          control.checked = control.controlId == chosen;
-        }
-      }
-      return info.ok ? win::kIdOk : win::kIdCancel;
-    }
-    return win::kIdOk;
-  }
 
   void Answers(const std::string& kind, const std::vector<std::string>& values) {
     for (const std::string& value : values) world.answers[kind].push_back(value);
@@ -317,6 +282,39 @@ TEST_F(PaleditDialogsTest, NoMemoryForAHistoryEntry) {
   EXPECT_NE(console.colors[2], 0x00FF00u);  // not applied without its entry
   EXPECT_EQ(StdColors(), "Bright White on Blue");
   EXPECT_TRUE(world.keyboard.handlers.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A whole session as a user scripts it: keys and answers through the shell.
+TEST(PaleditJourneyTest, EditUndoRedoSaveAndLeaveThroughTheShell) {
+  const std::string dir = testing_support::MakeTempDir();
+  testing_support::WriteFile(dir + "/answers.txt",
+                             "key: 1 Ctrl+Z Ctrl+Y Down S\n"
+                             "color: #ff8000\n"
+                             "fileinfo: ok | name=Orange | author=Me\n"
+                             "save: " +
+                                 dir + "/orange.ini\n");
+  testing_support::WriteFile(dir + "/run.btm", "paledit /d\r\noption\r\n");
+  auto result =
+      testing_support::RunVantor({"--no-transient", "--noloadmsg", "1", "--registry",
+                                  dir + "/registry", "--answers", dir + "/answers.txt", "--log",
+                                  dir + "/log", "--svg", dir + "/picture.svg", dir + "/run.btm"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  // Down: blue behind, and the darkest color on it, since orange made blue bright.
+  EXPECT_EQ(result.out, "stdcolors=Black on Blue\r\n");
+  EXPECT_EQ(result.err, "");
+  const std::string saved = testing_support::ReadFile(dir + "/orange.ini");
+  EXPECT_NE(saved.find("DARK_BLUE      = 255,128,0"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Name    = Orange"), std::string::npos) << saved;
+  const std::string log = testing_support::ReadFile(dir + "/log");
+  EXPECT_NE(log.find("color dialog \"Edit color #1 - Blue\""), std::string::npos) << log;
+  EXPECT_NE(log.find("keys: none left, Esc"), std::string::npos) << log;
+  EXPECT_NE(testing_support::ReadFile(dir + "/picture.svg").find(">orange.ini</text>"),
+            std::string::npos);
+  testing_support::RemoveTree(dir);
 }
 
 }  // namespace
