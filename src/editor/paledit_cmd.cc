@@ -28,7 +28,6 @@
 namespace {
 
 constexpr const char16_t* kEditorRevision = u"0.99.7";
-constexpr size_t kSourceCapacity = 32768;
 constexpr win::Dword kKeyPollMs = 10;
 
 constexpr int kEsc = 27;
@@ -56,7 +55,7 @@ struct HistoryNode {
 // One run of the editor. Module-wide, like the argument table: the source
 // name and the information texts are far too large for the host's stack.
 struct EditorState {
-  char16_t source[kSourceCapacity];
+  char16_t source[kPathCapacity];
   ZirurozFlags loadFlags;
   win::ConsoleInfoEx record;
   int foreground;
@@ -69,14 +68,9 @@ struct EditorState {
 };
 EditorState g_editor;
 
-void UpperInPlace(char16_t* text) {
-  for (; *text != 0; ++text) *text = win::CharUpper(*text);
-}
-
 int ArgumentError(const char16_t* format, char16_t* argument) {
-  UpperInPlace(argument);
-  ReportError(format, argument);
-  return 1;
+  ReportArgumentError(format, argument);
+  return ToInt(CommandResult::kError);
 }
 
 // -1 to go on; otherwise the command's result.
@@ -87,10 +81,10 @@ int TakeArguments(char16_t* text) {
     char16_t* argument = ArgValues[i];
     if (argument[0] == u'/' && argument[1] == u'?') {
       PrintEditorUsage(argument[2] == u'?');
-      return 0;
+      return ToInt(CommandResult::kSuccess);
     }
     if (EqualsIgnoreCase(argument, u"/D")) {
-      BoundedFormat(g_editor.source, kSourceCapacity, u"%s", u"<defaults>");
+      BoundedFormat(g_editor.source, kPathCapacity, u"%s", u"<defaults>");
     } else if (EqualsIgnoreCase(argument, u"/I")) {
       g_editor.loadFlags = g_editor.loadFlags | ZirurozFlags::kAllowIncomplete;
     } else if (argument[0] == u'/') {
@@ -142,7 +136,7 @@ bool RecordStep(int index, win::ColorRef color) {
   auto* node = static_cast<HistoryNode*>(win::HeapAlloc(sizeof(HistoryNode)));
   if (node == nullptr) {
     ReportError(u"Out of memory\r\n");
-    g_editor.result = 2;
+    g_editor.result = ToInt(CommandResult::kFailure);
     return false;
   }
   if (index >= 0) ApplyEditorZiruroz(&color, &g_editor.record, index);
@@ -236,7 +230,7 @@ int Leave() {
 int FailStart(const char16_t* message) {
   win::SetConsoleCtrlHandler(EditorCtrlHandler, 0);
   if (message != nullptr) ReportError(message);
-  return 2;
+  return ToInt(CommandResult::kFailure);
 }
 
 }  // namespace
@@ -297,12 +291,12 @@ PLUGIN_EXPORT int PLAT_STDCALL paledit(char16_t* text) {
   if (text == nullptr) return -1;
   g_editor.source[0] = 0;
   g_editor.loadFlags = ZirurozFlags::kNoSuccessMessage;
-  g_editor.result = 0;
+  g_editor.result = ToInt(CommandResult::kSuccess);
   if (int done = TakeArguments(text); done >= 0) return done;
 
   if (!IsConsoleSeen()) {
     ReportError(u"The console window is not visible!\r\n");
-    return 2;
+    return ToInt(CommandResult::kFailure);
   }
   BreakRequested = false;
   win::SetConsoleCtrlHandler(EditorCtrlHandler, 1);
