@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/dialog_forms.h"
 #include "host/dialog_user.h"
 #include "host/host.h"
 #include "host/screen.h"
@@ -122,10 +123,18 @@ void ApplyWorldOptions(const ShellOptions& options) {
   world.answerDialog = AnswerDialog;
   for (const std::string& failure : options.failures) AddFailure(failure);
   if (options.gui) AddGui(options);
-  world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
-    WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
-  };
-  StartScreen(ChooseScreen(options));
+  ScreenSetup setup = ChooseScreen(options);
+  // A person at the terminal answers the dialogs that no script answers, in
+  // forms over the console; otherwise a message box's text goes to the error
+  // stream, so that it is not lost.
+  if (setup.draw && !world.scripted && isatty(STDIN_FILENO) == 1) {
+    StartDialogForms();
+  } else {
+    world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
+      WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
+    };
+  }
+  StartScreen(setup);
 }
 
 void FinishShellOptions(const ShellOptions& options) {
