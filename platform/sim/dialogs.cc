@@ -281,6 +281,7 @@ Bool ChooseColor(ChooseColorRecord* request) {
 }
 
 int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
+  if (sim::CallFails("MessageBoxW")) return 0;
   std::u16string shownCaption = caption == nullptr ? u"Error" : caption;
   std::u16string shownText = text == nullptr ? u"" : text;
   sim::World& world = sim::TheWorld();
@@ -430,7 +431,6 @@ Bool PostMessage(Hwnd window, unsigned message, WParam wParam, LParam lParam) {
 }
 
 intptr_t SendMessage(Hwnd window, unsigned message, WParam wParam, LParam lParam) {
-  if (sim::CallFails("SendMessageW")) return 0;
   return Deliver(WindowToNumber(window), message, wParam, lParam);
 }
 
