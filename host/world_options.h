@@ -38,8 +38,9 @@ struct ShellOptions {
   std::vector<std::string> keys;  // --keys "F5 1 Up Esc", in order
   std::string registry;           // the simulated registry's file
   std::string log;
-  std::vector<std::string> failures;   // CALL[:SKIP[:TIMES]][=ERROR]
-  std::vector<std::string> variables;  // NAME=VALUE
+  std::vector<std::string> failures;     // CALL[:SKIP[:TIMES]][=ERROR]
+  std::vector<std::string> variables;    // NAME=VALUE
+  std::vector<std::string> environment;  // NAME=VALUE of the simulated system
 };
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error);
@@ -50,6 +51,9 @@ bool ParseFailureOption(const std::string& text, std::string& call, int& skip, i
 const char* ShellOptionsHelp();
 // The whole text of an answers file (empty when it cannot be read).
 std::string ReadAnswersFile(const std::string& path);
+// Per backend: true when the world has a failure switch named `call`;
+// otherwise false, with every name there is in `names`.
+bool IsKnownFailure(const std::string& call, std::string& names);
 // Sets up the simulated world and the shell's state before the plug-in loads.
 void ApplyShellOptions(const ShellOptions& options);
 // Anything to do when the run ends.

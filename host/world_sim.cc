@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/dialog_forms.h"
 #include "host/dialog_user.h"
 #include "host/host.h"
 #include "host/screen.h"
 #include "host/world_options.h"
+#include "platform/sim/failure_switches.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 
@@ -94,14 +96,23 @@ void OpenRegistryFile(std::string path) {
 
 std::u16string ModuleFileName() { return u"libTinctor.so"; }
 
+bool IsKnownFailure(const std::string& call, std::string& names) {
+  if (sim::IsFailureSwitch(call)) return true;
+  names = sim::FailureSwitchNames();
+  return false;
+}
+
 void ApplyWorldOptions(const ShellOptions& options) {
   sim::World& world = sim::TheWorld();
   sim::Window& console = world.windows[world.consoleWindow];
   if (!options.pseudoClass.empty()) console.className = utf::FromUtf8(options.pseudoClass);
   if (!options.wtSession.empty())
     world.environment[u"WT_SESSION"] = utf::FromUtf8(options.wtSession);
-  else
-    world.environment[u"WT_SESSION"] = u"";
+  for (const std::string& assignment : options.environment) {
+    size_t equals = assignment.find('=');
+    world.environment[utf::FromUtf8(assignment.substr(0, equals))] =
+        utf::FromUtf8(assignment.substr(equals + 1));
+  }
   if (options.consoleWindow == "hidden") console.visible = false;
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;
@@ -141,10 +152,18 @@ void ApplyWorldOptions(const ShellOptions& options) {
   world.answerDialog = AnswerDialog;
   for (const std::string& failure : options.failures) AddFailure(failure);
   if (options.gui) AddGui(options);
-  world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
-    WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
-  };
-  StartScreen(ChooseScreen(options));
+  ScreenSetup setup = ChooseScreen(options);
+  // A person at the terminal answers the dialogs that no script answers, in
+  // forms over the console; otherwise a message box's text goes to the error
+  // stream, so that it is not lost.
+  if (setup.draw && !world.scripted && isatty(STDIN_FILENO) == 1) {
+    StartDialogForms();
+  } else {
+    world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
+      WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
+    };
+  }
+  StartScreen(setup);
 }
 
 void FinishShellOptions(const ShellOptions& options) {

@@ -108,6 +108,21 @@ bool Exists(const std::u16string& path) {
   return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) == 0;
 }
 
+// The system places a message box at the middle of its owner, or of the
+// work area without one.
+void CenterBox(uint64_t box) {
+  sim::World& world = sim::TheWorld();
+  sim::Window& window = *Find(box);
+  sim::Window* owner = Find(window.parent);
+  Rect around =
+      owner != nullptr && owner->visible && !owner->minimized ? owner->rect : world.workArea;
+  int width = window.rect.right - window.rect.left, height = window.rect.bottom - window.rect.top;
+  window.rect.left = (around.left + around.right) / 2 - width / 2;
+  window.rect.top = (around.top + around.bottom) / 2 - height / 2;
+  window.rect.right = window.rect.left + width;
+  window.rect.bottom = window.rect.top + height;
+}
+
 // The question the save dialog asks before a file is replaced.
 bool ConfirmReplace(uint64_t owner, const std::u16string& path) {
   uint64_t box =
@@ -116,6 +131,7 @@ bool ConfirmReplace(uint64_t owner, const std::u16string& path) {
   window.dialog.kind = "message";
   window.dialog.text = path + u" already exists.\nDo you want to replace it?";
   window.dialog.buttons = 4;  // Yes and No
+  CenterBox(box);
   sim::LogUi("message box [Confirm Save As] " + utf::ToUtf8(window.dialog.text));
   bool yes = AskUser(box) == 6;  // IDYES
   CloseDialog(box);
@@ -265,6 +281,7 @@ Bool ChooseColor(ChooseColorRecord* request) {
 }
 
 int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
+  if (sim::CallFails("MessageBoxW")) return 0;
   std::u16string shownCaption = caption == nullptr ? u"Error" : caption;
   std::u16string shownText = text == nullptr ? u"" : text;
   sim::World& world = sim::TheWorld();
@@ -273,6 +290,7 @@ int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsign
       sim::AddDialogWindow(shownCaption, ownerNumber, kMessageBoxWidth, kMessageBoxHeight);
   Find(box)->dialog.kind = "message";
   Find(box)->dialog.text = shownText;
+  CenterBox(box);
   Find(box)->dialog.buttons = type & 0xF;
   sim::LogUi("message box [" + utf::ToUtf8(shownCaption) + "] " + utf::ToUtf8(shownText));
   if (world.showMessage) world.showMessage(shownCaption, shownText);
@@ -413,7 +431,6 @@ Bool PostMessage(Hwnd window, unsigned message, WParam wParam, LParam lParam) {
 }
 
 intptr_t SendMessage(Hwnd window, unsigned message, WParam wParam, LParam lParam) {
-  if (sim::CallFails("SendMessageW")) return 0;
   return Deliver(WindowToNumber(window), message, wParam, lParam);
 }
 

@@ -62,14 +62,19 @@ Hwnd WindowFromNumber(uint64_t number) {
 
 uint64_t WindowToNumber(Hwnd window) { return reinterpret_cast<uintptr_t>(window); }
 
-Bool IsWindow(Hwnd window) { return Find(window) != nullptr; }
+Bool IsWindow(Hwnd window) {
+  if (sim::CallFails("IsWindow")) return 0;
+  return Find(window) != nullptr;
+}
 
 Bool IsWindowVisible(Hwnd window) {
+  if (sim::CallFails("IsWindowVisible")) return 0;
   sim::Window* found = Find(window);
   return found != nullptr && found->visible;
 }
 
 Bool IsIconic(Hwnd window) {
+  if (sim::CallFails("IsIconic")) return 0;
   sim::Window* found = Find(window);
   return found != nullptr && found->minimized;
 }
@@ -88,11 +93,15 @@ Bool RedrawWindow(Hwnd window, unsigned flags) {
 }
 
 Hwnd GetParent(Hwnd window) {
+  if (sim::CallFails("GetParent")) return nullptr;
   sim::Window* found = FindOrFail(window);
   return found == nullptr ? nullptr : WindowFromNumber(found->parent);
 }
 
-Hwnd GetForegroundWindow() { return WindowFromNumber(sim::TheWorld().foregroundWindow); }
+Hwnd GetForegroundWindow() {
+  if (sim::CallFails("GetForegroundWindow")) return nullptr;
+  return WindowFromNumber(sim::TheWorld().foregroundWindow);
+}
 
 Bool EnumChildWindows(Hwnd parent, EnumWindowsCallback callback, void* context) {
   if (sim::CallFails("EnumChildWindows")) return 0;
@@ -129,6 +138,7 @@ Bool SetWindowText(Hwnd window, const char16_t* text) {
 unsigned RealGetWindowClass(Hwnd window, char16_t* buffer, unsigned capacity) {
   if (buffer == nullptr || capacity == 0) return 0;
   buffer[0] = 0;
+  if (sim::CallFails("RealGetWindowClassW")) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   size_t n = std::min<size_t>(found->className.size(), capacity - 1);
