@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "base/arguments.h"
+#include "base/memory.h"
 #include "base/messages.h"
 #include "base/module_state.h"
 #include "base/paths.h"
@@ -123,7 +124,7 @@ void FreeAfter(HistoryNode* node) {
   node->next = nullptr;
   while (next != nullptr) {
     HistoryNode* after = next->next;
-    win::HeapFree(next);
+    FreeMemory(next);
     next = after;
   }
 }
@@ -133,7 +134,7 @@ void FreeAfter(HistoryNode* node) {
 // False when memory ran out (reported; the loop ends).
 bool RecordStep(int index, win::ColorRef color) {
   FreeAfter(g_editor.current);
-  auto* node = static_cast<HistoryNode*>(win::HeapAlloc(sizeof(HistoryNode)));
+  auto* node = AllocateZeroed<HistoryNode>();
   if (node == nullptr) {
     ReportError(u"Out of memory\r\n");
     g_editor.result = ToInt(CommandResult::kFailure);
@@ -247,7 +248,7 @@ int PrintEditorUsage(bool withVersion) {
   return 0;
 }
 
-win::Bool PLAT_STDCALL EditorCtrlHandler(win::Dword event) {
+win::Bool PLAT_STDCALL EditorCtrlHandler(win::Dword event) noexcept {
   if (event != win::kCtrlCEvent && event != win::kCtrlBreakEvent) return 0;
   BreakRequested = true;
   return 1;
@@ -287,7 +288,7 @@ int ReadEditorKey() {
   return kEsc;
 }
 
-PLUGIN_EXPORT int PLAT_STDCALL paledit(char16_t* text) {
+PLUGIN_EXPORT int PLAT_STDCALL paledit(char16_t* text) noexcept {
   if (text == nullptr) return -1;
   g_editor.source[0] = 0;
   g_editor.loadFlags = ZirurozFlags::kNoSuccessMessage;
