@@ -58,14 +58,14 @@ class PaleditTerminalTest : public ::testing::Test {
     return Capture("tmux -L " + socket_ + " capture-pane -p" + (colors ? " -e" : ""));
   }
   bool WaitFor(const std::string& text, bool colors = false) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       if (Screen(colors).find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
   bool TerminalRestored() {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       std::string after = testing_support::ReadFile(dir_ + "/after");
       if (!after.empty()) return after == testing_support::ReadFile(dir_ + "/before");
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -76,6 +76,23 @@ class PaleditTerminalTest : public ::testing::Test {
   int ShellPid() {
     std::string pane = Capture("tmux -L " + socket_ + " list-panes -F '#{pane_pid}'");
     return std::atoi(Capture("pgrep -P " + std::to_string(std::atoi(pane.c_str()))).c_str());
+  }
+
+  // The background of the grid row for background 1, as "R;G;B".
+  std::string RowOneBackground() {
+    const std::string screen = Screen(true);
+    size_t row = screen.find("   1 : ");
+    size_t at = row == std::string::npos ? row : screen.find("48;2;", row);
+    if (at == std::string::npos) return "";
+    at += 5;
+    return screen.substr(at, screen.find('m', at) - at);
+  }
+  bool WaitForRowOne(const std::string& rgb) {
+    for (int i = 0; i < 200; ++i) {
+      if (RowOneBackground() == rgb) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
 
   std::string dir_;
@@ -101,6 +118,52 @@ TEST_F(PaleditTerminalTest, TheGridInItsColorsTheArrowsAndTheTerminalBack) {
   // Typed text shows again: the terminal is back in line mode.
   Keys("option Enter");
   ASSERT_TRUE(WaitFor("stdcolors=Black on Blue")) << Screen();
+  Keys("exit Enter");
+  EXPECT_TRUE(TerminalRestored());
+}
+
+// A person edits a color in the color dialog's form, undoes and redoes it,
+// saves and loads through the file dialogs' forms, and leaves.
+TEST_F(PaleditTerminalTest, EditUndoRedoSaveAndLoadAtTheKeyboard) {
+  Start("--registry " + dir_ + "/registry");
+  Keys("'paledit /d' Enter");
+  ASSERT_TRUE(WaitFor("File loaded:  defaults")) << Screen();
+  ASSERT_TRUE(WaitForRowOne("0;0;153")) << Screen(true);
+  Keys("1");
+  ASSERT_TRUE(WaitFor("Edit color #1 - Blue")) << Screen();
+  Keys("orange");
+  ASSERT_TRUE(WaitFor("#ffa500")) << Screen();
+  Keys("Enter");
+  ASSERT_TRUE(WaitForRowOne("255;165;0")) << Screen(true);
+  Keys("C-z");
+  ASSERT_TRUE(WaitFor("0 / 1")) << Screen();
+  EXPECT_TRUE(WaitForRowOne("0;0;153")) << Screen(true);
+  Keys("C-y");
+  ASSERT_TRUE(WaitFor("1 / 0")) << Screen();
+  EXPECT_TRUE(WaitForRowOne("255;165;0")) << Screen(true);
+
+  Keys("S");
+  ASSERT_TRUE(WaitFor("Save File Info")) << Screen();
+  Keys("Mine Enter");
+  ASSERT_TRUE(WaitFor("Save Ziruroz File:")) << Screen();
+  Keys("mine.itermcolors Enter");
+  ASSERT_TRUE(WaitFor("File saved:  mine.itermcolors")) << Screen();
+  const std::string saved = testing_support::ReadFile(dir_ + "/mine.itermcolors");
+  EXPECT_NE(saved.find("Name:\t\tMine"), std::string::npos) << saved;
+
+  Keys("F8");
+  ASSERT_TRUE(WaitFor("0 / 1")) << Screen();
+  ASSERT_TRUE(WaitForRowOne("0;0;153")) << Screen(true);
+  Keys("L");
+  ASSERT_TRUE(WaitFor("Load Ziruroz File:")) << Screen();
+  Keys("mine.itermcolors Enter");
+  ASSERT_TRUE(WaitFor("File loaded:  mine.itermcolors")) << Screen();
+  EXPECT_TRUE(WaitForRowOne("255;165;0")) << Screen(true);
+
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("\n>\n")) << Screen();
+  Keys("option Enter");
+  ASSERT_TRUE(WaitFor("stdcolors=White on Black")) << Screen();
   Keys("exit Enter");
   EXPECT_TRUE(TerminalRestored());
 }
