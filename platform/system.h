@@ -16,6 +16,7 @@ void SetLastError(Dword code);
 // `includeInternet` is set and the internet module is loaded, its message
 // table is searched as well. Returns the number of characters written
 // (0 when the system has no text; the buffer then holds an empty string).
+// A text longer than the buffer is no text: 0 with error 122.
 Dword FormatSystemMessage(Dword code, char16_t* buffer, Dword capacity, bool includeInternet);
 
 // The process's ANSI code page (GetACP).

@@ -12,6 +12,7 @@
 #include "platform/sim/world.h"
 #include "platform/system.h"
 #include "platform/utf.h"
+#include "platform/window.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -72,6 +73,29 @@ TEST_F(SimContractsTest, ModuleFileNameSaysWhenItWasCut) {
   EXPECT_EQ(win::GetModuleFileName(nullptr, cut, 4), 4u);
   EXPECT_EQ(win::GetLastError(), 122u);
   EXPECT_EQ(std::u16string(cut), std::u16string(whole, 3));
+}
+
+TEST_F(SimContractsTest, AWindowIsVisibleOnlyWhenEverythingAboveItIs) {
+  uint64_t main = sim::AddWindow(u"main", u"Main");
+  uint64_t tab = sim::AddWindow(u"tab", u"Tab", main);
+  uint64_t view = sim::AddWindow(u"view", u"View", tab);
+  EXPECT_TRUE(win::IsWindowVisible(win::WindowFromNumber(view)));
+  sim::TheWorld().windows[main].visible = false;
+  EXPECT_FALSE(win::IsWindowVisible(win::WindowFromNumber(view)));
+  EXPECT_FALSE(win::IsWindowVisible(win::WindowFromNumber(tab)));
+  sim::TheWorld().windows[main].visible = true;
+  sim::TheWorld().windows[main].minimized = true;
+  EXPECT_TRUE(win::IsWindowVisible(win::WindowFromNumber(view)));
+  sim::TheWorld().windows[view].parent = view;  // a GUI that names itself
+  EXPECT_TRUE(win::IsWindowVisible(win::WindowFromNumber(view)));
+}
+
+TEST_F(SimContractsTest, AMessageLongerThanTheBufferIsNone) {
+  char16_t text[64];
+  EXPECT_EQ(win::FormatSystemMessage(2, text, 64, false), 44u);  // with its line end
+  EXPECT_EQ(win::FormatSystemMessage(2, text, 44, false), 0u);
+  EXPECT_EQ(win::GetLastError(), 122u);
+  EXPECT_EQ(text[0], 0);
 }
 
 TEST_F(SimContractsTest, TheDeviceNameNulIsTheNullDevice) {

@@ -123,7 +123,10 @@ Dword FormatSystemMessage(Dword code, char16_t* buffer, Dword capacity, bool inc
     return 0;
   }
   std::u16string full = std::u16string(text) + u"\r\n";
-  if (full.size() + 1 > capacity) full.resize(capacity - 1);
+  if (full.size() + 1 > capacity) {
+    SetLastError(122);  // ERROR_INSUFFICIENT_BUFFER: the system never cuts a message
+    return 0;
+  }
   std::char_traits<char16_t>::copy(buffer, full.data(), full.size());
   buffer[full.size()] = 0;
   return static_cast<Dword>(full.size());

@@ -69,8 +69,15 @@ Bool IsWindow(Hwnd window) {
 
 Bool IsWindowVisible(Hwnd window) {
   if (sim::CallFails("IsWindowVisible")) return 0;
+  // A window shows only when everything above it shows; a parent chain that
+  // comes back to itself is cut after as many steps as there are windows.
   sim::Window* found = Find(window);
-  return found != nullptr && found->visible;
+  for (size_t steps = 0; found != nullptr && steps <= sim::TheWorld().windows.size(); ++steps) {
+    if (!found->visible) return 0;
+    if (found->parent == 0) return 1;
+    found = Find(WindowFromNumber(found->parent));
+  }
+  return found != nullptr;
 }
 
 Bool IsIconic(Hwnd window) {
