@@ -472,13 +472,19 @@ int ResourceForm(uint64_t handle) {
     if (!groupBox) stops.push_back(child);
   }
   if (stops.empty()) return win::kIdCancel;
-  // Dialog units to cells: four across and eight down make a character.
-  int width = 0, height = 0;
+  // Dialog units to cells: four across make a character; eight down make a
+  // line, or fewer when the console view is not that high.
+  int width = 0, bottom = 1;
   for (uint64_t child : controls) {
     const sim::Window& window = sim::TheWorld().windows[child];
     width = std::max(width, window.unitRect.right / 4 + 2);
-    height = std::max(height, window.unitRect.bottom / 8 + 2);
+    bottom = std::max(bottom, window.unitRect.bottom);
   }
+  int viewRows = 25, viewColumns = 80;
+  DrawnViewSize(viewRows, viewColumns);
+  int lines = std::max(4, std::min(bottom / 8, viewRows - 4));
+  auto rowOf = [&](int units) { return 1 + (units * lines + bottom / 2) / bottom; };
+  int height = lines + 1;
   Form form(handle, width + 2, height + 3);
   size_t focus = 0;
   for (;;) {
@@ -487,24 +493,27 @@ int ResourceForm(uint64_t handle) {
     int cursorRow = -1, cursorColumn = 0;
     for (uint64_t child : controls) {
       const sim::Window& window = sim::TheWorld().windows[child];
-      int row = 1 + window.unitRect.top / 8, column = 1 + window.unitRect.left / 4;
+      // Group boxes show their text at their top, the others at their middle.
+      int middle = (window.unitRect.top + window.unitRect.bottom) / 2;
+      int row = rowOf(window.unitRect.top), line = rowOf(middle);
+      int column = 1 + window.unitRect.left / 4;
       int cells = (window.unitRect.right - window.unitRect.left) / 4;
       bool focused = stops[focus] == child;
       unsigned kind = window.style & 0xF;
       if (window.className == u"Edit") {
-        form.Text(row + 1, column, Field(window.title, cells), kInk, focused ? kFocus : kField);
+        form.Text(line, column, Field(window.title, cells), kInk, focused ? kFocus : kField);
         if (focused) {
-          cursorRow = row + 1;
+          cursorRow = line;
           cursorColumn =
               column + static_cast<int>(std::min<size_t>(window.title.size(), cells - 1));
         }
       } else if (kind == 7) {
         form.Text(row, column, window.title);
       } else if (kind == 9 || kind == 4) {
-        form.Text(row + 1, column, (window.checked ? u"(*) " : u"( ) ") + window.title, kInk,
+        form.Text(line, column, (window.checked ? u"(*) " : u"( ) ") + window.title, kInk,
                   focused ? kFocus : kFace);
       } else {
-        form.Text(row + 1, column, u"[ " + window.title + u" ]", kInk, focused ? kFocus : kFace);
+        form.Text(line, column, u"[ " + window.title + u" ]", kInk, focused ? kFocus : kFace);
       }
     }
     form.Text(height + 1, 1, u"Tab: next. Space: choose. Enter: OK. Esc: Cancel.");

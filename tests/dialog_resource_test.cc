@@ -13,6 +13,8 @@
 
 namespace {
 
+#ifdef TINCTOR_WIN_BUILD_DIR
+
 class Reader {
  public:
   explicit Reader(std::string bytes) : bytes_(std::move(bytes)) {}
@@ -103,9 +105,6 @@ std::u16string Upper(std::u16string text) {
 }
 
 TEST(DialogResourceTest, TheModuleHoldsTheDialogOfTheTable) {
-#ifndef TINCTOR_WIN_BUILD_DIR
-  GTEST_SKIP() << "no Windows build to read";
-#else
   std::string path = std::string(TINCTOR_WIN_BUILD_DIR) + "/Tinctor.dll";
   Reader dll(testing_support::ReadFile(path));
   ASSERT_FALSE(dll.bytes().empty()) << path;
@@ -149,7 +148,14 @@ TEST(DialogResourceTest, TheModuleHoldsTheDialogOfTheTable) {
     at += 2 + dll.U16(at);  // creation data
   }
   EXPECT_LE(at, end);
-#endif
 }
+
+#else
+
+TEST(DialogResourceTest, TheModuleHoldsTheDialogOfTheTable) {
+  GTEST_SKIP() << "no Windows build to read";
+}
+
+#endif
 
 }  // namespace

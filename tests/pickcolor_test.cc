@@ -245,6 +245,33 @@ TEST_F(PickColorWindowTest, AFailedConsoleReadGivesBlackCustomColors) {
   EXPECT_NE(dialog.find(" initial #000000 custom #000000,#000000,"), std::string::npos) << dialog;
 }
 
+// When this program's thread has the foreground already, no input is
+// attached and the lock time-out stays as it is.
+TEST_F(PickColorWindowTest, TheForegroundOfOurOwnThreadIsTakenDirectly) {
+  sim::World& world = sim::TheWorld();
+  world.windows[world.consoleWindow].minimized = true;
+  world.windows[world.consoleWindow].thread = world.currentThread;
+  EXPECT_EQ(Pick(u"red,2"), "Aqua");
+  EXPECT_EQ(LogLine(Log(), "foreground "), "foreground \"Color\"");
+  EXPECT_EQ(LogLine(Log(), "attach"), "");
+  EXPECT_EQ(LogLine(Log(), "setting foreground lock timeout"), "");
+  EXPECT_EQ(LogLine(Log(), "show \"Color\""), "show \"Color\" command 9");  // restore
+}
+
+TEST_F(PickColorWindowTest, FailuresOfTheDialogAndOfItsPlacing) {
+  sim::World& world = sim::TheWorld();
+  // A dialog that cannot be placed stays where it opened, at its owner's corner.
+  world.failures["GetWindowRect"] = sim::Failure{};
+  EXPECT_EQ(Pick(u"red,2"), "Aqua");
+  EXPECT_EQ(LogLine(Log(), "color dialog ").rfind("color dialog \"Color\" owner 256 at 120,80 ", 0),
+            0u);
+  // A dialog that fails is a cancel: "0", and no error.
+  world.failures.clear();
+  world.failures["ChooseColorW"] = sim::Failure{};
+  EXPECT_EQ(Pick(u"red,2"), "0");
+  EXPECT_EQ(Err(), "");
+}
+
 TEST_F(PickColorWindowTest, ANullBufferDoesNothing) {
   EXPECT_EQ(f_pickcolor(nullptr), 1);
   EXPECT_TRUE(Log().empty());

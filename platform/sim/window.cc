@@ -74,7 +74,7 @@ Bool IsWindowVisible(Hwnd window) {
   sim::Window* found = Find(window);
   for (size_t steps = 0; found != nullptr && steps <= sim::TheWorld().windows.size(); ++steps) {
     if (!found->visible) return 0;
-    if (found->parent == 0) return 1;
+    if (found->parent == 0 || found->isDialog) return 1;  // a dialog is owned, not a child
     found = Find(WindowFromNumber(found->parent));
   }
   return found != nullptr;

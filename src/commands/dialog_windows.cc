@@ -25,6 +25,8 @@ win::Hwnd GetHostWindow() {
       if (number > (UINT64_MAX - 9) / 10) fits = false;
       number = number * 10 + static_cast<uint64_t>(*p - u'0');
     }
+    // A number a handle cannot hold names no window (rather than another one).
+    fits = fits && number <= UINTPTR_MAX;
     win::Hwnd window = win::WindowFromNumber(number);
     if (fits && window != nullptr && win::IsWindow(window)) return window;
   }

@@ -51,7 +51,7 @@ int ExpectSeparator(char16_t*& p) {
 }  // namespace
 
 uintptr_t PLAT_STDCALL PickColorHook(win::Hwnd dialog, unsigned message, win::WParam wParam,
-                                     win::LParam lParam) {
+                                     win::LParam lParam) noexcept {
   (void)wParam;
   if (message != win::kWmInitDialog) return 0;
   const auto* request = reinterpret_cast<const win::ChooseColorRecord*>(lParam);
@@ -63,7 +63,7 @@ uintptr_t PLAT_STDCALL PickColorHook(win::Hwnd dialog, unsigned message, win::WP
   return 0;
 }
 
-int PLAT_STDCALL f_pickcolor(char16_t* buffer) {
+int PLAT_STDCALL f_pickcolor(char16_t* buffer) noexcept {
   if (buffer == nullptr) return 1;
   win::ColorRef initial = kNoInitialColor;
   int index = -1;

@@ -73,7 +73,7 @@ int WriteSfiMode(uint32_t mode) {
 }
 
 intptr_t PLAT_STDCALL FileInfoDialogProc(win::Hwnd dialog, unsigned message, win::WParam wParam,
-                                         win::LParam lParam) {
+                                         win::LParam lParam) noexcept {
   if (message == win::kWmInitDialog) {
     g_dialogRecord = reinterpret_cast<FileInfoRecord*>(lParam);
     if (g_dialogRecord == nullptr) return 1;

@@ -54,7 +54,7 @@ int WriteSfiMode(uint32_t mode);
 // record and ends the dialog with 1; Cancel ends it with 2, the record as
 // it was.
 intptr_t PLAT_STDCALL FileInfoDialogProc(win::Hwnd dialog, unsigned message, win::WParam wParam,
-                                         win::LParam lParam);
+                                         win::LParam lParam) noexcept;
 
 // The filter list of the load and save dialogs: four pairs of description
 // and pattern, each NUL-terminated, and the empty text that ends the list.
