@@ -21,7 +21,9 @@ win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info);
 // Writes `info` back to the console. The read reports the window's right
 // and bottom edges as the last column and row inside it, the write takes
 // them as the first outside it; the write corrects for that (on its own
-// copy, so writing one record twice keeps the window's size too).
+// copy, so writing one record twice keeps the window's size too). A console
+// that refuses the corrected rectangle as invalid (error 87) is written
+// again with the rectangle as read.
 win::Bool WriteConsoleZiruroz(const win::ConsoleInfoEx* info);
 
 // Repaints the console window (when visible) and, with a host GUI, the GUI's
