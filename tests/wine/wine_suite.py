@@ -159,6 +159,11 @@ def Cases(http_port, refused_port):
                            stdout="pipe"))
     return [
         Case("banner at the prompt", []),
+        Case("the prompt reads a pipe", ["--noloadmsg", "1"],
+             stdin=("pipe", "echo h\u00e9llo\r\nexit 3\r\necho no\r\n".encode())),
+        Case("the prompt reads the console until a Ctrl+Z line", ["--noloadmsg", "1"],
+             stdin=("console", "echo h\u00e9llo \u20ac\\n^Z\\necho no\\n"),
+             by_design="the Linux side reads the same lines from a pipe"),
         Case("banner with --no-transient", ["--no-transient", "-c", "echo hi"]),
         Case("ziruroz /?", ["-c", "ziruroz /?"]),
         Case("ziruroz /??", ["-c", "ziruroz /??"]),
@@ -194,10 +199,10 @@ def Cases(http_port, refused_port):
              autoload=True, by_design=StartUpApplied.__doc__, check=StartUpApplied,
              compare_out=False),
         Case("console input ended by a Ctrl+Z line", ["-c", "ziruroz /I /R:- /V"],
-             stdin=("console", "black #000000\\nwhite #ffffff\\n^Z\\n"),
+             stdin=("console", "Color 0 : #1c1926\\nColor 1 : #3c5aa0\\n^Z\\nColor 2 : #fff\\n"),
              by_design="the Linux side reads the same lines from a pipe; the console shows "
                        "the prompt for console input",
-             check=ConsolePrompt, compare_err=False),
+             check=ConsolePrompt),
         Case("output to the console", ["-c", "echo h\u00e9llo \u20ac"], stdout="console",
              by_design="the console shows the text; Linux writes it to a file",
              check=ScreenIsOutput, compare_out=False),
