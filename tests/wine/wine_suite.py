@@ -418,10 +418,14 @@ class Suite:
         self.linux_bin = os.path.join(self.root, "linux-bin")
         self.linux_auto = os.path.join(self.root, "linux-bin-auto")
         with zipfile.ZipFile(os.path.join(self.args.windows_build, archive[0])) as z:
-            dll = [n for n in z.namelist() if n.endswith("/Tinctor.dll") or n == "Tinctor.dll"]
-            if len(dll) != 1:
-                raise SystemExit(f"{archive[0]} holds no Tinctor.dll")
-            module = z.read(dll[0])
+            folder = archive[0][:-len(".zip")] + "/"
+            wanted = ["Tinctor.dll", "README.txt", "LICENSE.txt"] + \
+                [f"examples/{name}" for name in EXAMPLES]
+            self.archive_problems = [f"{archive[0]} lacks {folder}{name}" for name in wanted
+                                     if folder + name not in z.namelist()]
+            if folder + "Tinctor.dll" not in z.namelist():
+                raise SystemExit(f"{archive[0]} holds no {folder}Tinctor.dll")
+            module = z.read(folder + "Tinctor.dll")
         for directory, auto in ((self.wine_bin, False), (self.wine_auto, True)):
             os.makedirs(directory)
             for name in ("vantor.exe", "Vantor.dll", "run_case.exe"):
@@ -542,6 +546,13 @@ def main():
         display = suite.StartDisplay()
         suite.MakePrefix(display)
         http_port = suite.StartServer()
+        if suite.archive_problems:
+            failed += 1
+            print("FAIL the release archive\n  " + "\n  ".join(suite.archive_problems))
+        else:
+            passed += 1
+            print("ok   the release archive holds the module, the read-me, the licence and "
+                  "the examples")
         cases = [c for c in Cases(http_port, RefusedPort()) if args.only in c.name]
         for number, case in enumerate(cases):
             if time.time() - started > SUITE_TIMEOUT_S:
