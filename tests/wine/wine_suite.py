@@ -91,11 +91,11 @@ def SameFirstLine(linux, wine):
 
 
 def WindowGrowsByOne(linux, wine):
-    """Wine takes the written window rectangle as inclusive: where the buffer
-    is wider and taller than the window the corrected rectangle is accepted
-    and the window grows by a column and a row, as it does on Windows with a
-    console whose write is exclusive. The module changes nothing where its
-    first write succeeds."""
+    """Wine's console takes a written window rectangle as the read reports
+    it: where the buffer is wider and taller than the window it accepts the
+    corrected rectangle, and the window grows by a column and a row. The
+    module writes the rectangle as the system's console wants it, and by
+    intent changes nothing where that first write succeeds."""
     before = [int(v) for v in wine.report.get("before.window", "0,0,0,0").split(",")]
     after = [int(v) for v in wine.report.get("after.window", "0,0,0,0").split(",")]
     grown = [after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3]]
@@ -117,8 +117,8 @@ def ScreenIsOutput(linux, wine):
 
 def StartUpApplied(linux, wine):
     """Wine's console keeps its own colors whatever is written, so the
-    listing after the start-up file shows them; the module loaded, applied
-    the file without an error and said so."""
+    listing after the start-up file shows them; the module loaded with the
+    file beside the shell, without an error."""
     banner = b"Tinctor v0.87.4 loaded.\r\nColor 0  :  "
     problems = [] if wine.out.startswith(banner) else [f"output {wine.out[:80]!r}"]
     return problems + ([] if b"28,25,38" in linux.out else ["Linux did not apply the file"])
