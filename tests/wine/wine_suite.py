@@ -124,6 +124,15 @@ def StartUpApplied(linux, wine):
     return problems + ([] if b"28,25,38" in linux.out else ["Linux did not apply the file"])
 
 
+def PatternOnScreen(linux, wine):
+    """The test pattern goes straight to the console, never to the output:
+    on Linux into the simulated console, under Wine onto the screen, where
+    all 256 attributes show their numbers."""
+    cells = wine.report.get("screen", "").replace("\\n", "\n").split()
+    missing = [f"{n:02X}" for n in range(256) if f"{n:02X}" not in cells]
+    return [f"attributes missing on the screen: {' '.join(missing[:8])}"] if missing else []
+
+
 # ---- the cases ----
 
 def Cases(http_port, refused_port):
@@ -169,6 +178,8 @@ def Cases(http_port, refused_port):
         Case("ziruroz /??", ["-c", "ziruroz /??"]),
         *listing,
         *changes,
+        Case("the test pattern", ["-c", "ziruroz /T"], by_design=PatternOnScreen.__doc__,
+             check=PatternOnScreen),
         Case("a wrong option changes nothing", ["-c", "ziruroz /C1:orange /Y"]),
         Case("@ZIRUROZ in every format",
              ["-c", "echo %@ZIRUROZ[1] %@ZIRUROZ[1,1] %@ZIRUROZ[0x0F,2] %@ZIRUROZ[2,3] "
