@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/terminal_palette.h"
 #include "platform/console.h"
 #include "platform/utf.h"
 
@@ -29,8 +30,18 @@ char16_t Visible(char16_t c) {
   return c >= 0xFFFE ? u'\uFFFD' : c;
 }
 
-CellLook LookOf(const sim::Console& console, int column, int row) {
-  CellLook look{u' ', Rgb(console.colors[7]), Rgb(console.colors[0]), false};
+// A palette index stands in a look's color with this bit, which no RGB
+// value has.
+constexpr uint32_t kPaletteIndex = 0x1000000;
+
+// Color `index` of the console as a look holds it: its RGB value, or with
+// `indices` the index itself.
+uint32_t Shade(const sim::Console& console, int index, bool indices) {
+  return indices ? kPaletteIndex | static_cast<uint32_t>(index) : Rgb(console.colors[index]);
+}
+
+CellLook LookOf(const sim::Console& console, int column, int row, bool indices = false) {
+  CellLook look{u' ', Shade(console, 7, indices), Shade(console, 0, indices), false};
   if (column < 0 || row < 0 || column >= console.width || row >= console.height) return look;
   const sim::Cell& cell =
       console.cells[static_cast<size_t>(row) * static_cast<size_t>(console.width) +
@@ -38,8 +49,8 @@ CellLook LookOf(const sim::Console& console, int column, int row) {
   int foreground = cell.attr & 0x0F;
   int background = (cell.attr >> 4) & 0x0F;
   if (cell.attr & kReverseVideo) std::swap(foreground, background);
-  return {Visible(cell.ch), Rgb(console.colors[foreground]), Rgb(console.colors[background]),
-          (cell.attr & kUnderscore) != 0};
+  return {Visible(cell.ch), Shade(console, foreground, indices),
+          Shade(console, background, indices), (cell.attr & kUnderscore) != 0};
 }
 
 std::string Utf8(char16_t c) { return utf::ToUtf8(std::u16string_view(&c, 1)); }
@@ -48,7 +59,17 @@ std::string MoveTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
+// The terminal's SGR number for a palette color: 30-37 and 90-97 for the
+// foreground (40-47, 100-107 for the background), in the terminal's order.
+int PaletteSgr(uint32_t shade, int base) {
+  int ansi = AnsiIndex(static_cast<int>(shade & 0x0F));
+  return ansi < 8 ? base + ansi : base + 60 + ansi - 8;
+}
+
 std::string Sgr(uint32_t foreground, uint32_t background, bool underline) {
+  if (foreground & kPaletteIndex)
+    return "\x1b[0;" + std::to_string(PaletteSgr(foreground, 30)) + ";" +
+           std::to_string(PaletteSgr(background, 40)) + (underline ? ";4" : "") + "m";
   auto rgb = [](uint32_t value) {
     return std::to_string((value >> 16) & 0xFF) + ";" + std::to_string((value >> 8) & 0xFF) + ";" +
            std::to_string(value & 0xFF);
@@ -90,8 +111,8 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
 
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      CellLook now =
-          LookOf(console, console.window.Left + column, console.window.Top + firstRow + row);
+      CellLook now = LookOf(console, console.window.Left + column,
+                            console.window.Top + firstRow + row, paletteIndices_);
       CellLook& before = shown_[static_cast<size_t>(row) * static_cast<size_t>(width) +
                                 static_cast<size_t>(column)];
       if (before == now) continue;
@@ -108,8 +129,8 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
 
   int cursorColumn = console.cursor.X - console.window.Left;
   int shownRow = cursorRow - firstRow;
-  std::string sgr = Sgr(Rgb(console.colors[console.attributes & 0x0F]),
-                        Rgb(console.colors[(console.attributes >> 4) & 0x0F]), false);
+  std::string sgr = Sgr(Shade(console, console.attributes & 0x0F, paletteIndices_),
+                        Shade(console, (console.attributes >> 4) & 0x0F, paletteIndices_), false);
   bool cursorMoved = shownRow != cursorRow_ || cursorColumn != cursorColumn_;
   if (!out.empty() || cursorMoved || sgr != sgr_) {
     bool inside = shownRow >= 0 && shownRow < height && cursorColumn >= 0 && cursorColumn < width;
@@ -214,7 +235,9 @@ void WriteTerminal(const std::string& bytes) {
 }
 
 void Draw() {
-  if (g_screen == nullptr || !g_screen->setup.draw) return;
+  if (g_screen == nullptr) return;
+  if (g_screen->setup.terminalPalette) SyncTerminalPalette(sim::TheWorld().console.colors);
+  if (!g_screen->setup.draw) return;
   int rows = 1000, columns = 1000;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -233,7 +256,7 @@ void ToConsole(std::u16string_view text) {
 
 void StartScreen(const ScreenSetup& setup) {
   if (g_screen != nullptr) return;
-  g_screen = new Screen{setup, {}, TheState().out, TheState().err};
+  g_screen = new Screen{setup, TerminalView(setup.terminalPalette), TheState().out, TheState().err};
   State& state = TheState();
   state.out = [](std::u16string_view text) {
     if (g_screen->setup.outToConsole) ToConsole(text);
@@ -250,7 +273,7 @@ void StartScreen(const ScreenSetup& setup) {
       ToConsole(std::u16string(line) + u"\r\n");
     };
   }
-  if (setup.draw) {
+  if (setup.draw || setup.terminalPalette) {
     sim::TheWorld().console.onChange = Draw;
     Draw();
   }

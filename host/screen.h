@@ -24,6 +24,10 @@ struct CellLook {
 // colors of every cell that uses the entry, so those cells are sent again.
 class TerminalView {
  public:
+  // With `paletteIndices`, cells are drawn with the terminal's sixteen
+  // palette colors instead of RGB values: the terminal's palette is then the
+  // console's color table, and a change of the table changes no cell.
+  explicit TerminalView(bool paletteIndices = false) : paletteIndices_(paletteIndices) {}
   // The escape sequences that bring the terminal from what it shows to the
   // console's window as it is now, ending with the terminal's cursor on the
   // console's cursor and the console's current colors selected (so that
@@ -40,6 +44,7 @@ class TerminalView {
   std::string Leave(const sim::Console& console) const;
 
  private:
+  bool paletteIndices_;
   std::vector<CellLook> shown_;  // empty: the terminal's contents are unknown
   int width_ = 0;
   int height_ = 0;
@@ -62,7 +67,8 @@ struct ScreenSetup {
   bool errToConsole = false;
   bool outToStream = true;  // ... and (also) to the process's streams
   bool errToStream = true;
-  bool echoInput = false;  // lines read at the prompt appear in the console
+  bool echoInput = false;        // lines read at the prompt appear in the console
+  bool terminalPalette = false;  // the terminal's palette is the color table
 };
 
 // Routes the shell's output as `setup` says and starts drawing.

@@ -144,6 +144,14 @@ const char* ShellOptionsHelp() {
          "  output goes into the console; otherwise output goes to the streams.\n"
          "  --svg FILE              at the end, save the console window as an SVG picture\n"
          "  --no-screen             write to the streams even on a terminal\n"
+         "  --terminal-palette      the terminal's own palette is the console's color table:\n"
+         "                          read from the terminal at start (OSC 4; on the Linux\n"
+         "                          console from the kernel), set on it at every change, and\n"
+         "                          cells drawn in its sixteen colors. The default when the\n"
+         "                          environment has VANTOR_TERMINAL_PALETTE=1\n"
+         "  --no-terminal-palette   the built-in color table, drawn in 24-bit color\n"
+         "  --restore-palette       give the terminal its palette back at the end (it keeps\n"
+         "                          the one set otherwise, as a console keeps its colors)\n"
          "  --help                  this text\n";
 }
 
@@ -178,6 +186,12 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       options.guiRedrawFails = true;
     } else if (arg == "--no-screen") {
       options.noScreen = true;
+    } else if (arg == "--terminal-palette") {
+      options.terminalPalette = 1;
+    } else if (arg == "--no-terminal-palette") {
+      options.terminalPalette = 0;
+    } else if (arg == "--restore-palette") {
+      options.restorePalette = true;
     } else if (arg == "--pseudo-console") {
       options.pseudoClass = "PseudoConsoleWindow";
     } else if (arg.rfind("--pseudo-console=", 0) == 0) {

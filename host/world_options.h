@@ -30,8 +30,10 @@ struct ShellOptions {
   std::string guiWindow;      // visible, hidden
   std::string guiTitleLag;    // milliseconds, or "never"
   bool guiRedrawFails = false;
-  std::string svg;        // picture of the console window at the end
-  bool noScreen = false;  // streams even on a terminal
+  std::string svg;              // picture of the console window at the end
+  bool noScreen = false;        // streams even on a terminal
+  int terminalPalette = -1;     // 1 on, 0 off, -1 as VANTOR_TERMINAL_PALETTE says
+  bool restorePalette = false;  // the terminal's palette back at the end
   int ansiCodePage = 0;
   std::string clipboard;
   bool clipboardSet = false;

@@ -11,6 +11,7 @@
 #include "host/dialog_user.h"
 #include "host/host.h"
 #include "host/screen.h"
+#include "host/terminal_palette.h"
 #include "host/world_options.h"
 #include "platform/sim/failure_switches.h"
 #include "platform/sim/world.h"
@@ -94,6 +95,16 @@ void OpenRegistryFile(std::string path) {
   }
 }
 
+// The terminal's palette is the color table when asked for on the command
+// line or, failing that, by VANTOR_TERMINAL_PALETTE in the environment.
+bool WantsTerminalPalette(const ShellOptions& options) {
+  if (options.terminalPalette >= 0) return options.terminalPalette == 1;
+  const char* setting = std::getenv("VANTOR_TERMINAL_PALETTE");
+  if (setting == nullptr) return false;
+  std::string value = setting;
+  return value == "1" || value == "yes" || value == "on" || value == "true";
+}
+
 }  // namespace
 
 std::u16string ModuleFileName() { return u"libTinctor.so"; }
@@ -156,6 +167,9 @@ void ApplyWorldOptions(const ShellOptions& options) {
   for (const std::string& failure : options.failures) AddFailure(failure);
   if (options.gui) AddGui(options);
   ScreenSetup setup = ChooseScreen(options);
+  bool paletteWanted = WantsTerminalPalette(options);
+  int told = paletteWanted ? StartTerminalPalette(world.console.colors) : 0;
+  setup.terminalPalette = told > 0;
   // A person at the terminal answers the dialogs that no script answers, in
   // forms over the console; otherwise a message box's text goes to the error
   // stream, so that it is not lost.
@@ -167,11 +181,21 @@ void ApplyWorldOptions(const ShellOptions& options) {
     };
   }
   StartScreen(setup);
+  if (paletteWanted && !setup.terminalPalette)
+    WriteErr(
+        u"vantor: the terminal did not tell its palette; the console keeps its own colors,\r\n"
+        u"drawn in 24-bit color, and the terminal's palette is left alone\r\n");
+  else if (told > 0 && told < 16)
+    WriteErr(u"vantor: the terminal told " + utf::FromUtf8(std::to_string(told)) +
+             u" of its 16 colors; the others are set on it from the console's table\r\n");
+  // The entries the terminal did not tell go to it now.
+  if (told > 0 && told < 16) SyncTerminalPalette(world.console.colors);
 }
 
 void FinishShellOptions(const ShellOptions& options) {
   sim::RestoreTerminal();
   StopScreen();
+  StopTerminalPalette(options.restorePalette);
   if (options.svg.empty()) return;
   std::ofstream file(options.svg, std::ios::binary | std::ios::trunc);
   file << ConsoleSvg(sim::TheWorld().console);
