@@ -151,7 +151,8 @@ struct TerminalRun {
 
 // Runs vantor on a pseudo-terminal that answers palette and attribute
 // queries when `answers` is set (odd entries end with BEL, even with ST, as
-// terminals differ), with `environment` added to a TERM=xterm environment.
+// terminals differ), with `environment` added to ours (TERM=xterm unless
+// `environment` begins with a TERM).
 TerminalRun RunOnFakeTerminal(std::vector<std::string> arguments, bool answers,
                               const std::vector<std::string>& environment = {}) {
   std::string program = testing_support::BinaryDir() + "/vantor";
@@ -159,14 +160,15 @@ TerminalRun RunOnFakeTerminal(std::vector<std::string> arguments, bool answers,
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  std::vector<std::string> variables{"TERM=xterm"};
+  std::vector<std::string> variables = environment;
+  if (environment.empty() || environment[0].rfind("TERM=", 0) != 0)
+    variables.push_back("TERM=xterm");
   for (char** variable = environ; *variable != nullptr; ++variable) {
     std::string text = *variable;
     std::string name = text.substr(0, text.find('='));
     if (name != "TERM" && name != "TMUX" && name != "STY" && name != "VANTOR_TERMINAL_PALETTE")
       variables.push_back(text);
   }
-  variables.insert(variables.end(), environment.begin(), environment.end());
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
@@ -302,6 +304,12 @@ TEST_F(TerminalPaletteRunTest, ViewDrawsWithPaletteIndicesOrFallsBackWhenNotAnsw
   EXPECT_TRUE(run.modesBack);
   run = RunOnFakeTerminal({"--no-screen", "-c", "ziruroz"}, false, {"VANTOR_TERMINAL_PALETTE=1"});
   EXPECT_NE(run.sent.find("Color 1  :  #0037da"), std::string::npos) << run.sent;
+  // TERM=linux on something other than a virtual console: the kernel has no
+  // palette to tell, and the console's own sequence is never sent.
+  run = RunOnFakeTerminal({"--terminal-palette", "--no-screen", "-c", "ziruroz /D"}, true,
+                          {"TERM=linux"});
+  EXPECT_EQ(Count(run.sent, "the terminal did not tell its palette"), 1u) << run.sent;
+  EXPECT_EQ(run.sent.find("\x1b]P"), std::string::npos) << run.sent;
 
   // Without the mode nothing is asked.
   run = RunOnFakeTerminal({"--no-screen", "-c", "ziruroz"}, true);
