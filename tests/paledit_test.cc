@@ -193,6 +193,11 @@ TEST_F(PaleditTest, TheNoticeAttributeIsReadableOnEveryBackground) {
     EXPECT_EQ(HighlightAttribute(), c.before);
     EXPECT_EQ(console.attributes, c.notice) << std::hex << c.before;
   }
+  // Attributes that cannot be read are not changed, so nothing is to be restored.
+  console.attributes = 0x1F;
+  world.failures["GetConsoleScreenBufferInfo"] = sim::Failure{};
+  EXPECT_EQ(HighlightAttribute(), -1);
+  EXPECT_EQ(console.attributes, 0x1F);
 }
 
 TEST_F(PaleditTest, ContrastForegroundPicksTheFarthestLuminance) {
