@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "host/host.h"
+#include "platform/answers.h"
 #include "platform/utf.h"
 
 namespace host {
@@ -87,6 +89,13 @@ bool ParseFailureOption(const std::string& text, std::string& call, int& skip, i
   return ReadWhole(timesText, times);
 }
 
+std::string ReadAnswersFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 const char* ShellOptionsHelp() {
   return "Usage: vantor [OPTIONS] [-c LINE | FILE.btm]\n"
          "  Without -c or a batch file, vantor reads command lines at a prompt.\n"
@@ -116,7 +125,10 @@ const char* ShellOptionsHelp() {
          "                          line reads as its bytes\n"
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
-         "  --answers FILE          scripted user answers, one a line\n"
+         "  --answers FILE          scripted user answers, one a line: KIND: VALUE, where\n"
+         "                          KIND is color, open, save, fileinfo, message or key\n"
+         "  --registry FILE         the registry's file (default: vantor/registry in\n"
+         "                          $XDG_CONFIG_HOME, else in ~/.config)\n"
          "  --log FILE              log what the user interface showed\n"
          "  --env NAME=VALUE        an environment variable of the simulated system\n"
          "                          (it has no others)\n"
@@ -175,6 +187,7 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                TakeValue(argc, argv, i, "--gui-title-lag", options.guiTitleLag, error) ||
                TakeValue(argc, argv, i, "--svg", options.svg, error) ||
                TakeValue(argc, argv, i, "--answers", options.answers, error) ||
+               TakeValue(argc, argv, i, "--registry", options.registry, error) ||
                TakeValue(argc, argv, i, "--log", options.log, error)) {
     } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
       options.hostVersionSet = true;
@@ -224,8 +237,14 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
   if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
       !ReadWhole(options.guiTitleLag, lag))
     error = "--gui-title-lag takes a number of milliseconds or never";
-  if (error.empty() && !options.answers.empty() && !std::ifstream(options.answers))
-    error = "can't read the answers file " + options.answers;
+  if (error.empty() && !options.answers.empty()) {
+    answers::Queues checked;
+    std::string why;
+    if (!std::ifstream(options.answers))
+      error = "can't read the answers file " + options.answers;
+    else if (!answers::Parse(ReadAnswersFile(options.answers), checked, why))
+      error = "the answers file " + options.answers + ", " + why;
+  }
   return error.empty();
 }
 

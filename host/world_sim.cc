@@ -2,10 +2,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
+#include "host/dialog_forms.h"
+#include "host/dialog_user.h"
 #include "host/host.h"
 #include "host/screen.h"
 #include "host/world_options.h"
@@ -71,6 +74,26 @@ ScreenSetup ChooseScreen(const ShellOptions& options) {
   return setup;
 }
 
+// The registry lives in the user's configuration directory, so that a
+// setting outlives the run as on the system. A file that cannot be read is
+// left alone: the registry is then kept in memory only.
+void OpenRegistryFile(std::string path) {
+  if (path.empty()) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config != nullptr && config[0] == '/')
+      path = std::string(config) + "/vantor/registry";
+    else if (home != nullptr && home[0] != 0)
+      path = std::string(home) + "/.config/vantor/registry";
+  }
+  std::string error;
+  if (!path.empty() && !sim::OpenRegistry(path, error)) {
+    std::fprintf(stderr, "vantor: %s; the registry is kept in memory for this run\n",
+                 error.c_str());
+    sim::OpenRegistry("", error);
+  }
+}
+
 }  // namespace
 
 std::u16string ModuleFileName() { return u"libTinctor.so"; }
@@ -105,19 +128,26 @@ void ApplyWorldOptions(const ShellOptions& options) {
   }
   if (!options.log.empty()) sim::SetLogFile(options.log);
   if (!options.answers.empty()) {
-    std::ifstream file(options.answers);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      world.answers.push_back(line);
-    }
+    std::string error;
+    answers::Parse(ReadAnswersFile(options.answers), world.answers, error);
+    world.scripted = true;
   }
+  OpenRegistryFile(options.registry);
+  world.answerDialog = AnswerDialog;
   for (const std::string& failure : options.failures) AddFailure(failure);
   if (options.gui) AddGui(options);
-  world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
-    WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
-  };
-  StartScreen(ChooseScreen(options));
+  ScreenSetup setup = ChooseScreen(options);
+  // A person at the terminal answers the dialogs that no script answers, in
+  // forms over the console; otherwise a message box's text goes to the error
+  // stream, so that it is not lost.
+  if (setup.draw && !world.scripted && isatty(STDIN_FILENO) == 1) {
+    StartDialogForms();
+  } else {
+    world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
+      WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
+    };
+  }
+  StartScreen(setup);
 }
 
 void FinishShellOptions(const ShellOptions& options) {

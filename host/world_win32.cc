@@ -24,7 +24,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
                    !options.consoleWindow.empty() || options.noConsole || options.wineConsole ||
                    options.ansiCodePage != 0 || options.clipboardSet || !options.answers.empty() ||
-                   !options.log.empty() || !options.failures.empty() ||
+                   !options.registry.empty() || !options.log.empty() || !options.failures.empty() ||
                    !options.environment.empty() || !options.guiWindow.empty() ||
                    !options.guiTitleLag.empty() || options.guiRedrawFails || !options.svg.empty();
   if (simulated) {
