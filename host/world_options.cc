@@ -127,6 +127,10 @@ const char* ShellOptionsHelp() {
          "  --clipboard TEXT        text on the clipboard\n"
          "  --answers FILE          scripted user answers, one a line: KIND: VALUE, where\n"
          "                          KIND is color, open, save, fileinfo, message or key\n"
+         "  --keys \"KEY ...\"        scripted keys: F1-F12 Up Down Left Right Home End PgUp\n"
+         "                          PgDn Ins Del Esc Enter Tab Backspace Space Ctrl+X Alt+X\n"
+         "                          and single characters; Esc when they run out. Without\n"
+         "                          scripted keys, keys come from the terminal\n"
          "  --registry FILE         the registry's file (default: vantor/registry in\n"
          "                          $XDG_CONFIG_HOME, else in ~/.config)\n"
          "  --log FILE              log what the user interface showed\n"
@@ -207,6 +211,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
         error = "--fail: \"" + call + "\" is no call that can be made to fail; these are:\n" +
                 WrapList(names);
       options.failures.push_back(value);
+    } else if (TakeValue(argc, argv, i, "--keys", value, error)) {
+      options.keys.push_back(value);
     } else if (TakeValue(argc, argv, i, "--env", value, error)) {
       if (error.empty() &&
           (value.empty() || value[0] == '=' || value.find('=') == std::string::npos))

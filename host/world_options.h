@@ -36,7 +36,8 @@ struct ShellOptions {
   std::string clipboard;
   bool clipboardSet = false;
   std::string answers;
-  std::string registry;  // the simulated registry's file
+  std::vector<std::string> keys;  // --keys "F5 1 Up Esc", in order
+  std::string registry;           // the simulated registry's file
   std::string log;
   std::vector<std::string> failures;     // CALL[:SKIP[:TIMES]][=ERROR]
   std::vector<std::string> variables;    // NAME=VALUE

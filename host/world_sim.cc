@@ -127,11 +127,30 @@ void ApplyWorldOptions(const ShellOptions& options) {
     world.clipboard.useDesktop = true;  // a person running vantor sees their own clipboard
   }
   if (!options.log.empty()) sim::SetLogFile(options.log);
+  bool keysScripted = !options.keys.empty();
+  std::string keyError;
+  for (const std::string& keys : options.keys)
+    if (keyError.empty()) sim::ParseKeyNames(keys, world.keyboard.keys, keyError);
   if (!options.answers.empty()) {
     std::string error;
     answers::Parse(ReadAnswersFile(options.answers), world.answers, error);
     world.scripted = true;
   }
+  // "key:" answers are read as keys, in order, after those of --keys.
+  if (auto it = world.answers.find("key"); it != world.answers.end()) {
+    for (const std::string& keys : it->second) {
+      keysScripted = true;
+      if (keyError.empty()) sim::ParseKeyNames(keys, world.keyboard.keys, keyError);
+    }
+    it->second.clear();
+  }
+  if (!keyError.empty()) {
+    std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", keyError.c_str());
+    std::exit(2);
+  }
+  if (keysScripted) world.scripted = true;
+  // A person at the terminal types the keys that no script gives.
+  world.keyboard.fromTerminal = !keysScripted && isatty(STDIN_FILENO) == 1;
   OpenRegistryFile(options.registry);
   world.answerDialog = AnswerDialog;
   for (const std::string& failure : options.failures) AddFailure(failure);
@@ -151,6 +170,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
 }
 
 void FinishShellOptions(const ShellOptions& options) {
+  sim::RestoreTerminal();
   StopScreen();
   if (options.svg.empty()) return;
   std::ofstream file(options.svg, std::ios::binary | std::ios::trunc);

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/internet.h"
+#include "platform/keyboard.h"
 #include "platform/output.h"
 #include "platform/registry.h"
 #include "platform/sim/world.h"
@@ -393,6 +394,12 @@ const FailureSwitch kSwitches[] = {
      [](const ProbeSetup&) {
        win::Dword value = 1;
        return win::RegSetValueEx(UserKey(), u"v", win::kRegDword, &value, sizeof value) == 0;
+     }},
+    {"SetConsoleCtrlHandler",
+     [](const ProbeSetup&) {
+       win::CtrlHandler handler = [](win::Dword) -> win::Bool { return 1; };
+       return win::SetConsoleCtrlHandler(handler, 1) != 0 &&
+              win::SetConsoleCtrlHandler(handler, 0) != 0;
      }},
     {"SetConsoleCursorPosition",
      [](const ProbeSetup&) {

@@ -12,6 +12,7 @@
 
 #include "platform/answers.h"
 #include "platform/dialogs.h"
+#include "platform/keyboard.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -121,6 +122,29 @@ struct Failure {
   int fired = 0;         // calls that were made to fail
 };
 
+// One entry of the console input: a code as the console's key reading
+// delivers it (an extended key is two entries), whether Alt was held with
+// it, or instead a control event (Ctrl+C, Ctrl+Break) when `event` is set.
+struct KeyEntry {
+  uint8_t code = 0;
+  bool alt = false;
+  int event = -1;
+};
+
+struct Keyboard {
+  // Scripted keys (--keys, "key:" answers), taken in order. When they run
+  // out the reader gets Esc, and the log says so.
+  std::deque<KeyEntry> keys;
+  // When set, asked for more keys each time the script has run out (a
+  // program that makes its keys as it goes, such as a benchmark).
+  std::function<void()> refill;
+  // Keys come from the terminal on standard input, read in raw mode, instead
+  // of the script; the clock then runs in real time.
+  bool fromTerminal = false;
+  bool altDown = false;  // the key read last was typed with Alt
+  std::vector<win::CtrlHandler> handlers;
+};
+
 struct World {
   Console console;
   std::map<uint64_t, Window> windows;  // by handle number
@@ -169,6 +193,8 @@ struct World {
   // the dialog's controls or result and returns the button that ended it
   // (kIdOk or kIdCancel). Without one, every dialog is cancelled.
   std::function<int(uint64_t dialog)> answerDialog;
+
+  Keyboard keyboard;
 
   std::map<std::string, Failure> failures;
   std::vector<std::string> calls;  // every simulated call, for tests that check one
@@ -227,5 +253,18 @@ bool OpenRegistry(const std::string& path, std::string& error);
 // Plants a value (tests), writing the file.
 void SetRegistryValue(const std::u16string& key, const std::u16string& name, win::Dword type,
                       const std::string& data);
+
+// Reads key names separated by blanks ("F5 1 Up Ctrl+Z Alt+S Esc") into
+// console input entries. False, with `error` naming the first unknown name.
+bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::string& error);
+
+// Delivers a console control event as the system does: on a thread of its
+// own, to the handlers from the most recent on until one returns true. When
+// none does, the process ends, as by the system's default handler.
+void RaiseCtrlEvent(win::Dword event);
+
+// Puts the terminal of standard input back into the mode it had before keys
+// were read from it in raw mode. Raw mode returns with the next key test.
+void RestoreTerminal();
 
 }  // namespace sim

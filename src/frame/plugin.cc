@@ -7,6 +7,7 @@
 #include "commands/pickcolor_function.h"
 #include "commands/ziruroz_command.h"
 #include "commands/ziruroz_function.h"
+#include "editor/paledit_cmd.h"
 #include "frame/autoload.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -20,6 +21,7 @@
 static_assert(noexcept(GetPluginInfo()) && noexcept(InitializePlugin()) && noexcept(ShutdownPlugin(0)) && noexcept(Usage(
     nullptr,
     nullptr)) && noexcept(Help(nullptr)) && noexcept(ziruroz(nullptr)) && noexcept(f_ziruroz(nullptr)) && noexcept(f_pickcolor(nullptr)));
+static_assert(noexcept(paledit(nullptr)));
 
 namespace {
 
