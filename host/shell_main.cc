@@ -1,8 +1,5 @@
 // The shell's program: loads the plug-in, sets up the simulated world from
 // its options, and runs a command line, a batch file or a prompt.
-#include <cstdio>
-#include <cstring>
-#include <iostream>
 #include <string>
 
 #include "host/host.h"
@@ -25,14 +22,13 @@ std::u16string DefaultModulePath() {
 
 int Interactive() {
   host::State& state = host::TheState();
-  std::string line;
+  std::u16string line;
   int result = 0;
   for (;;) {
     host::WriteOut(u"> ");
-    if (!std::getline(std::cin, line)) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (state.echo) state.echo(utf::FromUtf8(line));
-    result = host::RunLine(utf::FromUtf8(line));
+    if (!host::ReadInputLine(line)) break;
+    if (state.echo) state.echo(line);
+    result = host::RunLine(line);
     if (state.exitRequested) return state.exitCode;
   }
   host::WriteOut(u"\r\n");
@@ -46,11 +42,11 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   host::ShellOptions options;
   std::string error;
   if (!host::ParseShellOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", error.c_str());
+    host::WriteErr(utf::FromUtf8("vantor: " + error + "\nTry 'vantor --help'.\n"));
     return 2;
   }
   if (options.help) {
-    std::fputs(host::ShellOptionsHelp(), stdout);
+    host::WriteOut(utf::FromUtf8(host::ShellOptionsHelp()));
     return 0;
   }
   host::ApplyShellOptions(options);

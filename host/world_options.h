@@ -24,6 +24,7 @@ struct ShellOptions {
   std::string wtSession;
   std::string consoleWindow;  // visible, hidden, minimized
   bool noConsole = false;
+  bool wineConsole = false;  // the console behaves as Wine's
   bool gui = false;
   std::string guiViewParent;  // main, self, none, other
   std::string guiWindow;      // visible, hidden

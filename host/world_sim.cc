@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 
 #include "host/dialog_forms.h"
 #include "host/dialog_user.h"
@@ -116,6 +118,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.consoleWindow == "hidden") console.visible = false;
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;
+  if (options.wineConsole) world.console.windowAsRead = world.console.ctrlZAsText = true;
   if (options.ansiCodePage > 0) world.ansiCodePage = static_cast<unsigned>(options.ansiCodePage);
   if (options.clipboardSet) {
     world.clipboard.hasText = true;
@@ -173,6 +176,28 @@ void FinishShellOptions(const ShellOptions& options) {
   std::ofstream file(options.svg, std::ios::binary | std::ios::trunc);
   file << ConsoleSvg(sim::TheWorld().console);
   if (!file.flush()) std::fprintf(stderr, "vantor: can't write \"%s\"\n", options.svg.c_str());
+}
+
+void WriteToStream(bool error, std::u16string_view text) {
+  std::string bytes = utf::ToUtf8(text);
+  FILE* stream = error ? stderr : stdout;
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+bool ReadInputLine(std::u16string& line) {
+  std::string bytes;
+  if (!std::getline(std::cin, bytes)) return false;
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+  line = utf::FromUtf8(bytes);
+  return line != u"\x1A";
+}
+
+bool ReadShellFile(const std::u16string& path, std::string& bytes) {
+  std::ifstream file(utf::ToUtf8(path), std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
 }
 
 }  // namespace host

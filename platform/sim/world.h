@@ -35,6 +35,12 @@ struct Console {
                               0x009CC1, 0xCCCCCC, 0x767676, 0xFF783B, 0x0CC616, 0xD6D661,
                               0x5648E7, 0x9E00B4, 0xA5F1F9, 0xF2F2F2};
   std::vector<Cell> cells = std::vector<Cell>(80 * 300);
+  // How Wine's console differs: a written window rectangle is taken as the
+  // read reports it (right and bottom inside the window), and one that
+  // reaches past the buffer is refused with error 87; a line of Ctrl+Z reads
+  // as its bytes instead of as nothing.
+  bool windowAsRead = false;
+  bool ctrlZAsText = false;
   // Called after every change of cells or colors (the visible console redraws).
   std::function<void()> onChange;
 };

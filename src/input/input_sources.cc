@@ -188,12 +188,23 @@ win::Handle CreateCopyFile(char16_t* path) {
   return file;
 }
 
+// A console line of Ctrl+Z alone, with or without its line end. The
+// system's console reads it as nothing; Wine's hands over these bytes.
+bool IsCtrlZLine(const uint8_t* bytes, win::Dword length) {
+  constexpr uint8_t kCtrlZ = 0x1A;
+  if (length == 0 || bytes[0] != kCtrlZ) return false;
+  return length == 1 || (length == 2 && bytes[1] == '\n') ||
+         (length == 3 && bytes[1] == '\r' && bytes[2] == '\n');
+}
+
 // Copies `file` block by block into `copy` until a read gives nothing or
-// fails; both end the input. Returns 0, or the code of a failed write.
-int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer) {
+// fails, or, from a console, a line of Ctrl+Z alone comes; each ends the
+// input. Returns 0, or the code of a failed write.
+int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer, bool console) {
   for (;;) {
     win::Dword read = 0;
     if (!win::ReadFile(file, buffer, kBlockSize, &read) || read == 0) return 0;
+    if (console && IsCtrlZLine(buffer, read)) return 0;
     win::Dword written = 0;
     if (!win::WriteFile(copy, buffer, read, &written)) return LastFailure();
   }
@@ -214,7 +225,7 @@ int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
     win::DeleteFile(path);
     return win::kErrorNotEnoughMemory;
   }
-  int32_t result = CopyBlocks(text->file, copy, buffer);
+  int32_t result = CopyBlocks(text->file, copy, buffer, console);
   if (result != 0) {
     ReportWithText(text, u"Error writing temp file \"%s\" :\r\n", text->tempPath, result);
     win::CloseHandle(copy);
