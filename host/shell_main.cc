@@ -25,9 +25,10 @@ int Interactive() {
   std::u16string line;
   int result = 0;
   for (;;) {
-    host::WriteOut(u"> ");
-    if (!host::ReadInputLine(line)) break;
-    if (state.echo) state.echo(line);
+    host::PromptRead read = host::ReadPromptLine(u"> ", line);
+    if (read == host::PromptRead::kEnded) break;
+    if (read == host::PromptRead::kDropped) continue;
+    if (read == host::PromptRead::kLine && state.echo) state.echo(line);
     result = host::RunLine(line);
     if (state.exitRequested) return state.exitCode;
   }

@@ -10,6 +10,7 @@
 #include "host/dialog_forms.h"
 #include "host/dialog_user.h"
 #include "host/host.h"
+#include "host/prompt_terminal.h"
 #include "host/screen.h"
 #include "host/world_options.h"
 #include "platform/sim/failure_switches.h"
@@ -166,6 +167,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
       WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
     };
   }
+  // A person at the terminal edits the prompt's line inside the console view.
+  if (setup.draw && isatty(STDIN_FILENO) == 1) StartPromptEditing();
   StartScreen(setup);
 }
 

@@ -92,6 +92,12 @@ bool ReadInputLine(std::u16string& line) {
   return any && line != u"\x1A";
 }
 
+// The system's console edits the line and keeps its history itself.
+PromptRead ReadPromptLine(std::u16string_view prompt, std::u16string& line) {
+  WriteOut(prompt);
+  return ReadInputLine(line) ? PromptRead::kLine : PromptRead::kEnded;
+}
+
 bool ReadShellFile(const std::u16string& path, std::string& bytes) {
   HANDLE file =
       ::CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ,
