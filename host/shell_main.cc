@@ -10,14 +10,14 @@
 
 namespace {
 
-std::u16string DefaultModulePath() {
+std::u16string ModuleOfThisShell() {
   char16_t self[32768];
   win::Dword length = win::GetModuleFileName(nullptr, self, 32768);
   if (length == 0 || length >= 32768) return u"";
   std::u16string path = self;
   size_t slash = path.find_last_of(u"/\\");
   std::u16string directory = slash == std::u16string::npos ? u"" : path.substr(0, slash + 1);
-  return directory + host::ModuleFileName();
+  return host::DefaultModulePath(directory);
 }
 
 int Interactive() {
@@ -56,7 +56,7 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   if (length != 0 && length < 32768) host::TheState().cmdspec = self;
   if (!options.noModule) {
     std::u16string module =
-        options.module.empty() ? DefaultModulePath() : utf::FromUtf8(options.module);
+        options.module.empty() ? ModuleOfThisShell() : utf::FromUtf8(options.module);
     host::LoadPlugin(module);
   }
   int result;

@@ -11,7 +11,9 @@
 
 namespace host {
 
-std::u16string ModuleFileName() { return u"Tinctor.dll"; }
+std::u16string DefaultModulePath(const std::u16string& programDirectory) {
+  return programDirectory + u"Tinctor.dll";
+}
 
 // Every --fail is refused below, with the other options of the simulation.
 bool IsKnownFailure(const std::string& call, std::string& names) {
