@@ -157,6 +157,7 @@ class Form {
     cursor_.clear();
   }
   int width() const { return width_; }
+  int height() const { return height_; }
 
  private:
   // Where the dialog's window lies over the console window, in cells.
@@ -296,8 +297,10 @@ int MessageForm(uint64_t handle) {
   bool yes = true;
   for (;;) {
     form.Frame(dialog.title);
-    for (size_t i = 0; i < lines.size(); ++i) form.Text(2 + static_cast<int>(i), 2, lines[i]);
-    int row = static_cast<int>(lines.size()) + 3;
+    // A text taller than the view is cut; the buttons always show.
+    int shown = std::min(static_cast<int>(lines.size()), form.height() - 5);
+    for (int i = 0; i < shown; ++i) form.Text(2 + i, 2, lines[static_cast<size_t>(i)]);
+    int row = shown + 3;
     if (yesNo) {
       form.Text(row, 2, u"[ Yes ]", kInk, yes ? kFocus : kFace);
       form.Text(row, 10, u"[ No ]", kInk, yes ? kFace : kFocus);

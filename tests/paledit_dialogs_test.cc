@@ -168,13 +168,13 @@ TEST_F(PaleditDialogsTest, LoadingThroughTheOpenDialog) {
   const auto start = Colors();
   Answers("open", {"cancel", dir + "/empty.txt", dir + "/odd.txt", dir + "/missing.ini", "cancel",
                    dir + "/dusk.ini"});
-  Answers("fileinfo", {"ok | name=Mine | show=every", "cancel"});
+  Answers("fileinfo", {"ok | name=Mine | show=every", "cancel", "cancel"});
   std::vector<std::string> status;
   std::vector<win::ColorRef> loaded;
-  ASSERT_EQ(Run("", {"I", "L", "L", "L", "L", "L", "I", "Ctrl+Z"},
+  ASSERT_EQ(Run("", {"I", "L", "L", "L", "L", "I", "L", "I", "Ctrl+Z"},
                 [&](size_t key) {
                   status.push_back(Status());
-                  if (key == 5) loaded = Colors();
+                  if (key == 6) loaded = Colors();
                 }),
             0);
   EXPECT_EQ(CountLogged("open dialog \"Load Ziruroz File:\""), 5);
@@ -183,15 +183,18 @@ TEST_F(PaleditDialogsTest, LoadingThroughTheOpenDialog) {
   // A missing file never leaves the dialog (it must exist); the user cancels.
   EXPECT_TRUE(Logged("open dialog: file not found \"" + dir + "/missing.ini\""));
   EXPECT_EQ(status[4], "");
-  EXPECT_EQ(status[5], "File loaded:  dusk.ini");
+  EXPECT_EQ(status[6], "File loaded:  dusk.ini");
   EXPECT_EQ(loaded[0], 0x26191Cu);  // dusk's #1c1926
-  // The load cleared the texts typed before: the second I shows them empty.
-  int shown = 0;
+  // The cancelled and failed loads kept the text typed before (the second I
+  // shows it); the load cleared it (the third shows none).
+  std::vector<std::string> names;
   for (const std::string& line : world.uiLog)
-    if (line.rfind("  control 1005 Edit ", 0) == 0) ++shown;
-  EXPECT_TRUE(Logged("  control 1005 Edit \"Mine\" limit 1023"));
-  EXPECT_GE(shown, 3);
-  EXPECT_EQ(status[7], "0 / 1");
+    if (line.rfind("  control 1005 Edit ", 0) == 0) names.push_back(line.substr(20));
+  const std::vector<std::string> expected = {"\"\" limit 1023",     "\"Mine\" limit 1023",
+                                             "\"Mine\" limit 1023", "\"Mine\" limit 1023",
+                                             "\"\" limit 1023",     "\"\" limit 1023"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(status[8], "0 / 1");  // the failed loads made no history step
   EXPECT_EQ(Colors(), start);
 }
 

@@ -193,6 +193,11 @@ TEST_F(PaleditTest, TheNoticeAttributeIsReadableOnEveryBackground) {
     EXPECT_EQ(HighlightAttribute(), c.before);
     EXPECT_EQ(console.attributes, c.notice) << std::hex << c.before;
   }
+  // Attributes that cannot be read are not changed, so nothing is to be restored.
+  console.attributes = 0x1F;
+  world.failures["GetConsoleScreenBufferInfo"] = sim::Failure{};
+  EXPECT_EQ(HighlightAttribute(), -1);
+  EXPECT_EQ(console.attributes, 0x1F);
 }
 
 TEST_F(PaleditTest, ContrastForegroundPicksTheFarthestLuminance) {
@@ -257,7 +262,8 @@ TEST_F(PaleditTest, LoadOnTheCommandLine) {
   EXPECT_EQ(console.colors[7], before7);
   EXPECT_EQ(Text(0), std::string(54, ' ') + "File loaded:  partial.txt ");
   EXPECT_EQ(Out(), "");
-  EXPECT_EQ(Run("/D", "Esc"), 0);
+  // /D after a file name replaces it.
+  EXPECT_EQ(Run("no-such-file.txt /D", "Esc"), 0);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(console.colors[i], DefaultZiruroz[i]);
   EXPECT_EQ(Text(0), std::string(57, ' ') + "File loaded:  defaults ");
 }

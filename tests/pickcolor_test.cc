@@ -119,6 +119,18 @@ TEST_F(PickColorRunTest, NoAnswerLeftIsACancel) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "color dialog cancelled"), 2);
 }
 
+// The shell's GUI answers "HWND" with its window, which then owns the dialog.
+TEST_F(PickColorRunTest, TheHostGuiOwnsTheDialog) {
+  std::string log = dir + "/ui.log";
+  testing_support::WriteFile(dir + "/answers.txt", "color: 1,2,3\n");
+  auto result = RunVantor(
+      {"--gui", "--answers", dir + "/answers.txt", "--log", log, "-c", "echo %@PICKCOLOR[,4]"});
+  EXPECT_EQ(result.out, "1,2,3\r\n");
+  std::string dialog = LogLine(Lines(testing_support::ReadFile(log)), "color dialog ");
+  EXPECT_EQ(dialog.rfind("color dialog \"Color\" owner 512 at 433,277 size 454x326", 0), 0u)
+      << dialog;
+}
+
 TEST_F(PickColorRunTest, AnswersFilesAreChecked) {
   std::string answers = dir + "/answers.txt";
   testing_support::WriteFile(answers, "# fine\n\ncolor: red\ncolour: blue\n");

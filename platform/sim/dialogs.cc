@@ -210,14 +210,13 @@ Bool RunFileDialog(OpenFileRecord* request, bool save) {
 }
 
 // Handles the messages that posted or sent messages bring to the controls.
-intptr_t Deliver(uint64_t target, unsigned message, WParam wParam, LParam lParam) {
+intptr_t Deliver(uint64_t target, unsigned message, WParam wParam, LParam) {
   sim::Window* window = Find(target);
   if (window == nullptr) return 0;
   if (message == kEmLimitText && window->className == u"Edit") {
     window->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam);
     return 0;
   }
-  (void)lParam;
   return 0;
 }
 
@@ -342,10 +341,9 @@ intptr_t DialogBoxParam(Module instance, int resourceId, Hwnd owner, DialogProc 
   LogDialog("  control ", handle);
   while (!Find(handle)->ended) {
     int button = AskUser(handle);
-    sim::Window* control = Find(WindowToNumber(GetDlgItem(dialog, button)));
-    LParam from =
-        control == nullptr ? 0 : static_cast<LParam>(WindowToNumber(GetDlgItem(dialog, button)));
-    procedure(dialog, kWmCommand, static_cast<WParam>(button), from);
+    // The command comes from the button pressed (its handle; null for Esc).
+    Hwnd pressed = GetDlgItem(dialog, button);
+    procedure(dialog, kWmCommand, static_cast<WParam>(button), reinterpret_cast<LParam>(pressed));
     DeliverPosted();
     if (!Find(handle)->ended && button != kIdOk) {
       // Nobody is left to press anything: the dialog is closed.
