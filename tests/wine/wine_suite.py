@@ -227,8 +227,12 @@ def Cases(http_port, refused_port):
              ["-c", 'ziruroz /Q /R:"d\u00e4mmerung \u20ac.ini" /SX:"\u00fcber \u20ac.xml"'],
              files={"d\u00e4mmerung \u20ac.ini": EXAMPLES["dusk.ini"]},
              compare_files=("\u00fcber \u20ac.xml",)),
-        # Dialogs (@PICKCOLOR and the file dialogs) and PALEDIT join here, answered
-        # by the same --answers file through vantor.exe's hook, when they land.
+        # @PICKCOLOR's argument errors come before its dialog.
+        *[Case(f"@PICKCOLOR[{a}] is refused", ["-c", f"echo %@PICKCOLOR[{a}]"])
+          for a in ("zzz", "$16", "red,x")],
+        # The dialogs (@PICKCOLOR's color dialog, the file dialogs) and PALEDIT
+        # join here, answered by the same --answers file through a hook in
+        # vantor.exe, when that hook exists.
     ]
 
 
