@@ -95,8 +95,9 @@ TEST_F(PromptTerminalTest, EditingHistoryCompletionAndCtrlC) {
       {"C-c", "File is empty"},
   };
   for (const auto& row : rows) {
-    // The command shows its message a moment before it waits for the line.
-    if (std::string(row.keys) == "C-c") std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Keys typed before the shell is back at its prompt (or before a command
+    // waits for its line) would meet the terminal in line mode.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     Keys(row.keys);
     ASSERT_TRUE(WaitFor(row.shows)) << row.keys << "\n" << Screen();
   }
