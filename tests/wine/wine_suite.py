@@ -230,9 +230,12 @@ def Cases(http_port, refused_port):
         # @PICKCOLOR's argument errors come before its dialog.
         *[Case(f"@PICKCOLOR[{a}] is refused", ["-c", f"echo %@PICKCOLOR[{a}]"])
           for a in ("zzz", "$16", "red,x")],
-        # The dialogs (@PICKCOLOR's color dialog, the file dialogs) and PALEDIT
-        # join here, answered by the same --answers file through a hook in
-        # vantor.exe, when that hook exists.
+        # PALEDIT's help and a wrong option come before its screen.
+        Case("paledit /?", ["-c", "paledit /?"]),
+        Case("paledit with a wrong option", ["-c", "paledit /X"]),
+        # The dialogs (@PICKCOLOR's color dialog, the file dialogs) and a
+        # scripted PALEDIT session join here, answered by the same --answers
+        # file through a hook in vantor.exe, when that hook exists.
     ]
 
 
