@@ -52,6 +52,14 @@ EditResult LineEditor::Press(EditKey key, char16_t character) {
       text_.erase(0, cursor_);
       cursor_ = 0;
       break;
+    case EditKey::kKillWord: {
+      size_t start = cursor_;
+      while (start > 0 && text_[start - 1] == u' ') --start;
+      while (start > 0 && text_[start - 1] != u' ') --start;
+      text_.erase(start, cursor_ - start);
+      cursor_ = start;
+      break;
+    }
     case EditKey::kUp:
       if (browsing_ > 0) Recall(browsing_ - 1);
       break;

@@ -19,9 +19,10 @@ enum class EditKey {
   kBackspace,  // the character before the cursor
   kKillToEnd,
   kKillToStart,
-  kUp,    // an earlier line of the history
-  kDown,  // a later one, and last the line being typed
-  kTab,   // completes the file name before the cursor
+  kKillWord,  // the word before the cursor
+  kUp,        // an earlier line of the history
+  kDown,      // a later one, and last the line being typed
+  kTab,       // completes the file name before the cursor
   kEnter,
   kInterrupt,  // Ctrl+C: drops the line
   kEndOfFile,  // Ctrl+D: ends the shell on an empty line, else deletes

@@ -83,13 +83,14 @@ bool EditKeyOf(const sim::TerminalKey& key, EditKey& edit, char16_t& character) 
     case 10: edit = EditKey::kEnter; return true;
     case 8: edit = EditKey::kBackspace; return true;
     case 9: edit = EditKey::kTab; return true;
-    case 1: edit = EditKey::kHome; return true;          // Ctrl+A
-    case 5: edit = EditKey::kEnd; return true;           // Ctrl+E
-    case 2: edit = EditKey::kLeft; return true;          // Ctrl+B
-    case 6: edit = EditKey::kRight; return true;         // Ctrl+F
-    case 4: edit = EditKey::kEndOfFile; return true;     // Ctrl+D
-    case 11: edit = EditKey::kKillToEnd; return true;    // Ctrl+K
-    case 21: edit = EditKey::kKillToStart; return true;  // Ctrl+U
+    case 1: edit = EditKey::kHome; return true;        // Ctrl+A
+    case 5: edit = EditKey::kEnd; return true;         // Ctrl+E
+    case 2: edit = EditKey::kLeft; return true;        // Ctrl+B
+    case 6: edit = EditKey::kRight; return true;       // Ctrl+F
+    case 4: edit = EditKey::kEndOfFile; return true;   // Ctrl+D
+    case 11: edit = EditKey::kKillToEnd; return true;  // Ctrl+K
+    case 21: edit = EditKey::kKillToStart; return true;
+    case 23: edit = EditKey::kKillWord; return true;  // Ctrl+U
     default: break;
   }
   if (key.character < 0x20 || key.character == 0x7F || key.character > 0xFFFF) return false;

@@ -20,11 +20,11 @@ using host::LineEditor;
 // Returns the result of the last key.
 EditResult Type(LineEditor& editor, const std::string& keys) {
   static const std::map<std::string, EditKey> names = {
-      {"Left", EditKey::kLeft},       {"Right", EditKey::kRight}, {"Home", EditKey::kHome},
-      {"End", EditKey::kEnd},         {"Del", EditKey::kDelete},  {"BS", EditKey::kBackspace},
-      {"Up", EditKey::kUp},           {"Down", EditKey::kDown},   {"C-k", EditKey::kKillToEnd},
-      {"C-u", EditKey::kKillToStart}, {"Enter", EditKey::kEnter}, {"C-c", EditKey::kInterrupt},
-      {"C-d", EditKey::kEndOfFile},   {"Tab", EditKey::kTab},
+      {"Left", EditKey::kLeft},       {"Right", EditKey::kRight},   {"Home", EditKey::kHome},
+      {"End", EditKey::kEnd},         {"Del", EditKey::kDelete},    {"BS", EditKey::kBackspace},
+      {"Up", EditKey::kUp},           {"Down", EditKey::kDown},     {"C-k", EditKey::kKillToEnd},
+      {"C-u", EditKey::kKillToStart}, {"C-w", EditKey::kKillWord},  {"Enter", EditKey::kEnter},
+      {"C-c", EditKey::kInterrupt},   {"C-d", EditKey::kEndOfFile}, {"Tab", EditKey::kTab},
   };
   EditResult result = EditResult::kEditing;
   std::u16string text = utf::FromUtf8(keys);
@@ -65,6 +65,8 @@ TEST(LineEditorTest, EditingKeys) {
       {"echo hi<Left><Left><C-u>", "|hi"},
       {"echo héllo ☺", "echo héllo ☺|"},
       {"ab<Left><C-d>", "a|"},
+      {"echo one two  <C-w>", "echo one |"},
+      {"echo one two<Left><Left><C-w>", "echo one |wo"},
       {"echo\t\x01x", "echox|"},  // control characters are not typed in
   };
   for (const auto& test : cases) {
