@@ -95,6 +95,7 @@ const char* ShellOptionsHelp() {
          "  --no-console            the console buffer cannot be opened\n"
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
+         "  --largest-source BYTES  the largest source (default 4 GiB less one byte)\n"
          "  --answers FILE          scripted user answers, one a line\n"
          "  --log FILE              log what the user interface showed\n"
          "  --fail CALL[:SKIP[:TIMES]][=ERROR]  make a platform call fail\n"
@@ -148,7 +149,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                TakeValue(argc, argv, i, "--gui-title-lag", options.guiTitleLag, error) ||
                TakeValue(argc, argv, i, "--svg", options.svg, error) ||
                TakeValue(argc, argv, i, "--answers", options.answers, error) ||
-               TakeValue(argc, argv, i, "--log", options.log, error)) {
+               TakeValue(argc, argv, i, "--log", options.log, error) ||
+               TakeValue(argc, argv, i, "--largest-source", options.largestSource, error)) {
     } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
       options.hostVersionSet = true;
     } else if (TakeValue(argc, argv, i, "--clipboard", options.clipboard, error)) {
@@ -184,6 +186,10 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
   if (error.empty() && !options.guiWindow.empty() && options.guiWindow != "visible" &&
       options.guiWindow != "hidden")
     error = "--gui-window takes visible or hidden";
+  uint64_t largest = 0;
+  if (error.empty() && !options.largestSource.empty() &&
+      (!ReadWhole(options.largestSource, largest) || largest > 0xFFFFFFFFu))
+    error = "--largest-source takes a number of bytes below 4 GiB";
   uint64_t lag = 0;
   if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
       !ReadWhole(options.guiTitleLag, lag))

@@ -32,6 +32,7 @@ struct ShellOptions {
   std::string svg;        // picture of the console window at the end
   bool noScreen = false;  // streams even on a terminal
   int ansiCodePage = 0;
+  std::string largestSource;  // bytes
   std::string clipboard;
   bool clipboardSet = false;
   std::string answers;

@@ -84,6 +84,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;
   if (options.ansiCodePage > 0) world.ansiCodePage = static_cast<unsigned>(options.ansiCodePage);
+  if (!options.largestSource.empty()) world.largestSource = std::stoull(options.largestSource);
   if (options.clipboardSet) {
     world.clipboard.hasText = true;
     world.clipboard.text = utf::FromUtf8(options.clipboard);

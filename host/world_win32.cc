@@ -13,10 +13,10 @@ std::u16string ModuleFileName() { return u"Tinctor.dll"; }
 void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
                    !options.consoleWindow.empty() || options.noConsole ||
-                   options.ansiCodePage != 0 || options.clipboardSet || !options.answers.empty() ||
-                   !options.log.empty() || !options.failures.empty() ||
-                   !options.guiWindow.empty() || !options.guiTitleLag.empty() ||
-                   options.guiRedrawFails || !options.svg.empty();
+                   options.ansiCodePage != 0 || !options.largestSource.empty() ||
+                   options.clipboardSet || !options.answers.empty() || !options.log.empty() ||
+                   !options.failures.empty() || !options.guiWindow.empty() ||
+                   !options.guiTitleLag.empty() || options.guiRedrawFails || !options.svg.empty();
   if (simulated) {
     std::fputs("vantor: the simulated world's options are not available on Windows\n", stderr);
     std::exit(2);

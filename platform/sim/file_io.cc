@@ -370,4 +370,6 @@ Bool DeleteFile(const char16_t* path) {
   return !Fails(unlink(utf::ToUtf8(path).c_str()));
 }
 
+uint64_t LargestSourceSize() { return sim::TheWorld().largestSource; }
+
 }  // namespace win

@@ -86,9 +86,17 @@ int OpenForReading(SourceText* text, const char16_t* path, win::Dword attributes
   return 0;
 }
 
+void ReportTooBig(const SourceText* text) {
+  if (Reporting(text)) ReportError(u"File is way too big!\r\n");
+}
+
 int OpenDownload(SourceText* text, const char16_t* url) {
   char16_t path[kPathCapacity];
   int result = DownloadToTempFile(url, path);
+  if (result == win::kErrorFileTooLarge) {
+    ReportTooBig(text);
+    return result;
+  }
   if (result != 0) {
     ReportWithText(text, u"Error fetching \"%s\" :\r\n", url, result);
     return result;
@@ -186,11 +194,17 @@ win::Handle CreateCopyFile(char16_t* path) {
 }
 
 // Copies `file` block by block into `copy` until a read gives nothing or
-// fails; both end the input. Returns 0, or the code of a failed write.
+// fails; both end the input. Returns 0, the code of a failed write, or
+// kErrorFileTooLarge as soon as the copy would grow past the largest source,
+// so that an endless input cannot fill the disk.
 int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer) {
+  const uint64_t largest = win::LargestSourceSize();
+  uint64_t total = 0;
   for (;;) {
     win::Dword read = 0;
     if (!win::ReadFile(file, buffer, kBlockSize, &read) || read == 0) return 0;
+    total += read;
+    if (total > largest) return win::kErrorFileTooLarge;
     win::Dword written = 0;
     if (!win::WriteFile(copy, buffer, read, &written)) return LastFailure();
   }
@@ -212,6 +226,11 @@ int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
     return win::kErrorNotEnoughMemory;
   }
   int32_t result = CopyBlocks(text->file, copy, buffer);
+  if (result == win::kErrorFileTooLarge) {
+    ReportTooBig(text);
+    win::CloseHandle(copy);
+    return result;
+  }
   if (result != 0) {
     ReportWithText(text, u"Error writing temp file \"%s\" :\r\n", text->tempPath, result);
     win::CloseHandle(copy);
@@ -299,21 +318,23 @@ class Download {
   }
 
  private:
-  // A failed read ends the transfer; a failed write does not, but fails it.
-  // The first failure's code is the result.
+  // The first failed read or write ends the transfer and is its result; so
+  // does a body larger than the largest source (kErrorFileTooLarge), which
+  // is never written whole: an endless body must neither fill the disk nor
+  // keep the transfer going.
   int32_t CopyBody(win::Handle file) {
     transferring_ = true;
+    const uint64_t largest = win::LargestSourceSize();
+    uint64_t total = 0;
     uint8_t block[kBlockSize];
-    int32_t result = 0;
     for (;;) {
       win::Dword read = 0;
-      if (!win::InternetReadFile(request_, block, kBlockSize, &read)) {
-        if (result == 0) result = LastFailure();
-        return result;
-      }
-      if (read == 0) return result;
+      if (!win::InternetReadFile(request_, block, kBlockSize, &read)) return LastFailure();
+      if (read == 0) return 0;
+      total += read;
+      if (total > largest) return win::kErrorFileTooLarge;
       win::Dword written = 0;
-      if (!win::WriteFile(file, block, read, &written) && result == 0) result = LastFailure();
+      if (!win::WriteFile(file, block, read, &written)) return LastFailure();
     }
   }
 
@@ -354,8 +375,9 @@ int OpenSourceText(uint32_t options, SourceText* text, const char16_t* sourceNam
   }
   if (information.nFileSizeHigh == 0 && information.nFileSizeLow == 0)
     return Fail(text, kSourceEmpty);  // the caller reports it
-  if (information.nFileSizeHigh != 0) {
-    if (Reporting(text)) ReportError(u"File is way too big!\r\n");
+  if ((uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow) >
+      win::LargestSourceSize()) {
+    ReportTooBig(text);
     return Fail(text, win::kErrorFileTooLarge);
   }
   text->size = information.nFileSizeLow;
