@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/arguments.h"
 #include "color/color_value.h"
-#include "frame/arguments.h"
 
 namespace {
 
@@ -61,18 +61,21 @@ void TimeFormatting() {
   char16_t buffer[32];
   for (uint32_t format = 0; format < 6; ++format) {
     Report(labels[format], NanosecondsPerCall([&] {
-             sink = FormatColor(colors[format], buffer, format) + buffer[1];
+             sink =
+                 FormatColor(colors[format], buffer, static_cast<ColorFormat>(format)) + buffer[1];
            }));
   }
 }
 
 void TimeSplitting() {
   const char16_t* command = u"/C1:red /C9=#3333ff /R:\"c:\\schemes\\my scheme.ini\" /S:out.ini /Q";
-  Report("SplitArguments ZIRUROZ line (flags 5)",
-         NanosecondsPerCall([&] { sink = SplitArguments(5, command); }));
+  Report("SplitArguments ZIRUROZ line (flags 5)", NanosecondsPerCall([&] {
+           sink = SplitArguments(SplitFlags::kWhiteSpace | SplitFlags::kSwitches, command);
+         }));
   const char16_t* function = u"12, 3";
-  Report("SplitArguments @ZIRUROZ line (flags 0x82)",
-         NanosecondsPerCall([&] { sink = SplitArguments(0x82, function); }));
+  Report("SplitArguments @ZIRUROZ line (flags 0x82)", NanosecondsPerCall([&] {
+           sink = SplitArguments(SplitFlags::kComma | SplitFlags::kUpperCase, function);
+         }));
 }
 
 }  // namespace

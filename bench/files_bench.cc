@@ -32,7 +32,7 @@ double LoadsPerSecond(const std::u16string& path, double budget) {
   double elapsed = 0;
   do {
     for (int i = 0; i < 100; ++i) {
-      if (LoadZiruroz(path.c_str(), &colors, NoSuccessMessage) != 0) return 0;
+      if (LoadZiruroz(path.c_str(), &colors, ZirurozFlags::kNoSuccessMessage) != 0) return 0;
     }
     calls += 100;
     elapsed = Seconds(Clock::now() - start);
@@ -44,15 +44,15 @@ void TimeFormats(const std::string& dir) {
   ZirurozInfo info{u"Bench", u"Tinctor", u"https://example.invalid/", u"Free", 0x07};
   struct Case {
     const char* label;
-    uint32_t format;
+    ZirurozFormat format;
     const char* name;
-  } cases[] = {{"text", FormatText, "bench.txt"},
-               {"INI", FormatIni, "bench.ini"},
-               {"XML property list", FormatPlist, "bench.itermcolors"}};
+  } cases[] = {{"text", ZirurozFormat::kText, "bench.txt"},
+               {"INI", ZirurozFormat::kIni, "bench.ini"},
+               {"XML property list", ZirurozFormat::kPlist, "bench.itermcolors"}};
   for (const Case& c : cases) {
     std::u16string path = utf::FromUtf8(dir + "/" + c.name);
-    if (SaveZiruroz(c.format, &DefaultZiruroz, path.c_str(), NoSuccessMessage | Overwrite, &info) !=
-        0) {
+    if (SaveZiruroz(c.format, &DefaultZiruroz, path.c_str(),
+                    ZirurozFlags::kNoSuccessMessage | ZirurozFlags::kOverwrite, &info) != 0) {
       std::printf("saving %s failed\n", c.name);
       continue;
     }
@@ -88,7 +88,7 @@ void TimeLargeText(const std::string& dir) {
   for (int run = 0; run < 3; ++run) {
     ZirurozColors colors{};
     Clock::time_point start = Clock::now();
-    int result = LoadZiruroz(wide.c_str(), &colors, NoSuccessMessage);
+    int result = LoadZiruroz(wide.c_str(), &colors, ZirurozFlags::kNoSuccessMessage);
     double seconds = Seconds(Clock::now() - start);
     if (result != 0) std::printf("loading the large file failed\n");
     best = std::min(best, seconds);

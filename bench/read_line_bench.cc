@@ -13,7 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "input/input_sources.h"
 #include "input/source_text.h"
+#include "input/text_decoding.h"
 #include "platform/utf.h"
 
 namespace {

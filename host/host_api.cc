@@ -1,12 +1,13 @@
 // The ten functions the shell exports to its plug-ins.
+#include "platform/host_api.h"
+
 #include <cstdarg>
 #include <string>
 
-#include "frame/wide_format.h"
 #include "host/host.h"
-#include "host/vantor_api.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/wide_format.h"
 #include "platform/window.h"
 
 namespace {

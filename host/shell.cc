@@ -3,11 +3,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "frame/wide_format.h"
 #include "host/host.h"
 #include "platform/files.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
 #include "platform/utf.h"
+#include "platform/wide_format.h"
 
 namespace host {
 
@@ -16,24 +17,6 @@ namespace {
 State* g_state = nullptr;
 
 constexpr size_t kArgumentCapacity = 8192;
-
-using CommandExport = int(PLAT_STDCALL*)(char16_t*);
-using InfoExport = void*(PLAT_STDCALL*)();
-using InitExport = int(PLAT_STDCALL*)();
-using ShutdownExport = int(PLAT_STDCALL*)(int);
-using UsageExport = int(PLAT_STDCALL*)(const char16_t*, char16_t*);
-using HelpExport = int(PLAT_STDCALL*)(const char16_t*);
-
-// What the module's plug-in record holds first: six texts, three numbers.
-struct InfoRecord {
-  const char16_t* name;
-  const char16_t* author;
-  const char16_t* email;
-  const char16_t* webPage;
-  const char16_t* description;
-  const char16_t* implements;
-  uint32_t major, minor, build;
-};
 
 std::u16string Lower(std::u16string text) {
   for (char16_t& c : text)
@@ -107,7 +90,7 @@ bool CallFunction(const std::u16string& name, const std::u16string& arguments,
   }
   std::u16string buffer = arguments;
   buffer.resize(kArgumentCapacity, 0);
-  int code = reinterpret_cast<CommandExport>(it->second)(buffer.data());
+  int code = reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.data());
   if (code != 0) return false;
   result = buffer.c_str();
   return true;
@@ -143,11 +126,11 @@ int RunHelp(const std::u16string& word) {
   }
   char16_t usage[1024] = {0};
   int known = 0;
-  if (reinterpret_cast<UsageExport>(plugin.usage)(word.c_str(), usage) != 0) {
+  if (reinterpret_cast<plugin_api::UsageFunction>(plugin.usage)(word.c_str(), usage) != 0) {
     WriteOut(std::u16string(usage) + u"\r\n");
     known = 1;
   }
-  if (reinterpret_cast<HelpExport>(plugin.help)(word.c_str()) != 0) known = 1;
+  if (reinterpret_cast<plugin_api::HelpFunction>(plugin.help)(word.c_str()) != 0) known = 1;
   if (!known) {
     WriteErr(u"No help for \"" + word + u"\"\r\n");
     return 1;
@@ -280,24 +263,26 @@ bool LoadPlugin(const std::u16string& path) {
     WriteErr(u"Can't load the plug-in \"" + path + u"\"\r\n");
     return false;
   }
-  auto info = reinterpret_cast<InfoExport>(win::GetProcAddress(module, "GetPluginInfo"));
-  auto init = reinterpret_cast<InitExport>(win::GetProcAddress(module, "InitializePlugin"));
+  auto info = reinterpret_cast<plugin_api::GetPluginInfoFunction>(
+      win::GetProcAddress(module, "GetPluginInfo"));
+  auto init = reinterpret_cast<plugin_api::InitializePluginFunction>(
+      win::GetProcAddress(module, "InitializePlugin"));
   if (info == nullptr || init == nullptr) {
     WriteErr(u"\"" + path + u"\" is not a plug-in\r\n");
     win::FreeLibrary(module);
     return false;
   }
-  const InfoRecord* record = static_cast<const InfoRecord*>(info());
+  const PluginInfoRecord* record = info();
   if (init() != 0) {
     win::FreeLibrary(module);
     return false;
   }
   plugin.module = module;
-  plugin.name = record->name;
+  plugin.name = record->Name;
   plugin.usage = win::GetProcAddress(module, "Usage");
   plugin.help = win::GetProcAddress(module, "Help");
   plugin.shutdown = win::GetProcAddress(module, "ShutdownPlugin");
-  std::u16string list = record->implements;
+  std::u16string list = record->Implements;
   size_t start = 0;
   while (start <= list.size()) {
     size_t comma = list.find(u',', start);
@@ -314,7 +299,8 @@ bool LoadPlugin(const std::u16string& path) {
 void UnloadPlugin() {
   Plugin& plugin = TheState().plugin;
   if (plugin.module == nullptr) return;
-  if (plugin.shutdown != nullptr) reinterpret_cast<ShutdownExport>(plugin.shutdown)(0);
+  if (plugin.shutdown != nullptr)
+    reinterpret_cast<plugin_api::ShutdownPluginFunction>(plugin.shutdown)(0);
   win::FreeLibrary(plugin.module);
   plugin = Plugin();
 }
@@ -348,7 +334,7 @@ int RunLine(const std::u16string& line) {
   if (it != state.plugin.words.end() && name[0] != u'@') {
     std::u16string buffer = rest;
     buffer.resize(std::max(kArgumentCapacity, rest.size() + 1), 0);
-    return reinterpret_cast<CommandExport>(it->second)(buffer.data());
+    return reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.data());
   }
   WriteErr(u"Unknown command \"" + word + u"\"\r\n");
   return 1;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/host.h"
-#include "host/vantor_api.h"
 #include "host/world_options.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
 #include "platform/utf.h"
 

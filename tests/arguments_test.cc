@@ -1,4 +1,4 @@
-#include "frame/arguments.h"
+#include "base/arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,13 @@
 
 namespace {
 
+constexpr SplitFlags kSwitchesAndBlanks = SplitFlags::kWhiteSpace | SplitFlags::kSwitches;
+
 class ArgumentsTest : public testing_support::WorldTest {
  protected:
   // The arguments as UTF-8, an empty argument as "<empty>".
   std::vector<std::string> Split(uint32_t flags, const std::u16string& text) {
-    int count = SplitArguments(flags, text.c_str());
+    int count = SplitArguments(static_cast<SplitFlags>(flags), text.c_str());
     std::vector<std::string> args;
     for (int i = 0; i < count; ++i) {
       if (ArgValues[i] == nullptr) {
@@ -69,7 +71,7 @@ TEST_F(ArgumentsTest, SplitsByTheRulesOfEachFlagWord) {
 }
 
 TEST_F(ArgumentsTest, ArgumentsLieOneAfterAnotherInTheBuffer) {
-  ASSERT_EQ(SplitArguments(5, u"ab cd"), 2);
+  ASSERT_EQ(SplitArguments(kSwitchesAndBlanks, u"ab cd"), 2);
   EXPECT_EQ(ArgValues[0], &ArgBuffer[0]);
   EXPECT_EQ(ArgValues[1], &ArgBuffer[3]);
   EXPECT_EQ(ArgBuffer[2], 0);
@@ -77,21 +79,21 @@ TEST_F(ArgumentsTest, ArgumentsLieOneAfterAnotherInTheBuffer) {
 }
 
 TEST_F(ArgumentsTest, NullTextLeavesTheTableAlone) {
-  ASSERT_EQ(SplitArguments(5, u"keep"), 1);
-  EXPECT_EQ(SplitArguments(5, nullptr), -1);
+  ASSERT_EQ(SplitArguments(kSwitchesAndBlanks, u"keep"), 1);
+  EXPECT_EQ(SplitArguments(kSwitchesAndBlanks, nullptr), -1);
   EXPECT_EQ(ArgCount, 1);
   EXPECT_EQ(std::u16string(ArgValues[0]), u"keep");
 }
 
 TEST_F(ArgumentsTest, BufferOverflowIsReportedAndEmptiesTheTable) {
   std::u16string text(8192, u'x');  // the last one would go into the buffer's last position
-  EXPECT_EQ(SplitArguments(5, text.c_str()), -1);
+  EXPECT_EQ(SplitArguments(kSwitchesAndBlanks, text.c_str()), -1);
   EXPECT_EQ(ArgCount, 0);
   EXPECT_EQ(Err(), "Tinctor plugin: Buffer overflow: b = 8191, MAX_ARG_LEN = 8192 \r\n");
 
   ClearOutput();
   std::u16string fits(8191, u'x');
-  EXPECT_EQ(SplitArguments(5, fits.c_str()), 1);
+  EXPECT_EQ(SplitArguments(kSwitchesAndBlanks, fits.c_str()), 1);
   EXPECT_EQ(ArgLengths[0], 8191);
   EXPECT_EQ(Err(), "");
 }
@@ -99,7 +101,7 @@ TEST_F(ArgumentsTest, BufferOverflowIsReportedAndEmptiesTheTable) {
 TEST_F(ArgumentsTest, ArgumentsBeyondTheTableAreDroppedSilently) {
   std::u16string text;
   for (int i = 0; i < 1100; ++i) text += u"a ";
-  EXPECT_EQ(SplitArguments(5, text.c_str()), 1024);
+  EXPECT_EQ(SplitArguments(kSwitchesAndBlanks, text.c_str()), 1024);
   EXPECT_EQ(ArgCount, 1024);
   EXPECT_EQ(Err(), "");
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/paths.h"
 #include "frame/plugin.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"

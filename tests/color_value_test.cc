@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "frame/text.h"
+#include "base/text.h"
 #include "platform/utf.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::string Utf8(const std::u16string& text) { return utf::ToUtf8(text); }
 
 std::string Format(win::ColorRef color, uint32_t format) {
   char16_t buffer[32];
-  EXPECT_EQ(FormatColor(color, buffer, format), 0);
+  EXPECT_EQ(FormatColor(color, buffer, static_cast<ColorFormat>(format)), 0);
   return Utf8(buffer);
 }
 
@@ -142,7 +142,7 @@ TEST(ColorValueTest, FormatsInEverySixForms) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Format(c.color, c.format), c.expected) << std::hex << c.color << " " << c.format;
-  EXPECT_EQ(FormatColor(0, nullptr, 0), -1);
+  EXPECT_EQ(FormatColor(0, nullptr, ColorFormat::kHexSix), -1);
 }
 
 TEST(ColorValueTest, ValueToNamePrefersTheFirstEntry) {
@@ -232,7 +232,7 @@ TEST(NamedColorsTest, KnownValuesAndStoredSpellings) {
 TEST(NamedColorsTest, EveryValueRoundTripsThroughItsName) {
   for (const NamedColor& entry : NamedColorTable) {
     char16_t text[32];
-    ASSERT_EQ(FormatColor(SwapRedBlue(entry.value), text, NameOrHexSix), 0);
+    ASSERT_EQ(FormatColor(SwapRedBlue(entry.value), text, ColorFormat::kNameOrHexSix), 0);
     EXPECT_EQ(ParseColorValue(text), entry.value) << Utf8(text);
     EXPECT_EQ(ParseColorValue(entry.name), entry.value) << Utf8(entry.name);
   }
@@ -263,7 +263,7 @@ TEST(NamedColorsTest, DefaultZirurozIsStoredAsColorRefs) {
   const char* expected[16] = {"#000000", "#000099", "#009900", "#009999", "#990000", "#990099",
                               "#996600", "#cccccc", "#666666", "#3333ff", "#00ff00", "#00ffff",
                               "#ff0000", "#ff00ff", "#ffff00", "#ffffff"};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(Format(DefaultZiruroz[i], HexSix), expected[i]) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Format(DefaultZiruroz[i], 0), expected[i]) << i;
   EXPECT_EQ(DefaultZiruroz[1], 0x00990000u);
   EXPECT_EQ(DefaultZiruroz[6], 0x00006699u);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/module_state.h"
 #include "frame/plugin.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"

@@ -1,3 +1,5 @@
+#include "input/encoding_detection.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,6 +7,7 @@
 #include <vector>
 
 #include "input/source_text.h"
+#include "input/text_decoding.h"
 
 using namespace std::string_literals;
 

@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame/messages.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "input/text_decoding.h"
 #include "platform/files.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"

@@ -60,7 +60,7 @@ TEST_F(ListingTest, ListingLinesStandInTheCurrentAttribute) {
 
   OutputIntoConsole();
   console.attributes = 0x1E;
-  PrintZirurozListing(colors, 0);
+  PrintZirurozListing(colors, ColorFormat::kHexSix);
   for (int line = 0; line < 16; ++line) {
     std::string expected = line == 4 ? "Color 4  :  #ff0000" : formatZero[line];
     EXPECT_EQ(Text(line), expected + std::string(80 - expected.size(), ' '));
@@ -73,7 +73,7 @@ TEST_F(ListingTest, ListingLinesStandInTheCurrentAttribute) {
   for (const Case& c : cases) {
     console.cells.assign(console.cells.size(), sim::Cell{});
     console.cursor = {0, 0};
-    PrintZirurozListing(colors, c.format);
+    PrintZirurozListing(colors, static_cast<ColorFormat>(c.format));
     std::string text = c.text;
     EXPECT_EQ(Text(c.line, 0, static_cast<int>(text.size()) + 1), text + " ") << c.format;
   }

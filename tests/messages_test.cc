@@ -1,7 +1,8 @@
-#include "frame/messages.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
 #include "platform/utf.h"
 #include "tests/test_support.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/module_state.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 #include "tests/test_support.h"

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/module_state.h"
 #include "frame/plugin.h"
 #include "platform/utf.h"
 

@@ -1,3 +1,5 @@
+#include "input/text_decoding.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/text.h"
+#include "base/text.h"
+#include "input/codepage_tables.h"
+#include "input/encoding_detection.h"
 #include "input/source_text.h"
 #include "test_support.h"
 

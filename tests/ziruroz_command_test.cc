@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "host/screen.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"

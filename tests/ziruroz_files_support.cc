@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "input/encoding_detection.h"
+#include "input/text_decoding.h"
 #include "platform/utf.h"
 #include "tests/test_support.h"
 

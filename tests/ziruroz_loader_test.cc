@@ -38,7 +38,7 @@ TEST_F(ZirurozLoaderTest, FixturesInEveryFormatAndEncoding) {
       ClearOutput();
       ZirurozColors colors = AllAbsent();
       std::u16string path = utf::FromUtf8(files_support::FixturePath(name));
-      EXPECT_EQ(LoadZiruroz(path.c_str(), &colors, 0), 0);
+      EXPECT_EQ(LoadZiruroz(path.c_str(), &colors, ZirurozFlags::kNone), 0);
       EXPECT_EQ(ColorsText(colors), expected);
       EXPECT_EQ(Out(), "Loaded 16 colors from \"" + name + "\".\r\n");
       EXPECT_EQ(Err(), "");
@@ -53,28 +53,31 @@ TEST_F(ZirurozLoaderTest, ResultsAndMessages) {
   struct Case {
     const char* what;
     std::string bytes;  // the file's contents; no file for "missing"
-    uint32_t flags;
+    ZirurozFlags flags;
     int result;
     const char* out;   // %s: the file name
     const char* err;   // %s: the path as passed
     FoundSet defined;  // entries that are not AbsentColor afterwards
   } cases[] = {
-      {"one color, incomplete allowed", "Color 3 : #123456\n", AllowIncomplete, 0,
+      {"one color, incomplete allowed", "Color 3 : #123456\n", ZirurozFlags::kAllowIncomplete, 0,
        "Loaded 1 color from \"%s\".\r\n", "", 0x8},
-      {"one color", "Color 3 : #123456\n", 0, 1, "",
+      {"one color", "Color 3 : #123456\n", ZirurozFlags::kNone, 1, "",
        "Tinctor plugin: Not all colors were found in \"%s\"\r\n", 0},
-      {"one color, quiet", "Color 3 : #123456\n", NoErrorMessages, 1, "", "", 0},
+      {"one color, quiet", "Color 3 : #123456\n", ZirurozFlags::kNoErrorMessages, 1, "", "", 0},
       {"two colors, no success message", "color 1 : red\ncolor 2 : lime\n",
-       AllowIncomplete | NoSuccessMessage, 0, "", "", 0x6},
-      {"sixteen, each twice", sixteenTwice, 0, 0, "Loaded 16 colors from \"%s\".\r\n", "", 0xFFFF},
-      {"empty", "", 0, 1, "", "Tinctor plugin: File is empty: \"%s\"\r\n", 0},
-      {"empty, quiet", "", NoErrorMessages, 1, "", "", 0},
-      {"blank lines", "\r\n  \r\n\t\n", 0, 1, "", "Tinctor plugin: Unknown file type: \"%s\"\r\n",
-       0},
-      {"blank lines, quiet", "\n\n", NoErrorMessages | AllowIncomplete, 1, "", "", 0},
-      {"no color found", "color 1 : #nothex\n", AllowIncomplete, 1, "",
+       ZirurozFlags::kAllowIncomplete | ZirurozFlags::kNoSuccessMessage, 0, "", "", 0x6},
+      {"sixteen, each twice", sixteenTwice, ZirurozFlags::kNone, 0,
+       "Loaded 16 colors from \"%s\".\r\n", "", 0xFFFF},
+      {"empty", "", ZirurozFlags::kNone, 1, "", "Tinctor plugin: File is empty: \"%s\"\r\n", 0},
+      {"empty, quiet", "", ZirurozFlags::kNoErrorMessages, 1, "", "", 0},
+      {"blank lines", "\r\n  \r\n\t\n", ZirurozFlags::kNone, 1, "",
+       "Tinctor plugin: Unknown file type: \"%s\"\r\n", 0},
+      {"blank lines, quiet", "\n\n",
+       ZirurozFlags::kNoErrorMessages | ZirurozFlags::kAllowIncomplete, 1, "", "", 0},
+      {"no color found", "color 1 : #nothex\n", ZirurozFlags::kAllowIncomplete, 1, "",
        "Tinctor plugin: No colors found in \"%s\"\r\n", 0},
-      {"no color found, quiet", "color 1 : #nothex\n", NoErrorMessages, 1, "", "", 0},
+      {"no color found, quiet", "color 1 : #nothex\n", ZirurozFlags::kNoErrorMessages, 1, "", "",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,14 +98,16 @@ TEST_F(ZirurozLoaderTest, ResultsAndMessages) {
   }
   std::u16string path = Write("x.txt", sixteenTwice);
   ZirurozColors colors{};
-  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors, NoSuccessMessage), 0);
+  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors, ZirurozFlags::kNoSuccessMessage), 0);
   EXPECT_EQ(colors[7], 0x00FF0000u);  // the last definition wins
 }
 
 TEST_F(ZirurozLoaderTest, OneColorLoadedIsStoredAsColorRef) {
   std::u16string path = Write("one.txt", "Color 3 : #123456\n");
   ZirurozColors colors{};
-  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors, AllowIncomplete | NoSuccessMessage), 0);
+  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors,
+                        ZirurozFlags::kAllowIncomplete | ZirurozFlags::kNoSuccessMessage),
+            0);
   ZirurozColors expected = AllAbsent();
   expected[3] = 0x00563412;
   EXPECT_EQ(ColorsText(colors), ColorsText(expected));
@@ -113,30 +118,32 @@ TEST_F(ZirurozLoaderTest, Defaults) {
   for (const char16_t* name : names) {
     ClearOutput();
     ZirurozColors colors = AllAbsent();
-    EXPECT_EQ(LoadZiruroz(name, &colors, 0), 0);
+    EXPECT_EQ(LoadZiruroz(name, &colors, ZirurozFlags::kNone), 0);
     EXPECT_EQ(ColorsText(colors), ColorsText(DefaultZiruroz));
     EXPECT_EQ(Out(), "Loaded 16 colors from \"defaults\".\r\n");
   }
   ClearOutput();
   ZirurozColors colors{};
-  EXPECT_EQ(LoadZiruroz(u"<defaults>", &colors, NoSuccessMessage | NoErrorMessages), 0);
+  EXPECT_EQ(LoadZiruroz(u"<defaults>", &colors,
+                        ZirurozFlags::kNoSuccessMessage | ZirurozFlags::kNoErrorMessages),
+            0);
   EXPECT_EQ(Out() + Err(), "");
-  EXPECT_EQ(LoadZiruroz(u"<defaults>x", &colors, NoErrorMessages), 1);
+  EXPECT_EQ(LoadZiruroz(u"<defaults>x", &colors, ZirurozFlags::kNoErrorMessages), 1);
 }
 
 TEST_F(ZirurozLoaderTest, MissingFileAndNullArguments) {
   ZirurozColors colors{};
   std::u16string missing = utf::FromUtf8(dir + "/missing.ini");
-  EXPECT_EQ(LoadZiruroz(missing.c_str(), &colors, 0), 1);
+  EXPECT_EQ(LoadZiruroz(missing.c_str(), &colors, ZirurozFlags::kNone), 1);
   EXPECT_NE(Err(), "");
   EXPECT_EQ(ColorsText(colors), ColorsText(AllAbsent()));
   ClearOutput();
-  EXPECT_EQ(LoadZiruroz(missing.c_str(), &colors, NoErrorMessages), 1);
+  EXPECT_EQ(LoadZiruroz(missing.c_str(), &colors, ZirurozFlags::kNoErrorMessages), 1);
   EXPECT_EQ(Err(), "");
 
   colors[0] = 7;
-  EXPECT_EQ(LoadZiruroz(nullptr, &colors, 0), -1);
-  EXPECT_EQ(LoadZiruroz(u"<defaults>", nullptr, 0), -1);
+  EXPECT_EQ(LoadZiruroz(nullptr, &colors, ZirurozFlags::kNone), -1);
+  EXPECT_EQ(LoadZiruroz(u"<defaults>", nullptr, ZirurozFlags::kNone), -1);
   EXPECT_EQ(colors[0], 7u);
   EXPECT_EQ(Out() + Err(), "");
 }
@@ -144,36 +151,36 @@ TEST_F(ZirurozLoaderTest, MissingFileAndNullArguments) {
 TEST_F(ZirurozLoaderTest, TheSuccessMessageShowsTheFileName) {
   std::u16string path = Write("dark.ini", "[Table]\ndark_black = 1,2,3\n");
   ZirurozColors colors{};
-  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors, AllowIncomplete), 0);
+  ASSERT_EQ(LoadZiruroz(path.c_str(), &colors, ZirurozFlags::kAllowIncomplete), 0);
   EXPECT_EQ(Out(), "Loaded 1 color from \"dark.ini\".\r\n");
 }
 
 TEST(DetectZirurozFileFormat, FirstLineThatPassesATestDecides) {
   struct Case {
     const char* text;
-    uint32_t format;
+    ZirurozFormat format;
   } cases[] = {
-      {"   <?XML VERSION=\"1.0\"?>\n<plist/>", FormatPlist},
-      {"\n\n<?xml version=\"1.0\"?>", FormatPlist},
-      {"hello\n<?xml version=\"1.0\"?>", FormatNotRecognised},
-      {"<?xml version=\"1.0\"\ncolor 1 : red", FormatText},
-      {"[Table]\nDARK_BLACK=0,0,0", FormatIni},
-      {"[table]\nbright_white \t = x", FormatIni},
-      {"dark_black=1,2,3\n[table]", FormatNotRecognised},
-      {"[table] x\ndark_black=1,2,3", FormatNotRecognised},
-      {"[table]\n[]\ndark_black=1,2,3", FormatIni},
-      {"[table]\n[info]\ndark_black=1,2,3", FormatNotRecognised},
-      {"[table]\ndark_blackx = 1,2,3", FormatNotRecognised},
-      {"[table]\ndark_black : 1,2,3", FormatNotRecognised},
-      {"color 16 : #000000", FormatNotRecognised},
-      {"color x : red", FormatNotRecognised},
-      {"color 1 : (red)", FormatNotRecognised},
-      {"COLOR 0 red", FormatText},
-      {"color0=#000", FormatText},
-      {"color 0x0f : #000", FormatText},
-      {"[table]\ncolor 1 : red\ndark_black=1,2,3", FormatText},
-      {"; comment\n<?xml version=\"1.0\"?>\ncolor 1 : red", FormatText},
-      {"\n \n", FormatNotRecognised},
+      {"   <?XML VERSION=\"1.0\"?>\n<plist/>", ZirurozFormat::kPlist},
+      {"\n\n<?xml version=\"1.0\"?>", ZirurozFormat::kPlist},
+      {"hello\n<?xml version=\"1.0\"?>", ZirurozFormat::kNotRecognised},
+      {"<?xml version=\"1.0\"\ncolor 1 : red", ZirurozFormat::kText},
+      {"[Table]\nDARK_BLACK=0,0,0", ZirurozFormat::kIni},
+      {"[table]\nbright_white \t = x", ZirurozFormat::kIni},
+      {"dark_black=1,2,3\n[table]", ZirurozFormat::kNotRecognised},
+      {"[table] x\ndark_black=1,2,3", ZirurozFormat::kNotRecognised},
+      {"[table]\n[]\ndark_black=1,2,3", ZirurozFormat::kIni},
+      {"[table]\n[info]\ndark_black=1,2,3", ZirurozFormat::kNotRecognised},
+      {"[table]\ndark_blackx = 1,2,3", ZirurozFormat::kNotRecognised},
+      {"[table]\ndark_black : 1,2,3", ZirurozFormat::kNotRecognised},
+      {"color 16 : #000000", ZirurozFormat::kNotRecognised},
+      {"color x : red", ZirurozFormat::kNotRecognised},
+      {"color 1 : (red)", ZirurozFormat::kNotRecognised},
+      {"COLOR 0 red", ZirurozFormat::kText},
+      {"color0=#000", ZirurozFormat::kText},
+      {"color 0x0f : #000", ZirurozFormat::kText},
+      {"[table]\ncolor 1 : red\ndark_black=1,2,3", ZirurozFormat::kText},
+      {"; comment\n<?xml version=\"1.0\"?>\ncolor 1 : red", ZirurozFormat::kText},
+      {"\n \n", ZirurozFormat::kNotRecognised},
   };
   for (const Case& c : cases) {
     MemorySource source(c.text);
@@ -186,11 +193,11 @@ TEST(DetectZirurozFileFormat, KeepsThePositionBehindAByteOrderMark) {
   for (files_support::Encoding encoding : files_support::kAllEncodings) {
     MemorySource source(files_support::Encode("\n[Table]\nDARK_RED = 1,2,3\n", encoding));
     uint32_t start = source.text.position;
-    EXPECT_EQ(DetectZirurozFileFormat(&source.text), FormatIni)
+    EXPECT_EQ(DetectZirurozFileFormat(&source.text), ZirurozFormat::kIni)
         << files_support::EncodingName(encoding);
     EXPECT_EQ(source.text.position, start);
   }
-  EXPECT_EQ(DetectZirurozFileFormat(nullptr), FormatNotRecognised);
+  EXPECT_EQ(DetectZirurozFileFormat(nullptr), ZirurozFormat::kNotRecognised);
 }
 
 }  // namespace

@@ -51,10 +51,11 @@ const ZirurozInfo kNoInfo{};
 class ZirurozWriterTest : public testing_support::DirTest {
  protected:
   // The bytes that saving `colors` in `format` writes.
-  std::string Saved(uint32_t format, const ZirurozColors& colors, const ZirurozInfo& info) {
+  std::string Saved(ZirurozFormat format, const ZirurozColors& colors, const ZirurozInfo& info) {
     std::string path = dir + "/saved";
     std::filesystem::remove(path);
-    EXPECT_EQ(SaveZiruroz(format, &colors, utf::FromUtf8(path).c_str(), NoSuccessMessage, &info),
+    EXPECT_EQ(SaveZiruroz(format, &colors, utf::FromUtf8(path).c_str(),
+                          ZirurozFlags::kNoSuccessMessage, &info),
               0);
     return testing_support::ReadFile(path);
   }
@@ -133,8 +134,8 @@ const char kPlistHead[] =
     "<plist version=\"1.0\">\n<dict>\n";
 
 TEST_F(ZirurozWriterTest, DefaultZirurozWithoutInformationByteForByte) {
-  EXPECT_EQ(Saved(FormatText, DefaultZiruroz, kNoInfo), DefaultTextLines());
-  EXPECT_EQ(Saved(FormatIni, DefaultZiruroz, kNoInfo), kDefaultIni);
+  EXPECT_EQ(Saved(ZirurozFormat::kText, DefaultZiruroz, kNoInfo), DefaultTextLines());
+  EXPECT_EQ(Saved(ZirurozFormat::kIni, DefaultZiruroz, kNoInfo), kDefaultIni);
 
   const char* keys[16] = {"Ansi 0 Color", "Ansi 4 Color",  "Ansi 2 Color",  "Ansi 6 Color",
                           "Ansi 1 Color", "Ansi 5 Color",  "Ansi 3 Color",  "Ansi 7 Color",
@@ -149,7 +150,7 @@ TEST_F(ZirurozWriterTest, DefaultZirurozWithoutInformationByteForByte) {
   plist += "</dict>\n</plist>\n";
   ZirurozInfo info{};
   info.Attributes = 0x1E;
-  EXPECT_EQ(Saved(FormatPlist, DefaultZiruroz, info), plist);
+  EXPECT_EQ(Saved(ZirurozFormat::kPlist, DefaultZiruroz, info), plist);
 }
 
 TEST_F(ZirurozWriterTest, InformationTexts) {
@@ -157,27 +158,27 @@ TEST_F(ZirurozWriterTest, InformationTexts) {
   ZirurozInfo licenseOnly{nullptr, u"", nullptr, u"CC0", 0x07};
   struct Case {
     const char* what;
-    uint32_t format;
+    ZirurozFormat format;
     const ZirurozInfo& info;
     std::string head;  // what comes before the colors
     std::string tail;  // what comes after them
   } cases[] = {
-      {"text, all", FormatText, all,
+      {"text, all", ZirurozFormat::kText, all,
        Lines({"; Name:     Dark ‘Café’", "; Author:   Zoë", "; URL:      https://example.invalid/z",
               "; License:  MIT", ""},
              "\r\n"),
        ""},
-      {"text, license", FormatText, licenseOnly, "; License:  CC0\r\n\r\n", ""},
-      {"INI, all", FormatIni, all, "",
+      {"text, license", ZirurozFormat::kText, licenseOnly, "; License:  CC0\r\n\r\n", ""},
+      {"INI, all", ZirurozFormat::kIni, all, "",
        Lines({"[Info]", "Name    = Dark ‘Café’", "Author  = Zoë",
               "URL     = https://example.invalid/z", "License = MIT", ""},
              "\r\n")},
-      {"INI, license", FormatIni, licenseOnly, "", "[Info]\r\nLicense = CC0\r\n\r\n"},
-      {"XML, all", FormatPlist, all,
+      {"INI, license", ZirurozFormat::kIni, licenseOnly, "", "[Info]\r\nLicense = CC0\r\n\r\n"},
+      {"XML, all", ZirurozFormat::kPlist, all,
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--\n\tName:\t\tDark ‘Café’\n"
        "\tAuthor:\t\tZoë\n\tURL:\t\thttps://example.invalid/z\n\tLicense:\tMIT\n-->\n",
        ""},
-      {"XML, license", FormatPlist, licenseOnly,
+      {"XML, license", ZirurozFormat::kPlist, licenseOnly,
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--\n\tLicense:\tCC0\n-->\n", ""},
   };
   for (const Case& c : cases) {
@@ -185,9 +186,9 @@ TEST_F(ZirurozWriterTest, InformationTexts) {
     std::string bytes = Saved(c.format, DefaultZiruroz, c.info);
     EXPECT_EQ(bytes.substr(0, c.head.size()), c.head);
     EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    if (c.format == FormatText) {
+    if (c.format == ZirurozFormat::kText) {
       EXPECT_EQ(bytes.substr(c.head.size()), DefaultTextLines());
-    } else if (c.format == FormatIni) {
+    } else if (c.format == ZirurozFormat::kIni) {
       EXPECT_EQ(bytes, kDefaultIni + c.tail);
     } else {
       EXPECT_EQ(bytes.substr(c.head.size(), 30), std::string(kPlistHead).substr(39, 30));
@@ -205,7 +206,7 @@ TEST_F(ZirurozWriterTest, PlistComponentValues) {
   for (const Case& c : cases) {
     ZirurozColors colors{};
     colors[0] = c.byte;
-    std::string bytes = Saved(FormatPlist, colors, kNoInfo);
+    std::string bytes = Saved(ZirurozFormat::kPlist, colors, kNoInfo);
     std::string red = std::string("<key>Red Component</key>\n\t\t<real>") + c.text + "</real>";
     EXPECT_NE(bytes.find(red), std::string::npos) << c.byte;
   }
@@ -213,26 +214,28 @@ TEST_F(ZirurozWriterTest, PlistComponentValues) {
 
 TEST_F(ZirurozWriterTest, AnOrdinaryFileReachesTheDiskInOneWrite) {
   ZirurozInfo info{u"Name", u"Author", u"URL", u"License", 0x07};
-  for (uint32_t format : {FormatText, FormatIni, FormatPlist}) {
+  for (ZirurozFormat format : {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist}) {
     sim::TheWorld().calls.clear();
     Saved(format, DefaultZiruroz, info);
     int writes = 0;
     for (const std::string& call : sim::TheWorld().calls) writes += call == "WriteFile";
-    EXPECT_EQ(writes, 1) << format;
+    EXPECT_EQ(writes, 1) << static_cast<uint32_t>(format);
   }
 }
 
 TEST_F(ZirurozWriterTest, RoundTripsInEveryFormatAndEncoding) {
   ZirurozInfo info{u"Café", u"Zoë", nullptr, u"Free", 0x70};
   const ZirurozColors colors = files_support::FixtureColors();
-  for (uint32_t format : {FormatText, FormatIni, FormatPlist}) {
+  for (ZirurozFormat format : {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist}) {
     std::string utf8 = Saved(format, colors, info);
     for (files_support::Encoding encoding : files_support::kAllEncodings) {
-      SCOPED_TRACE(std::to_string(format) + " " + files_support::EncodingName(encoding));
+      SCOPED_TRACE(std::to_string(static_cast<uint32_t>(format)) + " " +
+                   files_support::EncodingName(encoding));
       std::string path = dir + "/round";
       testing_support::WriteFile(path, files_support::Encode(utf8, encoding));
       ZirurozColors loaded{};
-      EXPECT_EQ(LoadZiruroz(utf::FromUtf8(path).c_str(), &loaded, NoSuccessMessage), 0);
+      EXPECT_EQ(LoadZiruroz(utf::FromUtf8(path).c_str(), &loaded, ZirurozFlags::kNoSuccessMessage),
+                0);
       EXPECT_EQ(ColorsText(loaded), ColorsText(colors));
     }
   }
@@ -241,7 +244,7 @@ TEST_F(ZirurozWriterTest, RoundTripsInEveryFormatAndEncoding) {
 
 TEST_F(ZirurozWriterTest, EveryComponentValueComesBackExactly) {
   // Six zirurozs of 48 components each hold all 256 byte values.
-  for (uint32_t format : {FormatText, FormatIni, FormatPlist}) {
+  for (ZirurozFormat format : {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist}) {
     for (int set = 0; set < 6; ++set) {
       ZirurozColors colors{};
       for (int i = 0; i < 16; ++i) {
@@ -251,10 +254,12 @@ TEST_F(ZirurozWriterTest, EveryComponentValueComesBackExactly) {
       std::string path = dir + "/values";
       std::filesystem::remove(path);
       std::u16string wide = utf::FromUtf8(path);
-      ASSERT_EQ(SaveZiruroz(format, &colors, wide.c_str(), NoSuccessMessage, &kNoInfo), 0);
+      ASSERT_EQ(
+          SaveZiruroz(format, &colors, wide.c_str(), ZirurozFlags::kNoSuccessMessage, &kNoInfo), 0);
       ZirurozColors loaded{};
-      ASSERT_EQ(LoadZiruroz(wide.c_str(), &loaded, NoSuccessMessage), 0);
-      EXPECT_EQ(ColorsText(loaded), ColorsText(colors)) << format << " set " << set;
+      ASSERT_EQ(LoadZiruroz(wide.c_str(), &loaded, ZirurozFlags::kNoSuccessMessage), 0);
+      EXPECT_EQ(ColorsText(loaded), ColorsText(colors))
+          << static_cast<uint32_t>(format) << " set " << set;
     }
   }
 }
@@ -269,17 +274,20 @@ TEST_F(ZirurozWriterTest, LongInformationTextsAreWrittenWhole) {
     ZirurozInfo info{name->c_str(), nullptr, nullptr, nullptr, 0x07};
     std::string name8 = utf::ToUtf8(*name);
     struct Case {
-      uint32_t format;
+      ZirurozFormat format;
       std::string expected;
-    } cases[] = {{FormatText, "; Name:     " + name8 + "\r\n\r\nColor 0  :"},
-                 {FormatIni, "[Info]\r\nName    = " + name8 + "\r\n\r\n"},
-                 {FormatPlist, "<!--\n\tName:\t\t" + name8 + "\n-->\n<!DOCTYPE"}};
+    } cases[] = {{ZirurozFormat::kText, "; Name:     " + name8 + "\r\n\r\nColor 0  :"},
+                 {ZirurozFormat::kIni, "[Info]\r\nName    = " + name8 + "\r\n\r\n"},
+                 {ZirurozFormat::kPlist, "<!--\n\tName:\t\t" + name8 + "\n-->\n<!DOCTYPE"}};
     for (const Case& c : cases) {
       std::string bytes = Saved(c.format, DefaultZiruroz, info);
-      EXPECT_NE(bytes.find(c.expected), std::string::npos) << c.format << " " << name->size();
+      EXPECT_NE(bytes.find(c.expected), std::string::npos)
+          << static_cast<uint32_t>(c.format) << " " << name->size();
       EXPECT_EQ(bytes.find("\xEF\xBF\xBD"), std::string::npos);
       ZirurozColors loaded{};
-      EXPECT_EQ(LoadZiruroz(utf::FromUtf8(dir + "/saved").c_str(), &loaded, NoSuccessMessage), 0);
+      EXPECT_EQ(LoadZiruroz(utf::FromUtf8(dir + "/saved").c_str(), &loaded,
+                            ZirurozFlags::kNoSuccessMessage),
+                0);
       EXPECT_EQ(ColorsText(loaded), ColorsText(DefaultZiruroz));
     }
   }
@@ -293,25 +301,31 @@ TEST_F(ZirurozWriterTest, ResultsAndMessages) {
   struct Case {
     const char* what;
     std::string path;
-    uint32_t flags;
-    uint32_t format;
+    ZirurozFlags flags;
+    ZirurozFormat format;
     int32_t result;
     const char* out;
     const char* err;  // %s: the path
   } cases[] = {
-      {"new file", dir + "/new.ini", 0, FormatIni, 0, "Saved 16 colors to \"%s\" as INI.\r\n", ""},
-      {"new file, no message", dir + "/new2.xml", NoSuccessMessage, FormatPlist, 0, "", ""},
-      {"format 9 is text", dir + "/new3", 0, 9, 0, "Saved 16 colors to \"%s\" as text.\r\n", ""},
-      {"existing file", existing, 0, FormatIni, 80, "", "Tinctor plugin: File exists: \"%s\"\r\n"},
-      {"existing file, quiet", existing, NoErrorMessages, FormatIni, 80, "", ""},
-      {"existing directory", subdir, 0, FormatText, 80, "",
+      {"new file", dir + "/new.ini", ZirurozFlags::kNone, ZirurozFormat::kIni, 0,
+       "Saved 16 colors to \"%s\" as INI.\r\n", ""},
+      {"new file, no message", dir + "/new2.xml", ZirurozFlags::kNoSuccessMessage,
+       ZirurozFormat::kPlist, 0, "", ""},
+      {"format 9 is text", dir + "/new3", ZirurozFlags::kNone, static_cast<ZirurozFormat>(9), 0,
+       "Saved 16 colors to \"%s\" as text.\r\n", ""},
+      {"existing file", existing, ZirurozFlags::kNone, ZirurozFormat::kIni, 80, "",
        "Tinctor plugin: File exists: \"%s\"\r\n"},
-      {"directory, overwrite", subdir, Overwrite, FormatText, 5, "",
+      {"existing file, quiet", existing, ZirurozFlags::kNoErrorMessages, ZirurozFormat::kIni, 80,
+       "", ""},
+      {"existing directory", subdir, ZirurozFlags::kNone, ZirurozFormat::kText, 80, "",
+       "Tinctor plugin: File exists: \"%s\"\r\n"},
+      {"directory, overwrite", subdir, ZirurozFlags::kOverwrite, ZirurozFormat::kText, 5, "",
        "Tinctor plugin: Error opening output file: \"%s\"\r\n   Access is denied.\r\n"},
-      {"missing directory", dir + "/none/x.ini", 0, FormatIni, 3, "",
+      {"missing directory", dir + "/none/x.ini", ZirurozFlags::kNone, ZirurozFormat::kIni, 3, "",
        "Tinctor plugin: Error opening output file: \"%s\"\r\n"
        "   The system cannot find the path specified.\r\n"},
-      {"missing directory, quiet", dir + "/none/x.ini", NoErrorMessages, FormatIni, 3, "", ""},
+      {"missing directory, quiet", dir + "/none/x.ini", ZirurozFlags::kNoErrorMessages,
+       ZirurozFormat::kIni, 3, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,13 +347,16 @@ TEST_F(ZirurozWriterTest, ResultsAndMessages) {
             (std::set<std::string>{"existing.ini", "new.ini", "new2.xml", "new3", "sub"}));
   ClearOutput();
   ZirurozInfo info{};
-  EXPECT_EQ(SaveZiruroz(FormatText, &DefaultZiruroz, nullptr, 0, &info), -1);
-  EXPECT_EQ(SaveZiruroz(FormatText, &DefaultZiruroz, u"", 0, &info), -1);
-  EXPECT_EQ(SaveZiruroz(FormatText, &DefaultZiruroz, u"x", 0, nullptr), -1);
+  EXPECT_EQ(SaveZiruroz(ZirurozFormat::kText, &DefaultZiruroz, nullptr, ZirurozFlags::kNone, &info),
+            -1);
+  EXPECT_EQ(SaveZiruroz(ZirurozFormat::kText, &DefaultZiruroz, u"", ZirurozFlags::kNone, &info),
+            -1);
+  EXPECT_EQ(SaveZiruroz(ZirurozFormat::kText, &DefaultZiruroz, u"x", ZirurozFlags::kNone, nullptr),
+            -1);
   EXPECT_EQ(Out() + Err(), "");
 
-  ASSERT_EQ(SaveZiruroz(FormatText, &DefaultZiruroz, utf::FromUtf8(existing).c_str(),
-                        Overwrite | NoSuccessMessage, &info),
+  ASSERT_EQ(SaveZiruroz(ZirurozFormat::kText, &DefaultZiruroz, utf::FromUtf8(existing).c_str(),
+                        ZirurozFlags::kOverwrite | ZirurozFlags::kNoSuccessMessage, &info),
             0);
   EXPECT_EQ(testing_support::ReadFile(existing), DefaultTextLines());
 }
@@ -384,7 +401,9 @@ TEST_F(ZirurozWriterTest, AFailedSaveLeavesTheOldFileAsItWas) {
     ClearOutput();
     sim::TheWorld().failures.clear();
     sim::TheWorld().failures[c.call] = sim::Failure{c.skip, -1, c.error};
-    EXPECT_EQ(SaveZiruroz(FormatPlist, &DefaultZiruroz, wide.c_str(), Overwrite, &info), c.result);
+    EXPECT_EQ(SaveZiruroz(ZirurozFormat::kPlist, &DefaultZiruroz, wide.c_str(),
+                          ZirurozFlags::kOverwrite, &info),
+              c.result);
     sim::TheWorld().failures.clear();
     std::string message = c.message;
     message.replace(message.find("%s"), 2, target);
@@ -401,7 +420,7 @@ TEST_F(ZirurozWriterTest, SavingToStandardOutput) {
   int32_t result;
   {
     StdoutTo redirect(captured);
-    result = SaveZiruroz(FormatText, &DefaultZiruroz, u"-", 0, &info);
+    result = SaveZiruroz(ZirurozFormat::kText, &DefaultZiruroz, u"-", ZirurozFlags::kNone, &info);
     // Standard output stays open for whatever comes next.
     win::Dword written = 0;
     win::WriteFile(win::GetStdHandle(win::kStdOutput), "after", 5, &written);
@@ -433,7 +452,7 @@ TEST_F(ZirurozWriterTest, SavingToAStreamThatTakesNothing) {
     int32_t result;
     {
       StdoutTo redirect(c.open());
-      result = SaveZiruroz(FormatIni, &DefaultZiruroz, u"-", 0, &info);
+      result = SaveZiruroz(ZirurozFormat::kIni, &DefaultZiruroz, u"-", ZirurozFlags::kNone, &info);
     }
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(Err(),
@@ -482,12 +501,16 @@ TEST_F(ZirurozWriterTest, SavingOverAFileOnAFullDisk) {
   std::string target = dir + "/disk/dark.xml";
   std::u16string wide = utf::FromUtf8(target);
   ZirurozInfo info{};
-  ASSERT_EQ(SaveZiruroz(FormatPlist, &DefaultZiruroz, wide.c_str(), NoSuccessMessage, &info), 0);
+  ASSERT_EQ(SaveZiruroz(ZirurozFormat::kPlist, &DefaultZiruroz, wide.c_str(),
+                        ZirurozFlags::kNoSuccessMessage, &info),
+            0);
   std::string old = testing_support::ReadFile(target);
   disk.Fill();
 
   ZirurozColors other = files_support::FixtureColors();
-  EXPECT_EQ(SaveZiruroz(FormatPlist, &other, wide.c_str(), Overwrite, &info), 112);
+  EXPECT_EQ(
+      SaveZiruroz(ZirurozFormat::kPlist, &other, wide.c_str(), ZirurozFlags::kOverwrite, &info),
+      112);
   EXPECT_EQ(Err(), "Tinctor plugin: Error saving to \"" + target +
                        "\" :\r\n   There is not enough space on the disk.\r\n");
   EXPECT_EQ(testing_support::ReadFile(target), old);

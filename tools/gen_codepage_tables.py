@@ -71,7 +71,7 @@ def main():
     out.write("// reads the same here as anywhere else on the machine, and the table stays\n")
     out.write("// a plain copy of the published mapping.\n")
     out.write("\n")
-    out.write('#include "input/source_text.h"\n')
+    out.write('#include "input/codepage_tables.h"\n')
     out.write("\n")
     out.write("// clang-format off\n")
     out.write("const uint32_t AnsiCodePages[kAnsiTableCount] = {\n")

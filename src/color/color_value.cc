@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/text.h"
+#include "base/text.h"
 
 namespace {
 
@@ -128,14 +128,14 @@ int ColorValueToName(uint32_t rgb, char16_t* buffer, bool allowThree) {
   return 0;
 }
 
-int FormatColor(win::ColorRef color, char16_t* buffer, uint32_t format) {
+int FormatColor(win::ColorRef color, char16_t* buffer, ColorFormat format) {
   if (buffer == nullptr) return -1;
   uint32_t rgb = SwapRedBlue(color);
   switch (format) {
-    case HexThreeOrSix: WriteHexColor(buffer, rgb, true); break;
-    case NameOrHexSix: ColorValueToName(rgb, buffer, false); break;
-    case NameOrHexThree: ColorValueToName(rgb, buffer, true); break;
-    case DecimalTriple: {
+    case ColorFormat::kHexThreeOrSix: WriteHexColor(buffer, rgb, true); break;
+    case ColorFormat::kNameOrHexSix: ColorValueToName(rgb, buffer, false); break;
+    case ColorFormat::kNameOrHexThree: ColorValueToName(rgb, buffer, true); break;
+    case ColorFormat::kDecimalTriple: {
       char16_t* out = WriteDecimal(buffer, color & 0xFF);
       *out++ = u',';
       out = WriteDecimal(out, color >> 8 & 0xFF);
@@ -143,7 +143,7 @@ int FormatColor(win::ColorRef color, char16_t* buffer, uint32_t format) {
       WriteDecimal(out, color >> 16 & 0xFF);
       break;
     }
-    case ColorRefHex: WriteColorRef(buffer, color); break;
+    case ColorFormat::kColorRefHex: WriteColorRef(buffer, color); break;
     default: WriteHexColor(buffer, rgb, false); break;
   }
   return 0;

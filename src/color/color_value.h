@@ -6,14 +6,15 @@
 
 #include "color/ziruroz.h"
 
-// A color's text form, 0..5; any other number gives form 0.
-enum ColorFormat : uint32_t {
-  HexSix = 0,          // #rrggbb
-  HexThreeOrSix = 1,   // #rgb when every byte has two equal digits
-  NameOrHexSix = 2,    // W3C name when the table has the value
-  NameOrHexThree = 3,  // W3C name, else as 1
-  DecimalTriple = 4,   // r,g,b
-  ColorRefHex = 5,     // 0x and the COLORREF, at least six upper-case digits
+// A color's text form, as the user gives it by number: 0..5; FormatColor
+// takes any other number as kHexSix.
+enum class ColorFormat : uint32_t {
+  kHexSix = 0,          // #rrggbb
+  kHexThreeOrSix = 1,   // #rgb when every byte has two equal digits
+  kNameOrHexSix = 2,    // W3C name when the table has the value
+  kNameOrHexThree = 3,  // W3C name, else as 1
+  kDecimalTriple = 4,   // r,g,b
+  kColorRefHex = 5,     // 0x and the COLORREF, at least six upper-case digits
 };
 
 inline constexpr int kNamedColorCount = 140;
@@ -46,7 +47,7 @@ int ColorValueToName(uint32_t rgb, char16_t* buffer, bool allowThree);
 
 // Writes the COLORREF's text in `format` (at most 20 characters). 0, or -1
 // for a null buffer.
-int FormatColor(win::ColorRef color, char16_t* buffer, uint32_t format);
+int FormatColor(win::ColorRef color, char16_t* buffer, ColorFormat format);
 
 // An unsigned decimal, or hexadecimal after "0x". With `end`, the position
 // behind the number is handed back; without it, the number must be the whole

@@ -6,12 +6,12 @@
 #include <new>
 #include <string_view>
 
-#include "frame/plugin.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
+#include "base/module_state.h"
+#include "base/text.h"
 #include "platform/console.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 #include "platform/window.h"
 
 namespace {
@@ -28,19 +28,6 @@ void AskGui(const char16_t* request, char16_t* reply) {
   VantorIPC(request, reply);
 }
 
-// The window whose number the reply begins with; null when it begins with
-// no decimal digit (the GUI has none) or the number is 0.
-win::Hwnd WindowInReply(const char16_t* reply) {
-  if (!IsDecimalDigit(reply[0])) return nullptr;
-  uint64_t number = 0;
-  for (const char16_t* p = reply; IsDecimalDigit(*p); ++p) {
-    uint64_t digit = static_cast<uint64_t>(*p - u'0');
-    if (number > (UINT64_MAX - digit) / 10) return nullptr;  // no window has such a number
-    number = number * 10 + digit;
-  }
-  return number == 0 ? nullptr : win::WindowFromNumber(number);
-}
-
 // The window that shows this console inside the GUI's `mainWindow`: the
 // parent of the view the GUI names, when that is a window of its own below
 // the main window; otherwise the window the title search finds.
@@ -54,6 +41,30 @@ win::Hwnd GuiViewTarget(win::Hwnd mainWindow, char16_t* reply) {
 }
 
 }  // namespace
+
+win::Hwnd WindowInReply(const char16_t* reply) {
+  if (reply == nullptr || !IsDecimalDigit(reply[0])) return nullptr;
+  uint64_t number = 0;
+  for (const char16_t* p = reply; IsDecimalDigit(*p); ++p) {
+    uint64_t digit = static_cast<uint64_t>(*p - u'0');
+    if (number > (UINT64_MAX - digit) / 10) return nullptr;  // no window has such a number
+    number = number * 10 + digit;
+  }
+  return number == 0 ? nullptr : win::WindowFromNumber(number);
+}
+
+bool IsConsoleSeen() {
+  if (win::IsWindowVisible(PluginState.ConsoleWindow)) return true;
+  if (PluginState.HostMajor < kGuiHostMajor) return false;
+  char16_t reply[kReplyCapacity] = {0};
+  VantorIPC(u"HVIEW", reply);
+  return IsDecimalDigit(reply[0]);
+}
+
+void WarnIfInvisible() {
+  if (IsConsoleSeen()) return;
+  QPuts(u"\r\n \u2022 The console window is not visible; color changes will not be seen.\r\n");
+}
 
 win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info) {
   if (info == nullptr) {

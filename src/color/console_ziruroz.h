@@ -6,8 +6,6 @@
 
 #include "platform/types.h"
 
-// The host GUI answers window requests only from this major version on.
-inline constexpr uint32_t kGuiHostMajor = 28;
 inline constexpr unsigned kRepaintFlags = 0x0181;  // invalidate, all children, update now
 inline constexpr int kReplyCapacity = 1024;
 inline constexpr int kTitleCapacity = 1024;
@@ -16,13 +14,26 @@ inline constexpr int kTitleSearchAttempts = 200;
 // Clears `info`, sets its size and reads the extended screen-buffer
 // information of the module's console. The platform's success flag; on
 // failure the error code is the system's last error.
-win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info);
+[[nodiscard]] win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info);
 
 // Writes `info` back to the console. The read reports the window's right
 // and bottom edges as the last column and row inside it, the write takes
 // them as the first outside it; the write corrects for that (on its own
 // copy, so writing one record twice keeps the window's size too).
-win::Bool WriteConsoleZiruroz(const win::ConsoleInfoEx* info);
+[[nodiscard]] win::Bool WriteConsoleZiruroz(const win::ConsoleInfoEx* info);
+
+// True when someone can see the console: its own window is visible, or the
+// host GUI (from kGuiHostMajor on) names a view of it ("HVIEW" answered with
+// a window number).
+[[nodiscard]] bool IsConsoleSeen();
+// Writes the warning that color changes will not be seen to standard output
+// when IsConsoleSeen is false.
+void WarnIfInvisible();
+
+// The window whose number the host GUI's reply begins with; null when it
+// begins with no decimal digit (the GUI has none), the number is 0 or too
+// large for any window.
+win::Hwnd WindowInReply(const char16_t* reply);
 
 // Repaints the console window (when visible) and, with a host GUI, the GUI's
 // view of this console; when that repaint fails, rewrites the visible cells.

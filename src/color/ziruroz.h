@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/flags.h"
 #include "platform/types.h"
 
 // Sixteen COLORREFs (0x00BBGGRR) in console order: 0 black, 1 blue, 2 green,
@@ -27,19 +28,22 @@ struct ZirurozInfo {
   uint16_t Attributes;
 };
 
-// Flag word of LoadZiruroz and SaveZiruroz.
-enum ZirurozFileFlags : uint32_t {
-  NoErrorMessages = 1,
-  AllowIncomplete = 2,
-  NoSuccessMessage = 4,
-  Overwrite = 8,
+// Flags of LoadZiruroz and SaveZiruroz.
+enum class ZirurozFlags : uint32_t {
+  kNone = 0,
+  kNoErrorMessages = 1,
+  kAllowIncomplete = 2,
+  kNoSuccessMessage = 4,
+  kOverwrite = 8,
 };
+template <>
+struct IsFlagSet<ZirurozFlags> : std::true_type {};
 
-enum ZirurozFileFormat : uint32_t {
-  FormatNotRecognised = 0,
-  FormatText = 1,
-  FormatIni = 2,
-  FormatPlist = 3,
+enum class ZirurozFormat : uint32_t {
+  kNotRecognised = 0,
+  kText = 1,
+  kIni = 2,
+  kPlist = 3,
 };
 
 // Bit i stands for console color i.

@@ -1,11 +1,11 @@
 #include "commands/listing.h"
 
+#include "base/messages.h"
+#include "base/module_state.h"
 #include "color/color_value.h"
-#include "frame/messages.h"
-#include "frame/plugin.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
 #include "platform/console.h"
+#include "platform/host_api.h"
+#include "platform/wide_format.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void SetAttribute(win::Word attribute) {
 
 }  // namespace
 
-void PrintZirurozListing(const ZirurozColors& colors, uint32_t format) {
+void PrintZirurozListing(const ZirurozColors& colors, ColorFormat format) {
   char16_t text[kMessageCapacity];
   for (unsigned i = 0; i < 16; ++i) {
     FormatColor(colors[static_cast<int>(i)], text, format);

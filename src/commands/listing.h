@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "color/color_value.h"
 #include "color/ziruroz.h"
 
 // Sixteen lines "Color %-2u :  %s" through the host's standard output, each
 // color in `format` (any number; see FormatColor). With format 0 the lines
 // are color lines of the text ziruroz format.
-void PrintZirurozListing(const ZirurozColors& colors, uint32_t format);
+void PrintZirurozListing(const ZirurozColors& colors, ColorFormat format);
 
 // Writes the 16 x 16 grid of attributes straight to the console (never
 // redirected): a blank line, one row per background, a blank line. The

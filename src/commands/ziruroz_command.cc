@@ -5,30 +5,30 @@
 
 #include <algorithm>
 
+#include "base/arguments.h"
+#include "base/messages.h"
+#include "base/module_state.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "color/color_value.h"
 #include "color/console_ziruroz.h"
+#include "commands/help_texts.h"
 #include "commands/listing.h"
 #include "files/ziruroz_loader.h"
 #include "files/ziruroz_writer.h"
-#include "frame/arguments.h"
-#include "frame/messages.h"
-#include "frame/plugin.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr size_t kNameCapacity = 32768;
-
 struct CommandState {
-  char16_t readName[kNameCapacity];
-  char16_t saveName[kNameCapacity];
-  uint32_t saveFormat;
-  uint32_t flags;
-  uint32_t outputFormat;
+  char16_t readName[kPathCapacity];
+  char16_t saveName[kPathCapacity];
+  ZirurozFormat saveFormat;
+  ZirurozFlags flags;
+  ColorFormat outputFormat;
   ZirurozColors explicitColors;
   ZirurozColors loadedColors;
   bool changed;
@@ -46,9 +46,9 @@ CommandState g_state;
 void ResetState() {
   g_state.readName[0] = 0;
   g_state.saveName[0] = 0;
-  g_state.saveFormat = FormatNotRecognised;
-  g_state.flags = 0;
-  g_state.outputFormat = 0;
+  g_state.saveFormat = ZirurozFormat::kNotRecognised;
+  g_state.flags = ZirurozFlags::kNone;
+  g_state.outputFormat = ColorFormat::kHexSix;
   std::fill(std::begin(g_state.explicitColors.entry), std::end(g_state.explicitColors.entry),
             AbsentColor);
   g_state.loadedColors = g_state.explicitColors;
@@ -56,17 +56,6 @@ void ResetState() {
   g_state.listing = true;
   g_state.verbose = g_state.testPattern = g_state.noWarning = g_state.repaint = false;
   g_state.info = ZirurozInfo{};
-}
-
-void UpperInPlace(char16_t* text) {
-  for (; *text != 0; ++text) *text = win::CharUpper(*text);
-}
-
-// Reports `format` with the argument upper-cased in place; result 1.
-int ArgumentError(const char16_t* format, char16_t* argument) {
-  UpperInPlace(argument);
-  ReportError(format, argument);
-  return 1;
 }
 
 bool MatchesPrefix(const char16_t* argument, char16_t letter) {
@@ -78,41 +67,41 @@ bool MatchesWhole(const char16_t* argument, char16_t letter) {
 }
 
 // /A /L /N /U: the text after the colon, or none when it is empty.
-int TakeInfoText(char16_t* argument, const char16_t** field) {
+OptionResult TakeInfoText(char16_t* argument, const char16_t** field) {
   if (!IsAssignChar(argument[2]))
-    return ArgumentError(u"Expected a colon or equals sign: \"%s\"\r\n", argument);
+    return ReportArgumentError(u"Expected a colon or equals sign: \"%s\"\r\n", argument);
   *field = argument[3] != 0 ? argument + 3 : nullptr;
-  return 0;
+  return OptionResult::kContinue;
 }
 
 // The "n:" of /Cn: and /Kn:, at `p`; `p` is left behind the colon.
-int TakeFirstIndex(const char16_t*& p, const char16_t* argument, uint32_t& index) {
+OptionResult TakeFirstIndex(const char16_t*& p, const char16_t* argument, uint32_t& index) {
   if (ParseNumber(p, &p, &index) != 0) {
     ReportError(u"Bad index value: \"%s\"\r\n", argument);
-    return 1;
+    return OptionResult::kError;
   }
   if (index > 15) {
     ReportError(u"Index must be 0 - 15: %u\r\n", index);
-    return 1;
+    return OptionResult::kError;
   }
   if (!IsAssignChar(*p)) {
     ReportError(u"Expected a colon or equals sign: \"%s\"\r\n", argument);
-    return 1;
+    return OptionResult::kError;
   }
   ++p;
-  return 0;
+  return OptionResult::kContinue;
 }
 
 // /Cn:list, /n:list: colors by name or hexadecimal value from index n on.
-int TakeNamedColors(char16_t* argument) {
-  UpperInPlace(argument);
+OptionResult TakeNamedColors(char16_t* argument) {
+  UpperCaseInPlace(argument);
   const char16_t* p = argument + 1;
   if (*p == u'C') ++p;
   uint32_t index = 0;
-  if (TakeFirstIndex(p, argument, index) != 0) return 1;
+  if (TakeFirstIndex(p, argument, index) != OptionResult::kContinue) return OptionResult::kError;
   if (*p == 0 || IsListSeparator(*p)) {
     ReportError(u"Missing color name:\"%s\"\r\n", argument);
-    return 1;
+    return OptionResult::kError;
   }
   char16_t item[kArgBufferSize];
   for (;;) {
@@ -124,7 +113,7 @@ int TakeNamedColors(char16_t* argument) {
       uint32_t rgb = ParseColorValue(item);
       if (!IsRealColor(rgb)) {
         ReportError(u"Bad color name: \"%s\"\r\n", item);
-        return 1;
+        return OptionResult::kError;
       }
       g_state.explicitColors[static_cast<int>(index)] = SwapRedBlue(rgb);
     }
@@ -136,7 +125,7 @@ int TakeNamedColors(char16_t* argument) {
   }
   g_state.changed = true;
   g_state.listing = false;
-  return 0;
+  return OptionResult::kContinue;
 }
 
 // One component of a /K triple; its messages name the component.
@@ -146,25 +135,25 @@ struct ComponentTexts {
   const char16_t* range;
 };
 
-int TakeComponent(const char16_t*& p, const char16_t* argument, const ComponentTexts& texts,
-                  uint32_t& value) {
+OptionResult TakeComponent(const char16_t*& p, const char16_t* argument,
+                           const ComponentTexts& texts, uint32_t& value) {
   if (!IsDecimalDigit(*p)) {
     ReportError(texts.missing, argument);
-    return 1;
+    return OptionResult::kError;
   }
   if (ParseNumber(p, &p, &value) != 0) {
     ReportError(texts.bad, argument);
-    return 1;
+    return OptionResult::kError;
   }
   if (value > 255) {
     ReportError(texts.range, value);
-    return 1;
+    return OptionResult::kError;
   }
-  return 0;
+  return OptionResult::kContinue;
 }
 
 // /Kn:r,g,b;r,g,b...: colors by decimal red, green and blue from index n on.
-int TakeDecimalColors(char16_t* argument) {
+OptionResult TakeDecimalColors(char16_t* argument) {
   static const ComponentTexts kRed{u"Missing red value: \"%s\"\r\n", u"Bad red value: \"%s\"\r\n",
                                    u"Red value must be 0 - 255: %u\r\n"};
   static const ComponentTexts kGreen{u"Missing green value: \"%s\"\r\n",
@@ -173,26 +162,29 @@ int TakeDecimalColors(char16_t* argument) {
   static const ComponentTexts kBlue{u"Missing blue value: \"%s\"\r\n",
                                     u"Bad blue value: \"%s\"\r\n",
                                     u"Blue value must be 0 - 255: %u\r\n"};
-  UpperInPlace(argument);
+  UpperCaseInPlace(argument);
   const char16_t* p = argument + 2;
   uint32_t index = 0;
-  if (TakeFirstIndex(p, argument, index) != 0) return 1;
+  if (TakeFirstIndex(p, argument, index) != OptionResult::kContinue) return OptionResult::kError;
   for (;;) {
     uint32_t red = 0, green = 0, blue = 0;
-    if (TakeComponent(p, argument, kRed, red) != 0) return 1;
+    if (TakeComponent(p, argument, kRed, red) != OptionResult::kContinue)
+      return OptionResult::kError;
     if (*p++ != u',') {
       ReportError(u"Expected a comma: \"%s\"\r\n", argument);
-      return 1;
+      return OptionResult::kError;
     }
-    if (TakeComponent(p, argument, kGreen, green) != 0) return 1;
+    if (TakeComponent(p, argument, kGreen, green) != OptionResult::kContinue)
+      return OptionResult::kError;
     if (*p++ != u',') {
       ReportError(u"Expected a comma: \"%s\"\r\n", argument);
-      return 1;
+      return OptionResult::kError;
     }
-    if (TakeComponent(p, argument, kBlue, blue) != 0) return 1;
+    if (TakeComponent(p, argument, kBlue, blue) != OptionResult::kContinue)
+      return OptionResult::kError;
     if (*p != 0 && *p != u';') {
       ReportError(u"Expected a semicolon: \"%s\"\r\n", argument);
-      return 1;
+      return OptionResult::kError;
     }
     g_state.explicitColors[static_cast<int>(index)] = red | (green << 8) | (blue << 16);
     ++index;
@@ -201,123 +193,112 @@ int TakeDecimalColors(char16_t* argument) {
   }
   g_state.changed = true;
   g_state.listing = false;
-  return 0;
+  return OptionResult::kContinue;
 }
 
-int TakeDefaults() {
+OptionResult TakeDefaults() {
   if (g_state.readName[0] != 0) {
     ReportError(u"Can\u2019t combine /R and /D\r\n");
-    return 1;
+    return OptionResult::kError;
   }
-  BoundedFormat(g_state.readName, kNameCapacity, u"<defaults>");
+  BoundedFormat(g_state.readName, kPathCapacity, u"<defaults>");
   g_state.changed = true;
   g_state.listing = false;
-  return 0;
+  return OptionResult::kContinue;
 }
 
-int TakeReadName(char16_t* argument) {
+OptionResult TakeReadName(char16_t* argument) {
   if (!IsAssignChar(argument[2]))
-    return ArgumentError(u"Expected a colon or equals sign: \"%s\"\r\n", argument);
+    return ReportArgumentError(u"Expected a colon or equals sign: \"%s\"\r\n", argument);
   if (g_state.readName[0] != 0) {
     if (EqualsIgnoreCase(g_state.readName, u"<defaults>")) {
       ReportError(u"Can\u2019t combine /D and /R\r\n");
-      return 1;
+      return OptionResult::kError;
     }
-    return ArgumentError(u"Can\u2019t read multiple /R:files: \"%s\"\r\n", argument);
+    return ReportArgumentError(u"Can\u2019t read multiple /R:files: \"%s\"\r\n", argument);
   }
-  if (argument[3] == 0) return ArgumentError(u"Missing filename: \"%s\"\r\n", argument);
-  BoundedFormat(g_state.readName, kNameCapacity, u"%s", argument + 3);
+  if (argument[3] == 0) return ReportArgumentError(u"Missing filename: \"%s\"\r\n", argument);
+  BoundedFormat(g_state.readName, kPathCapacity, u"%s", argument + 3);
   g_state.changed = true;
   g_state.listing = false;
-  return 0;
+  return OptionResult::kContinue;
 }
 
-uint32_t FormatFromExtension(const char16_t* path) {
-  const char16_t* extension = FileExtension(path);
-  if (extension == nullptr) return FormatText;
-  if (EqualsIgnoreCase(extension, u".ini")) return FormatIni;
-  if (EqualsIgnoreCase(extension, u".xml") || EqualsIgnoreCase(extension, u".itermcolors"))
-    return FormatPlist;
-  return FormatText;
-}
-
-int TakeSaveName(char16_t* argument) {
+OptionResult TakeSaveName(char16_t* argument) {
   if (g_state.saveName[0] != 0)
-    return ArgumentError(u"Can\u2019t save to multiple files: \"%s\"\r\n", argument);
+    return ReportArgumentError(u"Can\u2019t save to multiple files: \"%s\"\r\n", argument);
   const char16_t* p = argument + 2;
-  uint32_t format = FormatNotRecognised;
+  ZirurozFormat format = ZirurozFormat::kNotRecognised;
   switch (AsciiUpper(*p)) {
     case u'T':
     case u'N':
-      format = FormatText;
+      format = ZirurozFormat::kText;
       ++p;
       break;
     case u'I':
-      format = FormatIni;
+      format = ZirurozFormat::kIni;
       ++p;
       break;
     case u'X':
-      format = FormatPlist;
+      format = ZirurozFormat::kPlist;
       ++p;
       break;
     default: break;
   }
   if (!IsAssignChar(*p))
-    return ArgumentError(u"Expected a colon or equals sign: \"%s\"\r\n", argument);
+    return ReportArgumentError(u"Expected a colon or equals sign: \"%s\"\r\n", argument);
   ++p;
-  if (*p == 0) return ArgumentError(u"Missing filename: \"%s\"\r\n", argument);
+  if (*p == 0) return ReportArgumentError(u"Missing filename: \"%s\"\r\n", argument);
   if (p[0] == u'-' && p[1] == 0) {
-    BoundedFormat(g_state.saveName, kNameCapacity, u"-");
+    BoundedFormat(g_state.saveName, kPathCapacity, u"-");
   } else {
     g_state.saveName[0] = 0;
     QueryTrueName(p, g_state.saveName);
-    if (g_state.saveName[0] == 0) return ArgumentError(u"Bad filename: \"%s\"\r\n", argument);
+    if (g_state.saveName[0] == 0) return ReportArgumentError(u"Bad filename: \"%s\"\r\n", argument);
   }
   g_state.saveFormat =
-      format != FormatNotRecognised ? format : FormatFromExtension(g_state.saveName);
+      format != ZirurozFormat::kNotRecognised ? format : FormatFromExtension(g_state.saveName);
   g_state.listing = false;
-  return 0;
+  return OptionResult::kContinue;
 }
 
-int TakeOutputFormat(char16_t* argument) {
+OptionResult TakeOutputFormat(char16_t* argument) {
   const char16_t* p = argument + 2;
   if (IsAssignChar(*p)) ++p;
   uint32_t format = 0;
   if (ParseNumber(p, nullptr, &format) != 0) {
     ReportError(u"Bad format value: \"%s\"\r\n", argument);
-    return 1;
+    return OptionResult::kError;
   }
-  g_state.outputFormat = format;
-  return 0;
+  g_state.outputFormat = static_cast<ColorFormat>(format);
+  return OptionResult::kContinue;
 }
 
 // /E /I /Q /X: one bit of the flag word each.
-int TakeFlagOption(const char16_t* argument) {
+OptionResult TakeFlagOption(const char16_t* argument) {
   struct Flag {
     char16_t letter;
-    uint32_t flag;
+    ZirurozFlags flag;
   };
-  static const Flag kFlags[] = {{u'E', NoErrorMessages},
-                                {u'I', AllowIncomplete},
-                                {u'Q', NoSuccessMessage},
-                                {u'X', Overwrite}};
+  static const Flag kFlags[] = {{u'E', ZirurozFlags::kNoErrorMessages},
+                                {u'I', ZirurozFlags::kAllowIncomplete},
+                                {u'Q', ZirurozFlags::kNoSuccessMessage},
+                                {u'X', ZirurozFlags::kOverwrite}};
   for (const Flag& f : kFlags)
     if (AsciiUpper(argument[1]) == f.letter) g_state.flags |= f.flag;
-  return 0;
+  return OptionResult::kContinue;
 }
 
 void PrintHelp(const char16_t* argument) {
   QPuts(FindCommandHelp(u"ziruroz"));
-  if (argument[2] == u'?')
-    Printf(u"\r\n\t\t\t\t%s  %u.%u.%u.%u (%s)\r\n", kPluginName, kVersionMajor, kVersionMinor,
-           kVersionBuild, kVersionRevision, u"x86");
+  if (argument[2] == u'?') PrintVersionLine();
 }
 
-// Takes one argument. 0 to go on; 1 for an error; -2 after the help text.
-int TakeArgument(char16_t* argument) {
+// Takes one argument; every error has been reported.
+OptionResult TakeArgument(char16_t* argument) {
   if (argument[0] == u'/' && argument[1] == u'?') {
     PrintHelp(argument);
-    return -2;
+    return OptionResult::kHelpShown;
   }
   if (MatchesPrefix(argument, u'A')) return TakeInfoText(argument, &g_state.info.Author);
   if (MatchesPrefix(argument, u'C') || (argument[0] == u'/' && IsDecimalDigit(argument[1])))
@@ -335,48 +316,36 @@ int TakeArgument(char16_t* argument) {
   if (MatchesWhole(argument, u'T')) {
     g_state.testPattern = true;
     g_state.listing = false;
-    return 0;
+    return OptionResult::kContinue;
   }
   if (MatchesPrefix(argument, u'U')) return TakeInfoText(argument, &g_state.info.URL);
   if (MatchesWhole(argument, u'V')) {
     g_state.verbose = true;
-    return 0;
+    return OptionResult::kContinue;
   }
   if (MatchesWhole(argument, u'W')) {
     g_state.noWarning = true;
-    return 0;
+    return OptionResult::kContinue;
   }
   if (MatchesWhole(argument, u'X')) return TakeFlagOption(argument);
   if (MatchesWhole(argument, u'Z')) {
     g_state.repaint = true;
     g_state.listing = false;
-    return 0;
+    return OptionResult::kContinue;
   }
-  return ArgumentError(
+  return ReportArgumentError(
       argument[0] == u'/' ? u"Unknown option: \"%s\"\r\n" : u"Syntax error: \"%s\"\r\n", argument);
 }
 
-// The warning is only useful when nobody can see the console: neither its
-// own window nor a view of the host GUI.
-void WarnIfInvisible() {
-  if (g_state.noWarning || win::IsWindowVisible(PluginState.ConsoleWindow)) return;
-  if (PluginState.HostMajor >= 28) {
-    char16_t reply[kMessageCapacity] = {0};
-    VantorIPC(u"HVIEW", reply);
-    if (IsDecimalDigit(reply[0])) return;
-  }
-  QPuts(u"\r\n \u2022 The console window is not visible; color changes will not be seen.\r\n");
-}
-
-int Work() {
+CommandResult Work() {
   if (g_state.readName[0] != 0 &&
       LoadZiruroz(g_state.readName, &g_state.loadedColors, g_state.flags) != 0)
-    return 2;
+    return CommandResult::kFailure;
   win::ConsoleInfoEx info;
   if (!ReadConsoleZiruroz(&info)) {
     ReportSystemError(u"Error getting console screen buffer info:",
                       static_cast<int32_t>(win::GetLastError()));
-    return 2;
+    return CommandResult::kFailure;
   }
   win::Word attributes = info.wAttributes;
   if (g_state.changed) {
@@ -389,10 +358,11 @@ int Work() {
     if (!WriteConsoleZiruroz(&info)) {
       ReportSystemError(u"Error setting console screen buffer info:",
                         static_cast<int32_t>(win::GetLastError()));
-      return 1;
+      return CommandResult::kError;
     }
     RefreshConsole();
-    WarnIfInvisible();
+    // The warning is only useful when nobody can see the console.
+    if (!g_state.noWarning) WarnIfInvisible();
   } else if (g_state.repaint) {
     RefreshConsole();
   }
@@ -404,35 +374,24 @@ int Work() {
     g_state.info.Attributes = static_cast<uint16_t>(attributes & 0xFF);
     if (SaveZiruroz(g_state.saveFormat, &table, g_state.saveName, g_state.flags, &g_state.info) !=
         0)
-      return 2;
+      return CommandResult::kFailure;
   }
-  return 0;
+  return CommandResult::kSuccess;
 }
 
 }  // namespace
 
-const char16_t* FileExtension(const char16_t* path) {
-  if (path == nullptr) return nullptr;
-  const char16_t* extension = nullptr;
-  for (const char16_t* p = path; *p != 0; ++p) {
-    if (*p == u'.')
-      extension = p;
-    else if (*p == u'/' || *p == u'\\' || *p == u':')
-      extension = nullptr;
-  }
-  return extension;
-}
-
 int PLAT_STDCALL ziruroz(char16_t* text) {
-  if (text == nullptr) return 1;
+  if (text == nullptr) return ToInt(CommandResult::kError);
   ResetState();
   // A failed split has been reported; carrying on would act on no arguments.
-  if (SplitArguments(kSplitWhiteSpace | kSplitSwitches, text) < 0) return 1;
+  if (SplitArguments(SplitFlags::kWhiteSpace | SplitFlags::kSwitches, text) < 0)
+    return ToInt(CommandResult::kError);
   for (int i = 0; i < ArgCount; ++i) {
     if (ArgValues[i] == nullptr) continue;
-    int result = TakeArgument(ArgValues[i]);
-    if (result == -2) return 0;
-    if (result != 0) return result;
+    OptionResult result = TakeArgument(ArgValues[i]);
+    if (result == OptionResult::kHelpShown) return ToInt(CommandResult::kSuccess);
+    if (result != OptionResult::kContinue) return ToInt(CommandResult::kError);
   }
-  return Work();
+  return ToInt(Work());
 }

@@ -1,11 +1,8 @@
 // The ZIRUROZ command.
 #pragma once
 
-#include "frame/plugin.h"
+#include "platform/host_api.h"
 
 // The export for ZIRUROZ: 0 on success, 1 for argument errors and a failed
 // console write, 2 when loading, reading the console or saving fails.
-TINCTOR_EXPORT int PLAT_STDCALL ziruroz(char16_t* text);
-
-// The text from the last "." that no "/", "\" or ":" follows; null when none.
-const char16_t* FileExtension(const char16_t* path);
+PLUGIN_EXPORT int PLAT_STDCALL ziruroz(char16_t* text);

@@ -1,11 +1,11 @@
 #include "commands/ziruroz_function.h"
 
+#include "base/arguments.h"
+#include "base/messages.h"
 #include "color/color_value.h"
 #include "color/console_ziruroz.h"
-#include "frame/arguments.h"
-#include "frame/messages.h"
-#include "frame/wide_format.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr size_t kResultCapacity = 21;
 int PLAT_STDCALL f_ziruroz(char16_t* buffer) {
   if (buffer == nullptr) return 1;
   // An overflow has been reported; what is left of the text means nothing.
-  if (SplitArguments(kSplitComma | kSplitUpperCase, buffer) < 0) return -1;
+  if (SplitArguments(SplitFlags::kComma | SplitFlags::kUpperCase, buffer) < 0) return -1;
   if (ArgCount < 1 || ArgLengths[0] == 0) {
     ReportError(u"Missing color index\r\n");
     return -1;
@@ -31,7 +31,7 @@ int PLAT_STDCALL f_ziruroz(char16_t* buffer) {
     ReportError(u"Index must be 0 - 15: %u\r\n", index);
     return -1;
   }
-  uint32_t format = HexSix;
+  uint32_t format = static_cast<uint32_t>(ColorFormat::kHexSix);
   if (ArgCount > 1 && ArgLengths[1] > 0 && ParseNumber(ArgValues[1], nullptr, &format) != 0) {
     ReportError(u"Bad format value: \"%s\"\r\n", ArgValues[1]);
     return -1;
@@ -43,7 +43,7 @@ int PLAT_STDCALL f_ziruroz(char16_t* buffer) {
     return -1;
   }
   char16_t text[32];
-  FormatColor(info.ColorTable[index], text, format);
+  FormatColor(info.ColorTable[index], text, static_cast<ColorFormat>(format));
   BoundedFormat(buffer, kResultCapacity, u"%s", text);
   return 0;
 }

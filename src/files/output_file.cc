@@ -4,11 +4,11 @@
 #include <new>
 #include <string>
 
-#include "frame/wide_format.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 
 namespace {
 

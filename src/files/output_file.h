@@ -7,12 +7,11 @@
 
 #include <cstdint>
 
+#include "base/results.h"
 #include "platform/types.h"
 
 inline constexpr uint32_t kOutputTextCapacity = 8192;
 inline constexpr uint32_t kOutputByteCapacity = 3 * kOutputTextCapacity;
-// Opening failed and the system gave no code.
-inline constexpr int32_t kOpenFailedWithoutCode = 42;
 
 struct OutputFile {
   win::Handle handle;

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/text.h"
 #include "color/color_value.h"
-#include "frame/text.h"
+#include "input/text_decoding.h"
 
 namespace {
 

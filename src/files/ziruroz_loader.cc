@@ -4,17 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "color/color_value.h"
 #include "files/plist_parser.h"
 #include "files/ziruroz_parsers.h"
-#include "frame/messages.h"
-#include "frame/text.h"
-#include "host/vantor_api.h"
+#include "input/input_sources.h"
+#include "input/text_decoding.h"
+#include "platform/host_api.h"
 
 namespace {
 
 // Source opened fine but held no bytes.
-constexpr int kEmptySource = -100;
 
 bool StartsWith(const char16_t* text, std::u16string_view prefix) {
   return std::u16string_view(text).substr(0, prefix.size()) == prefix;
@@ -44,11 +46,11 @@ bool IsTextColorLine(char16_t* line) {
   return c == u'#' || IsDecimalDigit(c) || (c >= u'a' && c <= u'z');
 }
 
-int RunParser(uint32_t format, SourceText* source, ZirurozColors* colors, FoundSet* found) {
+int RunParser(ZirurozFormat format, SourceText* source, ZirurozColors* colors, FoundSet* found) {
   switch (format) {
-    case FormatText: return ParseTextZiruroz(source, colors, found);
-    case FormatIni: return ParseIniZiruroz(source, colors, found);
-    case FormatPlist: return ParsePlistZiruroz(source, colors, found);
+    case ZirurozFormat::kText: return ParseTextZiruroz(source, colors, found);
+    case ZirurozFormat::kIni: return ParseIniZiruroz(source, colors, found);
+    case ZirurozFormat::kPlist: return ParsePlistZiruroz(source, colors, found);
     default: return -1;
   }
 }
@@ -67,38 +69,40 @@ void PrintLoaded(const char16_t* name, FoundSet found) {
 
 }  // namespace
 
-uint32_t DetectZirurozFileFormat(SourceText* source) {
-  if (source == nullptr) return FormatNotRecognised;
+ZirurozFormat DetectZirurozFileFormat(SourceText* source) {
+  if (source == nullptr) return ZirurozFormat::kNotRecognised;
   const uint32_t start = source->position;
-  uint32_t result = FormatNotRecognised;
+  ZirurozFormat result = ZirurozFormat::kNotRecognised;
   char16_t section[kIniTextCapacity] = {0};
   bool inTable = false;
   bool firstLine = true;
   char16_t line[kLineCapacity];
-  while (result == FormatNotRecognised && source->position < source->size &&
+  while (result == ZirurozFormat::kNotRecognised && source->position < source->size &&
          ReadLine(source, line) == 0) {
     NormalizeLine(line);
     if (firstLine && IsXmlDeclaration(line)) {
-      result = FormatPlist;
+      result = ZirurozFormat::kPlist;
     } else if (IsSectionHeader(line)) {
       ParseIniSection(line, section);
       inTable = std::u16string_view(section) == u"table";
     } else if (inTable && IsIniColorLine(line)) {
-      result = FormatIni;
+      result = ZirurozFormat::kIni;
     }
-    if (result == FormatNotRecognised && IsTextColorLine(line)) result = FormatText;
+    if (result == ZirurozFormat::kNotRecognised && IsTextColorLine(line))
+      result = ZirurozFormat::kText;
     firstLine = false;
   }
   source->position = start;
   return result;
 }
 
-int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags) {
+int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags) {
   if (name == nullptr || colors == nullptr) return -1;
-  const bool quiet = (flags & NoErrorMessages) != 0;
+  const bool quiet = Has(flags, ZirurozFlags::kNoErrorMessages);
   if (EqualsIgnoreCase(name, u"<defaults>")) {
     *colors = DefaultZiruroz;
-    if (!(flags & NoSuccessMessage)) Printf(u"Loaded 16 colors from \"defaults\".\r\n");
+    if (!Has(flags, ZirurozFlags::kNoSuccessMessage))
+      Printf(u"Loaded 16 colors from \"defaults\".\r\n");
     return 0;
   }
   SetAbsent(colors);
@@ -106,11 +110,12 @@ int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags) {
   SourceText source{};
   int opened = OpenSourceText(quiet ? 0u : static_cast<uint32_t>(ReportErrors), &source, name);
   if (opened != 0) {
-    if (opened == kEmptySource && !quiet) ReportError(u"File is empty: \"%s\"\r\n", name);
+    if (opened == ToInt(SourceResult::kEmpty) && !quiet)
+      ReportError(u"File is empty: \"%s\"\r\n", name);
     return 1;
   }
-  uint32_t format = DetectZirurozFileFormat(&source);
-  if (format == FormatNotRecognised) {
+  ZirurozFormat format = DetectZirurozFileFormat(&source);
+  if (format == ZirurozFormat::kNotRecognised) {
     CloseSourceText(&source);
     if (!quiet) ReportError(u"Unknown file type: \"%s\"\r\n", name);
     return 1;
@@ -121,11 +126,11 @@ int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags) {
     if (!quiet) ReportError(u"No colors found in \"%s\"\r\n", name);
     return 1;
   }
-  if (!(flags & AllowIncomplete) && (found & 0xFFFFu) != 0xFFFFu) {
+  if (!Has(flags, ZirurozFlags::kAllowIncomplete) && (found & 0xFFFFu) != 0xFFFFu) {
     if (!quiet) ReportError(u"Not all colors were found in \"%s\"\r\n", name);
     SetAbsent(colors);
     return 1;
   }
-  if (!(flags & NoSuccessMessage)) PrintLoaded(name, found);
+  if (!Has(flags, ZirurozFlags::kNoSuccessMessage)) PrintLoaded(name, found);
   return 0;
 }

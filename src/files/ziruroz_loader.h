@@ -10,9 +10,9 @@
 
 // 0 on success; 1 on any failure (then every entry is AbsentColor); -1
 // (nothing done, nothing printed) for a null name or colors. Entries a file
-// leaves undefined are AbsentColor (accepted only with AllowIncomplete).
-int LoadZiruroz(const char16_t* name, ZirurozColors* colors, uint32_t flags);
+// leaves undefined are AbsentColor (accepted only with ZirurozFlags::kAllowIncomplete).
+[[nodiscard]] int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags);
 
 // The format of an open source, judged by its first lines that pass a test;
-// `position` is left where it was. 0 when no format is recognised.
-uint32_t DetectZirurozFileFormat(SourceText* source);
+// `position` is left where it was. kNotRecognised when none is (also for null).
+ZirurozFormat DetectZirurozFileFormat(SourceText* source);

@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "color/color_value.h"
-#include "frame/text.h"
+#include "input/text_decoding.h"
 
 namespace {
 

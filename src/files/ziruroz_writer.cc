@@ -3,12 +3,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "color/color_value.h"
-#include "frame/messages.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ int32_t WriteInfoLines(OutputFile* out, const ZirurozInfo& info, const char16_t*
   return 0;
 }
 
-const char16_t* FormatDisplayName(uint32_t format) {
-  if (format == FormatIni) return u"INI";
-  if (format == FormatPlist) return u"XML";
+const char16_t* FormatDisplayName(ZirurozFormat format) {
+  if (format == ZirurozFormat::kIni) return u"INI";
+  if (format == ZirurozFormat::kPlist) return u"XML";
   return u"text";
 }
 
@@ -136,12 +137,22 @@ int32_t WritePlistZiruroz(OutputFile* out, const ZirurozColors& colors, const Zi
   return result;
 }
 
-int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors, const char16_t* path,
-                    uint32_t flags, const ZirurozInfo* info) {
+ZirurozFormat FormatFromExtension(const char16_t* path) {
+  const char16_t* extension = FileExtension(path);
+  if (extension == nullptr) return ZirurozFormat::kText;
+  if (EqualsIgnoreCase(extension, u".ini")) return ZirurozFormat::kIni;
+  if (EqualsIgnoreCase(extension, u".xml") || EqualsIgnoreCase(extension, u".itermcolors"))
+    return ZirurozFormat::kPlist;
+  return ZirurozFormat::kText;
+}
+
+int32_t SaveZiruroz(ZirurozFormat format, const ZirurozColors* colors, const char16_t* path,
+                    ZirurozFlags flags, const ZirurozInfo* info) {
   if (info == nullptr || colors == nullptr || path == nullptr || path[0] == 0) return -1;
-  bool quiet = (flags & NoErrorMessages) != 0;
+  bool quiet = Has(flags, ZirurozFlags::kNoErrorMessages);
   // Standard output is no file that could be overwritten.
-  if (!(flags & Overwrite) && !IsStandardOutputName(path) && QueryIsFileOrDirectory(path)) {
+  if (!Has(flags, ZirurozFlags::kOverwrite) && !IsStandardOutputName(path) &&
+      QueryIsFileOrDirectory(path)) {
     if (!quiet) ReportError(u"File exists: \"%s\"\r\n", path);
     return win::kErrorFileExists;
   }
@@ -153,9 +164,9 @@ int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors, const char16_t
     return code;
   }
   int32_t result;
-  if (format == FormatIni)
+  if (format == ZirurozFormat::kIni)
     result = WriteIniZiruroz(out, *colors, *info);
-  else if (format == FormatPlist)
+  else if (format == ZirurozFormat::kPlist)
     result = WritePlistZiruroz(out, *colors, *info);
   else
     result = WriteTextZiruroz(out, *colors, *info);
@@ -165,7 +176,7 @@ int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors, const char16_t
     if (!quiet) ReportSystemErrorFor(u"Error saving to \"", path, u"\" :", result);
     return result;
   }
-  if (!(flags & NoSuccessMessage))
+  if (!Has(flags, ZirurozFlags::kNoSuccessMessage))
     Printf(u"Saved 16 colors to \"%s\" as %s.\r\n", path, FormatDisplayName(format));
   return 0;
 }

@@ -7,13 +7,19 @@
 #include "color/ziruroz.h"
 #include "files/output_file.h"
 
-// Writes `colors` (all sixteen, as they are) with `info` in `format` (2 INI,
-// 3 XML, any other text) and prints the outcome. 0; -1 (nothing done) for a
-// null info or colors or an empty path; 80 when the path exists and Overwrite is not
+// Writes `colors` (all sixteen, as they are) with `info` in `format` (kIni,
+// kPlist, any other text) and prints the outcome. 0; -1 (nothing done) for a
+// null info or colors or an empty path; 80 when the path exists and ZirurozFlags::kOverwrite is not
 // set; else the system's code of the failure, 42 when opening failed without
 // one. After a failure an existing file is unchanged.
-int32_t SaveZiruroz(uint32_t format, const ZirurozColors* colors, const char16_t* path,
-                    uint32_t flags, const ZirurozInfo* info);
+[[nodiscard]] int32_t SaveZiruroz(ZirurozFormat format, const ZirurozColors* colors,
+                                  const char16_t* path, ZirurozFlags flags,
+                                  const ZirurozInfo* info);
+
+// The format a saved file gets from its name's extension (case does not
+// matter): ZirurozFormat::kIni for ".ini", ZirurozFormat::kPlist for ".xml" and ".itermcolors",
+// ZirurozFormat::kText for any other or none (also for a null path).
+ZirurozFormat FormatFromExtension(const char16_t* path);
 
 // The three layouts. Each returns 0 or the first error of the output, at
 // which it stops.

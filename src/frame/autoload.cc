@@ -2,23 +2,24 @@
 
 #include <algorithm>
 
+#include "base/module_state.h"
+#include "base/paths.h"
+#include "base/results.h"
 #include "color/console_ziruroz.h"
 #include "files/ziruroz_loader.h"
-#include "frame/plugin.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 
 namespace {
-
-constexpr size_t kPathCapacity = 32768;
 
 // Loads "Tinctor.auto" from the directory of `path`; only a complete file counts.
 bool LoadBeside(char16_t* path, ZirurozColors* colors) {
   DirectoryPart(path);
   size_t length = std::char_traits<char16_t>::length(path);
   if (BoundedFormat(path + length, kPathCapacity - length, u"Tinctor.auto") < 0) return false;
-  return LoadZiruroz(path, colors, NoErrorMessages | NoSuccessMessage) == 0;
+  return LoadZiruroz(path, colors,
+                     ZirurozFlags::kNoErrorMessages | ZirurozFlags::kNoSuccessMessage) == 0;
 }
 
 }  // namespace
@@ -44,22 +45,4 @@ int AutoLoadZiruroz() {
   if (!WriteConsoleZiruroz(&info)) return 0;
   RefreshConsole();
   return source;
-}
-
-int DirectoryPart(char16_t* path) {
-  if (path == nullptr) return -1;
-  int cut = -1;
-  for (int i = 0; path[i] != 0; ++i) {
-    if (path[i] == u'/' || path[i] == u'\\') cut = i;
-  }
-  if (cut < 0 && path[0] != 0 && path[1] == u':') {
-    char16_t c = path[0];
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) cut = 1;
-  }
-  if (cut < 0) {
-    path[0] = 0;
-    return 0;
-  }
-  path[cut + 1] = 0;
-  return 1;
 }

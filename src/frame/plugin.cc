@@ -1,62 +1,25 @@
 #include "frame/plugin.h"
 
+#include "base/messages.h"
+#include "base/module_state.h"
+#include "base/text.h"
+#include "commands/help_texts.h"
 #include "frame/autoload.h"
-#include "frame/messages.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/host_api.h"
 #include "platform/module_entry.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 #include "platform/window.h"
-
-PluginStateRecord PluginState;
 
 namespace {
 
 PluginInfoRecord g_info;
 
-// Reads an unsigned decimal number at `p`; false when no digit stands there.
-bool ReadDecimal(const char16_t*& p, uint32_t& value) {
-  if (!IsDecimalDigit(*p)) return false;
-  uint64_t number = 0;
-  while (IsDecimalDigit(*p)) {
-    number = number * 10 + static_cast<uint64_t>(*p++ - u'0');
-    if (number > 0xFFFFFFFFu) number = 0xFFFFFFFFu;
-  }
-  value = static_cast<uint32_t>(number);
-  return true;
-}
-
-void ExpandInto(char16_t* buffer, const char16_t* variables) {
-  BoundedFormat(buffer, kMessageCapacity, u"%s", variables);
-  ExpandVariables(buffer, 1);
-}
-
 }  // namespace
 
 void OnProcessAttach(win::Module module) { PluginState.ModuleHandle = module; }
-
-void ReadHostVersion() {
-  char16_t buffer[kMessageCapacity];
-  ExpandInto(buffer, u"%_4ver");
-  uint32_t major = 0, minor = 0;
-  const char16_t* p = buffer;
-  if (ReadDecimal(p, major) && (*p == u'.' || *p == u',')) {
-    ++p;
-    ReadDecimal(p, minor);
-  }
-  if (major < 10 || major > 99) major = minor = 0;
-  PluginState.HostMajor = major;
-  PluginState.HostMinor = minor;
-}
-
-bool IsTransientOrPipe() {
-  char16_t buffer[kMessageCapacity];
-  ExpandInto(buffer, u"%[_transient]%[_pipe]");
-  return std::u16string_view(buffer) != u"00";
-}
 
 PluginInfoRecord* PLAT_STDCALL GetPluginInfo() {
   g_info.Name = kPluginName;
@@ -98,7 +61,7 @@ int PLAT_STDCALL InitializePlugin() {
   ReadHostVersion();
   AutoLoadZiruroz();
   char16_t flags[kMessageCapacity];
-  ExpandInto(flags, u"%[_transient]%[_pipe]%[noloadmsg]");
+  ExpandHostVariables(flags, u"%[_transient]%[_pipe]%[noloadmsg]");
   if (std::u16string_view(flags) == u"00")
     Printf(u"%s v%u.%u.%u loaded.\r\n", kPluginName, kVersionMajor, kVersionMinor, kVersionBuild);
   return 0;

@@ -9,7 +9,7 @@
 // reads the same here as anywhere else on the machine, and the table stays
 // a plain copy of the published mapping.
 
-#include "input/source_text.h"
+#include "input/codepage_tables.h"
 
 // clang-format off
 const uint32_t AnsiCodePages[kAnsiTableCount] = {

@@ -3,7 +3,7 @@
 // structure of multi-byte sequences (UTF-8). Each test reads a bounded prefix,
 // so detection costs the same for any size of file.
 
-#include "input/source_text.h"
+#include "input/encoding_detection.h"
 
 namespace {
 

@@ -2,16 +2,19 @@
 
 #include <cstring>
 
-#include "frame/messages.h"
-#include "frame/plugin.h"
-#include "frame/text.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
+#include "base/messages.h"
+#include "base/module_state.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "input/encoding_detection.h"
+#include "input/text_decoding.h"
 #include "platform/clipboard.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/host_api.h"
 #include "platform/internet.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 
 const HttpStatusText HttpStatusTexts[kHttpStatusTextCount] = {
     {400, u"Bad request"},    {401, u"Unauthorized"},        {402, u"Payment required"},
@@ -374,7 +377,7 @@ int OpenSourceText(uint32_t options, SourceText* text, const char16_t* sourceNam
     information = ReadInformation(text->file);
   }
   if (information.nFileSizeHigh == 0 && information.nFileSizeLow == 0)
-    return Fail(text, kSourceEmpty);  // the caller reports it
+    return Fail(text, ToInt(SourceResult::kEmpty));  // the caller reports it
   if ((uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow) >
       win::LargestSourceSize()) {
     ReportTooBig(text);
@@ -411,7 +414,7 @@ int DownloadToTempFile(const char16_t* url, char16_t* pathBuffer) {
   if (url == nullptr || url[0] == 0 || pathBuffer == nullptr) return -1;
   bool ftp = StartsWithIgnoreCase(url, u"ftp://");
   if (!ftp && !StartsWithIgnoreCase(url, u"http://") && !StartsWithIgnoreCase(url, u"https://"))
-    return kSourceNotAUrl;
+    return ToInt(SourceResult::kNotAUrl);
   char16_t directory[kPathCapacity];
   if (win::GetTempPath(kPathCapacity, directory) == 0) return LastFailure();
   if (win::GetTempFileName(directory, u"MMF", 0, pathBuffer) == 0) return LastFailure();
@@ -452,19 +455,6 @@ int CountWildcards(const char16_t* name) {
   return count;
 }
 
-int AppendPathPart(char16_t* directory, const char16_t* part) {
-  if (directory == nullptr || part == nullptr) return -1;
-  size_t length = TextLength(directory);
-  if (length > 0 && length + 1 < kPathCapacity) {
-    char16_t last = directory[length - 1];
-    bool separated = last == u'/' || last == u'\\' || last == u':';
-    if (!separated && part[0] != u'/' && part[0] != u'\\') directory[length++] = u'\\';
-  }
-  for (; *part != 0 && length + 1 < kPathCapacity; ++part) directory[length++] = *part;
-  directory[length] = 0;
-  return 0;
-}
-
 bool IsConsoleHandle(win::Handle handle) {
   intptr_t number = reinterpret_cast<intptr_t>(handle);
   if (number == -10 || number == -11 || number == -12)
@@ -474,21 +464,9 @@ bool IsConsoleHandle(win::Handle handle) {
   return win::GetConsoleMode(handle, &mode) && mode != 0xFFFFFFFFu;
 }
 
-int PrefixDevicePath(char16_t* path) {
-  if (path == nullptr) return -1;
-  static const char16_t kPrefix[] = u"\\\\.\\";
-  constexpr size_t kPrefixLength = 4;
-  size_t length = TextLength(path);
-  if (length + kPrefixLength + 1 > kPathCapacity) length = kPathCapacity - kPrefixLength - 1;
-  std::char_traits<char16_t>::move(path + kPrefixLength, path, length);
-  std::char_traits<char16_t>::copy(path, kPrefix, kPrefixLength);
-  path[length + kPrefixLength] = 0;
-  return 0;
-}
-
 int DescribeSourceError(char16_t* buffer, int32_t code) {
   if (buffer == nullptr) return -1;
-  if (code == kSourceEmpty) {
+  if (code == ToInt(SourceResult::kEmpty)) {
     BoundedFormat(buffer, kMessageCapacity, u"The file is empty.");
     return 0;
   }

@@ -1,19 +1,25 @@
 // Turning a source name into the bytes of a text: files, web addresses, the
-// clipboard, and standard input (a console or a pipe). OpenSourceText and
-// CloseSourceText are declared with SourceText; these are their helpers.
+// clipboard, and standard input (a console or a pipe).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "base/results.h"
 #include "input/source_text.h"
 #include "platform/types.h"
 
-inline constexpr size_t kPathCapacity = 32768;
-
-// Result codes of the reader besides system and internet error codes.
-inline constexpr int32_t kSourceNotAUrl = -2;  // a URL of another scheme
-inline constexpr int32_t kSourceEmpty = -100;
+// Opens `sourceName`: "clip:" (the clipboard's text), "-" (standard input),
+// a web address (downloaded to a temporary file first), or a file or device.
+// Its bytes are mapped or copied into `text`, their encoding detected, and
+// the position set behind a byte-order mark. Returns 0; a system or internet
+// error code; minus an HTTP status of 400 or more; SourceResult::kEmpty when
+// there are no bytes (the caller reports it); kBadArgument (nothing done) for
+// a null or empty argument. After a failure `text` holds only the error.
+[[nodiscard]] int OpenSourceText(uint32_t options, SourceText* text, const char16_t* sourceName);
+// Unmaps, closes and frees what the open took, deletes a downloaded copy and
+// clears `text` except its error. 0, or -1 for null. Closing twice is safe.
+int CloseSourceText(SourceText* text);
 
 struct HttpStatusText {
   int32_t status;
@@ -39,19 +45,9 @@ extern const HttpStatusText HttpStatusTexts[kHttpStatusTextCount];
 // and "?", and each bracket group from "[" to the next "]".
 [[nodiscard]] int CountWildcards(const char16_t* name);
 
-// Appends `part` to the path in `directory` (kPathCapacity characters), with
-// a backslash between them unless the directory is empty or ends in a slash,
-// backslash or colon, or `part` begins with a slash or backslash. Returns 0,
-// or -1 for a null argument.
-int AppendPathPart(char16_t* directory, const char16_t* part);
-
 // True when the handle's console mode can be read. The numbers -10, -11 and
 // -12 stand for the standard input, output and error handles.
 [[nodiscard]] bool IsConsoleHandle(win::Handle handle);
-
-// Puts the device prefix "\\.\" in front of `path` (kPathCapacity
-// characters). Returns 0, or -1 for a null pointer.
-int PrefixDevicePath(char16_t* path);
 
 // The text of a reader's result code, without trailing white space, into
 // `buffer` (kMessageCapacity characters). Returns 0, or -1 for a null buffer.

@@ -1,5 +1,6 @@
-// An opened input source and the decoding of its bytes into characters and
-// lines, on demand, from the raw (usually mapped) bytes.
+// An opened input source: its raw (usually mapped) bytes, their encoding,
+// and the reading position. Opened and closed by input_sources.h, its
+// encoding decided by encoding_detection.h, read by text_decoding.h.
 #pragma once
 
 #include <cstdint>
@@ -36,25 +37,5 @@ struct SourceText {
   uint32_t options;      // SourceOptions
 };
 
-inline constexpr int kAnsiTableCount = 24;
-extern const char16_t AnsiCodePageTables[kAnsiTableCount][128];
-extern const uint32_t AnsiCodePages[kAnsiTableCount];
-
+// Characters of a line buffer of ReadLine, with the NUL.
 inline constexpr int kLineCapacity = 8192;
-
-int FindCodePageTables(uint32_t ansiCodePage, uint32_t* ansiTable);
-int32_t DecodeUtf8Sequence(const uint8_t* bytes);
-int32_t ReadChar(SourceText* text);
-int32_t PeekChar(SourceText* text);
-// The next non-blank line into `buffer` (kLineCapacity units). 0, or -1.
-int ReadLine(SourceText* text, char16_t* buffer);
-
-// Detection (once per opened source).
-int32_t DetectTextEncoding(SourceText* text);
-int32_t DetectUtf32(SourceText* text);
-int32_t DetectUtf16(SourceText* text);
-int32_t DetectUtf8(SourceText* text);
-
-// Opening and closing (input sources).
-int OpenSourceText(uint32_t options, SourceText* text, const char16_t* sourceName);
-int CloseSourceText(SourceText* text);

@@ -5,11 +5,13 @@
 // runs of printable ASCII eight bytes at a time, as most lines are nothing
 // else; it gives exactly what ReadChar and PeekChar would.
 
+#include "input/text_decoding.h"
+
 #include <bit>
 #include <cstring>
 
-#include "frame/text.h"
-#include "input/source_text.h"
+#include "base/text.h"
+#include "input/codepage_tables.h"
 
 namespace {
 

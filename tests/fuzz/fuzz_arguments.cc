@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/arguments.h"
+#include "base/arguments.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using fuzz_support::Check;
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz_support::QuietWorld();
   std::u16string text = fuzz_support::Widen(data + 1, size - 1);
-  int count = SplitArguments(data[0], text.c_str());
+  int count = SplitArguments(static_cast<SplitFlags>(data[0]), text.c_str());
   Check(count >= -1 && count <= kMaxArguments, "count out of range");
   Check(count < 0 || count == ArgCount, "count differs from the table");
   Check(ArgCount >= 0 && ArgCount <= kMaxArguments, "table count out of range");

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "color/color_value.h"
-#include "frame/text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using fuzz_support::Check;
@@ -19,7 +19,7 @@ constexpr uint32_t kNoColor = 0xFFFFFFFFu;
 
 // Reads back `text`, written by FormatColor in `format`, as a COLORREF.
 uint32_t ReadBack(const char16_t* text, uint32_t format) {
-  if (format == DecimalTriple) {
+  if (format == static_cast<uint32_t>(ColorFormat::kDecimalTriple)) {
     uint32_t part[3];
     const char16_t* p = text;
     for (int k = 0; k < 3; ++k) {
@@ -28,7 +28,7 @@ uint32_t ReadBack(const char16_t* text, uint32_t format) {
     }
     return *p == 0 ? part[0] | part[1] << 8 | part[2] << 16 : kNoColor;
   }
-  if (format == ColorRefHex) {
+  if (format == static_cast<uint32_t>(ColorFormat::kColorRefHex)) {
     uint32_t value;
     return ParseNumber(text, nullptr, &value) == 0 ? value : kNoColor;
   }
@@ -39,7 +39,7 @@ uint32_t ReadBack(const char16_t* text, uint32_t format) {
 void CheckRoundTrip(uint32_t colorRef) {
   for (uint32_t format = 0; format <= 6; ++format) {
     char16_t text[32];
-    Check(FormatColor(colorRef, text, format) == 0, "FormatColor failed");
+    Check(FormatColor(colorRef, text, static_cast<ColorFormat>(format)) == 0, "FormatColor failed");
     Check(std::char_traits<char16_t>::length(text) <= 20, "more than 20 characters");
     Check(ReadBack(text, format) == colorRef, "a written color reads back differently");
   }

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "frame/wide_format.h"
+#include "platform/wide_format.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using fuzz_support::Check;

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   ZirurozColors colors;
-  uint32_t flags = size % 2 == 0 ? 2 : 0;  // AllowIncomplete
+  ZirurozFlags flags = size % 2 == 0 ? ZirurozFlags::kAllowIncomplete : ZirurozFlags::kNone;
   int result = LoadZiruroz(name.c_str(), &colors, flags);
   Check(result == 0 || result == 1, "result neither 0 nor 1");
   int real = 0;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(IsRealColor(entry) || entry == AbsentColor, "an entry is neither a color nor absent");
     real += IsRealColor(entry);
   }
-  Check(result == 0 ? real > 0 && (flags != 0 || real == 16) : real == 0,
+  Check(result == 0 ? real > 0 && (flags != ZirurozFlags::kNone || real == 16) : real == 0,
         "the colors do not match the result");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "files/plist_parser.h"
 #include "files/ziruroz_loader.h"
 #include "files/ziruroz_parsers.h"
+#include "input/text_decoding.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using fuzz_support::Check;
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SourceText& text = source.text;
 
   uint32_t start = text.position;
-  uint32_t format = DetectZirurozFileFormat(&text);
+  uint32_t format = static_cast<uint32_t>(DetectZirurozFileFormat(&text));
   Check(format <= 3, "format out of range");
   Check(text.position == start, "recognition moved the position");
   uint32_t parser = selector & 3;

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/text.h"
+#include "base/text.h"
+#include "input/codepage_tables.h"
 #include "input/source_text.h"
+#include "input/text_decoding.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using fuzz_support::Check;

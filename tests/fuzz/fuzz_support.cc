@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/module_state.h"
 #include "frame/plugin.h"
 #include "host/host.h"
+#include "input/encoding_detection.h"
+#include "input/text_decoding.h"
 #include "platform/sim/world.h"
 
 namespace fuzz_support {

@@ -1,11 +1,11 @@
-#include "frame/arguments.h"
+#include "base/arguments.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "frame/messages.h"
-#include "frame/text.h"
-#include "host/vantor_api.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "platform/host_api.h"
 
 int32_t ArgCount;
 char16_t* ArgValues[kMaxArguments];
@@ -23,10 +23,16 @@ void ClearTable() {
 
 }  // namespace
 
-int SplitArguments(uint32_t flags, const char16_t* text) {
+OptionResult ReportArgumentError(const char16_t* format, char16_t* argument) {
+  UpperCaseInPlace(argument);
+  ReportError(format, argument);
+  return OptionResult::kError;
+}
+
+int SplitArguments(SplitFlags flags, const char16_t* text) {
   if (text == nullptr) return -1;
   ClearTable();
-  if ((flags & (kSplitWhiteSpace | kSplitComma)) == 0) flags |= kSplitWhiteSpace;
+  if (!Has(flags, SplitFlags::kWhiteSpace | SplitFlags::kComma)) flags |= SplitFlags::kWhiteSpace;
 
   int index = 0;   // current argument
   int used = 0;    // buffer positions used, terminators included
@@ -53,20 +59,20 @@ int SplitArguments(uint32_t flags, const char16_t* text) {
     }
     bool white = IsWhiteSpace(c);
     if (white && length == 0 && !quoted) continue;
-    if (white && !quoted && (flags & kSplitWhiteSpace)) {
+    if (white && !quoted && Has(flags, SplitFlags::kWhiteSpace)) {
       endArgument();
       continue;
     }
-    if (c == u',' && !quoted && (flags & kSplitComma)) {
+    if (c == u',' && !quoted && Has(flags, SplitFlags::kComma)) {
       endArgument();
       continue;
     }
-    if ((flags & kSplitSwitches) && c == u':' && length > 0 && index < kMaxArguments &&
+    if (Has(flags, SplitFlags::kSwitches) && c == u':' && length > 0 && index < kMaxArguments &&
         p[1] == u'/' && p[2] == u'/') {
       char16_t before = ArgValues[index][length - 1];
       if ((before >= u'a' && before <= u'z') || (before >= u'A' && before <= u'Z')) url = true;
     }
-    if ((flags & kSplitSwitches) && c == u'/' && !quoted && !url && length >= 2 &&
+    if (Has(flags, SplitFlags::kSwitches) && c == u'/' && !quoted && !url && length >= 2 &&
         index < kMaxArguments && ArgValues[index] != nullptr && ArgValues[index][0] == u'/') {
       endArgument();
     }
@@ -79,7 +85,7 @@ int SplitArguments(uint32_t flags, const char16_t* text) {
       return -1;
     }
     if (index >= kMaxArguments) continue;
-    if (flags & kSplitUpperCase) c = win::CharUpper(c);
+    if (Has(flags, SplitFlags::kUpperCase)) c = win::CharUpper(c);
     if (length == 0) ArgValues[index] = &ArgBuffer[used];
     ArgBuffer[used++] = c;
     ArgBuffer[used] = 0;

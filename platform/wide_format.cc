@@ -1,4 +1,4 @@
-#include "frame/wide_format.h"
+#include "platform/wide_format.h"
 
 #include <climits>
 #include <cmath>

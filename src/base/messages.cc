@@ -1,12 +1,12 @@
-#include "frame/messages.h"
+#include "base/messages.h"
 
 #include <cstdarg>
 
-#include "frame/plugin.h"
-#include "frame/wide_format.h"
-#include "host/vantor_api.h"
+#include "base/module_state.h"
 #include "platform/console.h"
+#include "platform/host_api.h"
 #include "platform/system.h"
+#include "platform/wide_format.h"
 
 namespace {
 
@@ -62,31 +62,4 @@ void ReportSystemError(const char16_t* message, int32_t code) {
   PrintErrorPrefix();
   Qprintf(StandardError(), u"%s\r\n", message);
   Qprintf(StandardError(), u"   %s\r\n", text);
-}
-
-const char16_t* FileNamePart(const char16_t* path) {
-  if (path == nullptr || path[0] == 0) return nullptr;
-  const char16_t* component = path;
-  bool slashSeen = false;
-  for (const char16_t* p = path; *p != 0; ++p) {
-    if (*p == u'/' || *p == u'\\') {
-      slashSeen = true;
-      component = p + 1;
-    } else if (*p == u':' && !slashSeen) {
-      component = p + 1;
-    }
-  }
-  return component;
-}
-
-char16_t* FileNamePart(const char16_t* path, char16_t* buffer, size_t capacity) {
-  const char16_t* component = FileNamePart(path);
-  if (component == nullptr || buffer == nullptr || capacity == 0) return nullptr;
-  size_t n = 0;
-  while (component[n] != 0 && n + 1 < capacity) {
-    buffer[n] = component[n];
-    ++n;
-  }
-  buffer[n] = 0;
-  return buffer;
 }

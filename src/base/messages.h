@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr size_t kMessageCapacity = 1024;
+#include "base/results.h"
 
 // Writes "Tinctor plugin: " and, inside a batch file, "NAME [LINE]  ".
 int PrintErrorPrefix();
@@ -20,12 +20,6 @@ int FormatSystemError(char16_t* buffer, int32_t code, bool includeInternet = fal
 void ReportError(const char16_t* format, ...);
 // Writes the prefix, `message`, and the "   %s" line with the system's text.
 void ReportSystemError(const char16_t* message, int32_t code);
-
-// The last component of `path`. Without a buffer, its position inside the
-// path; with one, a copy (bounded by `capacity`) and the buffer. Null for a
-// null or empty path.
-const char16_t* FileNamePart(const char16_t* path);
-char16_t* FileNamePart(const char16_t* path, char16_t* buffer, size_t capacity);
 
 // The standard error handle, as every Qprintf of the module receives it.
 void* StandardError();

@@ -1,5 +1,6 @@
-#include "frame/plugin.h"
-#include "frame/text.h"
+#include "commands/help_texts.h"
+
+#include "base/text.h"
 
 namespace {
 

@@ -24,6 +24,11 @@ inline char16_t AsciiUpper(char16_t c) {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
 }
 
+// Upper-cases every character of `text` in place, as the system does.
+inline void UpperCaseInPlace(char16_t* text) {
+  for (; *text != 0; ++text) *text = win::CharUpper(*text);
+}
+
 // Compares two texts without regard to the case of ASCII letters.
 inline bool EqualsIgnoreCase(const char16_t* a, const char16_t* b) {
   if (a == nullptr || b == nullptr) return false;

@@ -1,0 +1,30 @@
+// Reading an opened source's bytes as characters and lines, in its encoding,
+// from its position on. Nothing is converted in advance, nothing allocated.
+// A character that cannot be read (a broken UTF-8 sequence, a code point
+// above U+FFFF) reads as the source's replacement character.
+#pragma once
+
+#include <cstdint>
+
+#include "input/source_text.h"
+
+// The table of `ansiCodePage` in `*ansiTable`: its index in AnsiCodePages,
+// or 0 (1252) when the code page has none. 0, or -1 for a null ansiTable.
+int FindCodePageTables(uint32_t ansiCodePage, uint32_t* ansiTable);
+
+// The code point of the UTF-8 sequence at `bytes`, as long as its first byte
+// says (up to four bytes; the caller makes sure they are there). -1 for a
+// null pointer, a byte that cannot begin a sequence, or a wrong continuation.
+int32_t DecodeUtf8Sequence(const uint8_t* bytes);
+
+// The next character, moving the position behind it; -1 at the end, for a
+// null source or data, and for a final incomplete UTF-16 or UTF-32 unit.
+int32_t ReadChar(SourceText* text);
+// The next character without moving; -1 where ReadChar gives -1, and also for
+// a UTF-8 sequence cut off by the end.
+int32_t PeekChar(SourceText* text);
+
+// The next non-blank line into `buffer` (kLineCapacity units, cut to fit);
+// blank lines are skipped. Lines end at CR, LF, CR LF, LF CR, NEL or NUL.
+// 0 for a line; -1 at the end (the buffer is then empty) or for null.
+int ReadLine(SourceText* text, char16_t* buffer);
