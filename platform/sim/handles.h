@@ -22,6 +22,7 @@ struct HandleEntry {
   std::string path;        // File: the Linux path
   void* object = nullptr;  // Internet: backend-owned record
   uint64_t size = 0;       // Mapping: bytes mapped
+  std::string bytes;       // Mapping of a small file: its bytes (fd is then -1)
 };
 
 win::Handle NewHandle(const HandleEntry& entry);
