@@ -69,7 +69,10 @@ int PLAT_STDCALL QueryTrueName(const char16_t* name, char16_t* buffer) {
   if (buffer == nullptr) return -1;
   buffer[0] = 0;
   if (name == nullptr || name[0] == 0) return -1;
-  return win::GetFullPathName(name, buffer, kPathCapacity) == 0 ? -1 : 0;
+  win::Dword length = win::GetFullPathName(name, buffer, kPathCapacity);
+  if (length != 0 && length < kPathCapacity) return 0;
+  buffer[0] = 0;  // a longer name gives the size it needs and no name
+  return -1;
 }
 
 int PLAT_STDCALL QueryIsURL(const char16_t* name) {

@@ -348,7 +348,8 @@ int RunBatch(const std::u16string& path) {
     return 1;
   }
   char16_t full[32768];
-  state.batchName = win::GetFullPathName(path.c_str(), full, 32768) != 0 ? full : path;
+  win::Dword length = win::GetFullPathName(path.c_str(), full, 32768);
+  state.batchName = length != 0 && length < 32768 ? full : path;
   ++state.batchLevel;
   int result = 0;
   std::string bytes;

@@ -15,7 +15,8 @@ namespace {
 
 std::u16string DefaultModulePath() {
   char16_t self[32768];
-  if (win::GetModuleFileName(nullptr, self, 32768) == 0) return u"";
+  win::Dword length = win::GetModuleFileName(nullptr, self, 32768);
+  if (length == 0 || length >= 32768) return u"";
   std::u16string path = self;
   size_t slash = path.find_last_of(u"/\\");
   std::u16string directory = slash == std::u16string::npos ? u"" : path.substr(0, slash + 1);
@@ -54,7 +55,8 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   }
   host::ApplyShellOptions(options);
   char16_t self[32768];
-  if (win::GetModuleFileName(nullptr, self, 32768) != 0) host::TheState().cmdspec = self;
+  win::Dword length = win::GetModuleFileName(nullptr, self, 32768);
+  if (length != 0 && length < 32768) host::TheState().cmdspec = self;
   if (!options.noModule) {
     std::u16string module =
         options.module.empty() ? DefaultModulePath() : utf::FromUtf8(options.module);

@@ -33,6 +33,24 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, std::string& val
   return true;
 }
 
+// "A, B, C" as lines of at most 78 characters, each indented by two blanks.
+std::string WrapList(const std::string& list) {
+  std::string text, line;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t comma = list.find(", ", start);
+    size_t end = comma == std::string::npos ? list.size() : comma + 1;
+    std::string item = list.substr(start, end - start);
+    start = comma == std::string::npos ? list.size() : comma + 2;
+    if (!line.empty() && line.size() + 1 + item.size() > 78) {
+      text += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "  " : " ") + item;
+  }
+  return text + line;
+}
+
 // A number without sign that makes up the whole text and fits `value`.
 template <typename Number>
 bool ReadWhole(const std::string& text, Number& value) {
@@ -98,7 +116,11 @@ const char* ShellOptionsHelp() {
          "  --largest-source BYTES  the largest source (default 4 GiB less one byte)\n"
          "  --answers FILE          scripted user answers, one a line\n"
          "  --log FILE              log what the user interface showed\n"
-         "  --fail CALL[:SKIP[:TIMES]][=ERROR]  make a platform call fail\n"
+         "  --env NAME=VALUE        an environment variable of the simulated system\n"
+         "                          (it has no others)\n"
+         "  --fail CALL[:SKIP[:TIMES]][=ERROR]  make a platform call fail: SKIP calls\n"
+         "                          succeed first, then TIMES fail (-1 every one)\n"
+         "                          with ERROR (default 5); an unknown CALL lists them\n"
          "\nThe console you see:\n"
          "  On a terminal, vantor draws the console window in its colors, and the shell's\n"
          "  output goes into the console; otherwise output goes to the streams.\n"
@@ -162,9 +184,18 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       std::string call;
       int skip = 0, times = -1;
       uint32_t code = 0;
+      std::string names;
       if (error.empty() && !ParseFailureOption(value, call, skip, times, code))
         error = "--fail takes CALL[:SKIP[:TIMES]][=ERROR]";
+      else if (error.empty() && !IsKnownFailure(call, names))
+        error = "--fail: \"" + call + "\" is no call that can be made to fail; these are:\n" +
+                WrapList(names);
       options.failures.push_back(value);
+    } else if (TakeValue(argc, argv, i, "--env", value, error)) {
+      if (error.empty() &&
+          (value.empty() || value[0] == '=' || value.find('=') == std::string::npos))
+        error = "--env needs NAME=VALUE";
+      options.environment.push_back(value);
     } else if (TakeValue(argc, argv, i, "--set", value, error)) {
       if (value.find('=') == std::string::npos) error = "--set needs NAME=VALUE";
       options.variables.push_back(value);

@@ -37,8 +37,9 @@ struct ShellOptions {
   bool clipboardSet = false;
   std::string answers;
   std::string log;
-  std::vector<std::string> failures;   // CALL[:SKIP[:TIMES]][=ERROR]
-  std::vector<std::string> variables;  // NAME=VALUE
+  std::vector<std::string> failures;     // CALL[:SKIP[:TIMES]][=ERROR]
+  std::vector<std::string> variables;    // NAME=VALUE
+  std::vector<std::string> environment;  // NAME=VALUE of the simulated system
 };
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error);
@@ -47,6 +48,9 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
 bool ParseFailureOption(const std::string& text, std::string& call, int& skip, int& times,
                         uint32_t& error);
 const char* ShellOptionsHelp();
+// Per backend: true when the world has a failure switch named `call`;
+// otherwise false, with every name there is in `names`.
+bool IsKnownFailure(const std::string& call, std::string& names);
 // Sets up the simulated world and the shell's state before the plug-in loads.
 void ApplyShellOptions(const ShellOptions& options);
 // Anything to do when the run ends.

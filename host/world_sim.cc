@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "host/screen.h"
 #include "host/world_options.h"
+#include "platform/sim/failure_switches.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 
@@ -72,14 +73,23 @@ ScreenSetup ChooseScreen(const ShellOptions& options) {
 
 std::u16string ModuleFileName() { return u"libTinctor.so"; }
 
+bool IsKnownFailure(const std::string& call, std::string& names) {
+  if (sim::IsFailureSwitch(call)) return true;
+  names = sim::FailureSwitchNames();
+  return false;
+}
+
 void ApplyWorldOptions(const ShellOptions& options) {
   sim::World& world = sim::TheWorld();
   sim::Window& console = world.windows[world.consoleWindow];
   if (!options.pseudoClass.empty()) console.className = utf::FromUtf8(options.pseudoClass);
   if (!options.wtSession.empty())
     world.environment[u"WT_SESSION"] = utf::FromUtf8(options.wtSession);
-  else
-    world.environment[u"WT_SESSION"] = u"";
+  for (const std::string& assignment : options.environment) {
+    size_t equals = assignment.find('=');
+    world.environment[utf::FromUtf8(assignment.substr(0, equals))] =
+        utf::FromUtf8(assignment.substr(equals + 1));
+  }
   if (options.consoleWindow == "hidden") console.visible = false;
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;

@@ -99,11 +99,16 @@ namespace win {
 constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr Dword kFileAttributeDirectory = 0x10;
 
-// GetFileAttributesW: kInvalidFileAttributes when the path does not exist.
+// GetFileAttributesW: kInvalidFileAttributes, with the error code set, when
+// the path does not exist.
 Dword GetFileAttributes(const char16_t* path);
 
 // GetFullPathNameW: the absolute, normalised form of `name` (which need not
-// exist). Returns its length, or 0 on failure (buffer empty).
+// exist); a name whose last component is the device name "NUL" (any case)
+// gives "\\.\NUL" as written. Returns its length without the NUL; when the
+// buffer (`capacity` characters, possibly 0) is too small, the capacity
+// needed, terminator included, and the buffer is left alone; 0 with the
+// error code set on failure.
 Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity);
 
 }  // namespace win

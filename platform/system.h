@@ -16,6 +16,7 @@ void SetLastError(Dword code);
 // `includeInternet` is set and the internet module is loaded, its message
 // table is searched as well. Returns the number of characters written
 // (0 when the system has no text; the buffer then holds an empty string).
+// A text longer than the buffer is no text: 0 with error 122.
 Dword FormatSystemMessage(Dword code, char16_t* buffer, Dword capacity, bool includeInternet);
 
 // The process's ANSI code page (GetACP).
@@ -36,10 +37,15 @@ Dword GetCurrentProcessId();
 void* HeapAlloc(size_t bytes);
 void HeapFree(void* block);
 
-// GetEnvironmentVariableW: the length copied, or 0 when not set (or empty).
+// GetEnvironmentVariableW: the length copied, without the NUL; when the
+// buffer (`capacity` characters) is too small, the capacity needed, NUL
+// included; 0 when the variable is not set (error 203) or empty.
 Dword GetEnvironmentVariable(const char16_t* name, char16_t* buffer, Dword capacity);
 
-// GetModuleFileNameW: the module's own file name; 0 on failure.
+// GetModuleFileNameW: the module's own file name (null: the program's).
+// Returns its length without the NUL; a name that does not fit is cut to
+// `capacity` - 1 characters and `capacity` is returned (error 122). 0 on
+// failure.
 Dword GetModuleFileName(Module module, char16_t* buffer, Dword capacity);
 
 // LoadLibraryW / GetProcAddress / FreeLibrary, for the host loading the module.

@@ -16,10 +16,17 @@ constexpr unsigned kMbIconInformation = 0x0040;
 constexpr int kIdOk = 1;
 
 Bool IsWindow(Hwnd window);
+// IsWindowVisible: non-zero when the window and every window above it (its
+// parent, the parent's parent ...) are visible; a minimised window counts as
+// visible.
 Bool IsWindowVisible(Hwnd window);
 Bool IsIconic(Hwnd window);
 Bool RedrawWindow(Hwnd window, unsigned flags);
+// GetParent: the parent of a child window; null (error 1400) for no window,
+// null for a window without one.
 Hwnd GetParent(Hwnd window);
+// GetForegroundWindow: null when no window has the focus (for a moment while
+// it passes).
 Hwnd GetForegroundWindow();
 
 // EnumChildWindows: calls `callback` for each child (depth first) until it
@@ -27,6 +34,8 @@ Hwnd GetForegroundWindow();
 using EnumWindowsCallback = Bool (*)(Hwnd window, void* context);
 Bool EnumChildWindows(Hwnd parent, EnumWindowsCallback callback, void* context);
 
+// GetWindowTextW: the title, cut to `capacity` - 1 characters; the number of
+// characters copied, 0 for none or on failure.
 int GetWindowText(Hwnd window, char16_t* buffer, int capacity);
 Bool SetWindowText(Hwnd window, const char16_t* text);
 // RealGetWindowClassW: the number of characters copied.

@@ -333,7 +333,7 @@ TEST_F(ConsoleZirurozTest, AFailedViewRepaintRewritesTheVisibleCells) {
 
 TEST_F(ConsoleZirurozTest, TheRewriteStopsWhenTheConsoleCannotBeRead) {
   const char* calls[] = {"GetConsoleScreenBufferInfo", "ReadConsoleOutputCharacterW",
-                         "ReadConsoleOutputAttribute"};
+                         "ReadConsoleOutputAttribute", "HeapAlloc"};
   for (const char* call : calls) {
     sim::Reset();
     world.failures[call] = {};

@@ -89,6 +89,8 @@ TEST_F(WorldOptionsTest, BadValuesAreRefused) {
       {{"--fail", "CreateFileW:x"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
       {{"--fail", "CreateFileW:1:2:3"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
       {{"--fail", ":1=5"}, "--fail takes CALL[:SKIP[:TIMES]][=ERROR]"},
+      {{"--env", "NOVALUE"}, "--env needs NAME=VALUE"},
+      {{"--env", "=x"}, "--env needs NAME=VALUE"},
       {{"--answers", "/nonexistent/answers.txt"},
        "can't read the answers file /nonexistent/answers.txt"},
   };

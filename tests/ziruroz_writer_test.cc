@@ -392,6 +392,13 @@ TEST_F(ZirurozWriterTest, AFailedSaveLeavesTheOldFileAsItWas) {
        "is being used by another process.\r\n"},
       {"CreateFileW", 1, 5, 5, "Error opening output file: \"%s\"\r\n   Access is denied.\r\n"},
       {"CreateFileW", 1, 0, 42, "Error opening output file: \"%s\"\r\n   Error 42\r\n"},
+      // Memory for the output's record, then for the new file's name.
+      {"HeapAlloc", 0, 8, 8,
+       "Error opening output file: \"%s\"\r\n   Not enough memory resources are available to "
+       "process this command.\r\n"},
+      {"HeapAlloc", 2, 8, 8,
+       "Error opening output file: \"%s\"\r\n   Not enough memory resources are available to "
+       "process this command.\r\n"},
   };
   std::string target = dir + "/dark.xml";
   std::u16string wide = utf::FromUtf8(target);

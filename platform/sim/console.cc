@@ -74,6 +74,7 @@ Handle GetStdHandle(Dword which) {
   static Handle in = sim::NewHandle({sim::HandleKind::StdStream, 0, {}, nullptr});
   static Handle out = sim::NewHandle({sim::HandleKind::StdStream, 1, {}, nullptr});
   static Handle err = sim::NewHandle({sim::HandleKind::StdStream, 2, {}, nullptr});
+  if (sim::CallFails("GetStdHandle")) return InvalidHandle();
   if (which == kStdInput) return in;
   if (which == kStdOutput) return out;
   if (which == kStdError) return err;
@@ -303,6 +304,7 @@ void WriteConsoleDirect(const char16_t* text) {
 }
 
 Hwnd GetConsoleWindow() {
+  if (sim::CallFails("GetConsoleWindow")) return nullptr;
   sim::World& world = sim::TheWorld();
   if (!world.console.exists) return nullptr;
   return WindowFromNumber(world.consoleWindow);

@@ -357,9 +357,9 @@ Bool UnmapViewOfFile(const void* view) {
 
 Dword GetTempPath(Dword capacity, char16_t* buffer) {
   if (sim::CallFails("GetTempPathW")) return 0;
-  char16_t value[32768];
   std::u16string path = u"/tmp/";
-  if (GetEnvironmentVariable(u"TMPDIR", value, 32768) != 0 && value[0] != 0) path = value;
+  const auto& env = sim::TheWorld().environment;
+  if (auto tmp = env.find(u"TMPDIR"); tmp != env.end() && !tmp->second.empty()) path = tmp->second;
   if (!EndsWithSeparator(path)) path += u'/';
   if (buffer == nullptr || path.size() + 1 > capacity) return static_cast<Dword>(path.size() + 1);
   std::char_traits<char16_t>::copy(buffer, path.data(), path.size());

@@ -26,6 +26,22 @@ bool IsConsoleName(std::u16string_view name) {
   return true;
 }
 
+// The last component of `path` when it is the device name NUL (any case).
+const char16_t* NullDeviceName(const char16_t* path) {
+  if (path == nullptr) return nullptr;
+  const char16_t* last = path;
+  for (const char16_t* p = path; *p != 0; ++p)
+    if (*p == u'/' || *p == u'\\' || *p == u':') last = p + 1;
+  std::u16string_view name(last);
+  if (name.size() != 3) return nullptr;
+  for (size_t i = 0; i < 3; ++i) {
+    char16_t c = name[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != u"nul"[i]) return nullptr;
+  }
+  return last;
+}
+
 }  // namespace
 
 Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposition,
@@ -43,6 +59,8 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     }
     return sim::ConsoleHandle();
   }
+  // The null device: everything written goes, nothing is read.
+  std::string linuxPath = NullDeviceName(path) != nullptr ? "/dev/null" : utf::ToUtf8(path);
   int flags = (access & kGenericWrite) ? ((access & kGenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   switch (disposition) {
     case kCreateNew: flags |= O_CREAT | O_EXCL; break;
@@ -51,7 +69,7 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     default: SetLastError(kErrorInvalidParameter); return InvalidHandle();
   }
   if (attributes & kFileFlagOpenReparsePoint) flags |= O_NOFOLLOW;
-  std::string linuxPath = utf::ToUtf8(path);
+  if (linuxPath == "/dev/null") flags &= ~(O_CREAT | O_EXCL | O_TRUNC);
   int fd = open(linuxPath.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
     int error = errno;
@@ -96,6 +114,7 @@ Bool CloseHandle(Handle handle) {
 namespace win {
 
 Dword GetFileAttributes(const char16_t* path) {
+  if (sim::CallFails("GetFileAttributesW")) return kInvalidFileAttributes;
   if (path == nullptr) return kInvalidFileAttributes;
   struct stat st {};
   if (stat(utf::ToUtf8(path).c_str(), &st) != 0) {
@@ -106,44 +125,45 @@ Dword GetFileAttributes(const char16_t* path) {
 }
 
 Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
-  if (buffer == nullptr || capacity == 0) return 0;
-  buffer[0] = 0;
+  if (sim::CallFails("GetFullPathNameW")) return 0;
   if (name == nullptr || name[0] == 0) {
     SetLastError(kErrorInvalidName);
     return 0;
   }
-  std::string path = utf::ToUtf8(name);
-  if (path[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) {
-      SetLastError(sim::ErrorFromErrno(errno));
-      return 0;
+  std::u16string wide;
+  if (const char16_t* device = NullDeviceName(name)) {
+    wide = std::u16string(u"\\\\.\\") + device;
+  } else {
+    std::string path = utf::ToUtf8(name);
+    if (path[0] != '/') {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd) == nullptr) {
+        SetLastError(sim::ErrorFromErrno(errno));
+        return 0;
+      }
+      path = std::string(cwd) + "/" + path;
     }
-    path = std::string(cwd) + "/" + path;
-  }
-  // Drop empty and "." components, resolve "..".
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+    // Drop empty and "." components, resolve "..".
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find('/', start);
+      if (end == std::string::npos) end = path.size();
+      std::string part = path.substr(start, end - start);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      start = end + 1;
     }
-    start = end + 1;
+    std::string normal;
+    for (const std::string& part : parts) normal += "/" + part;
+    if (normal.empty()) normal = "/";
+    if (path.size() > 1 && path.back() == '/' && normal != "/") normal += "/";
+    wide = utf::FromUtf8(normal);
   }
-  std::string normal;
-  for (const std::string& part : parts) normal += "/" + part;
-  if (normal.empty()) normal = "/";
-  if (path.size() > 1 && path.back() == '/' && normal != "/") normal += "/";
-  std::u16string wide = utf::FromUtf8(normal);
-  if (wide.size() + 1 > capacity) {
-    SetLastError(206);
-    return 0;
-  }
+  if (buffer == nullptr || wide.size() + 1 > capacity) return static_cast<Dword>(wide.size() + 1);
   std::char_traits<char16_t>::copy(buffer, wide.data(), wide.size());
   buffer[wide.size()] = 0;
   return static_cast<Dword>(wide.size());

@@ -123,7 +123,10 @@ Dword FormatSystemMessage(Dword code, char16_t* buffer, Dword capacity, bool inc
     return 0;
   }
   std::u16string full = std::u16string(text) + u"\r\n";
-  if (full.size() + 1 > capacity) full.resize(capacity - 1);
+  if (full.size() + 1 > capacity) {
+    SetLastError(122);  // ERROR_INSUFFICIENT_BUFFER: the system never cuts a message
+    return 0;
+  }
   std::char_traits<char16_t>::copy(buffer, full.data(), full.size());
   buffer[full.size()] = 0;
   return static_cast<Dword>(full.size());
@@ -150,20 +153,16 @@ void* HeapAlloc(size_t bytes) {
 void HeapFree(void* block) { std::free(block); }
 
 Dword GetEnvironmentVariable(const char16_t* name, char16_t* buffer, Dword capacity) {
-  if (name == nullptr) return 0;
-  auto& env = sim::TheWorld().environment;
-  auto it = env.find(name);
-  std::u16string value;
-  if (it != env.end()) {
-    value = it->second;
-  } else {
-    const char* real = std::getenv(utf::ToUtf8(name).c_str());
-    if (real == nullptr) {
-      SetLastError(203);  // ERROR_ENVVAR_NOT_FOUND
-      return 0;
-    }
-    value = utf::FromUtf8(real);
+  if (sim::CallFails("GetEnvironmentVariableW")) return 0;
+  // Only the world's own environment: what the process running the
+  // simulation was given is no part of the simulated system.
+  const auto& env = sim::TheWorld().environment;
+  auto it = name == nullptr ? env.end() : env.find(name);
+  if (it == env.end()) {
+    SetLastError(203);  // ERROR_ENVVAR_NOT_FOUND
+    return 0;
   }
+  const std::u16string& value = it->second;
   if (buffer == nullptr || value.size() + 1 > capacity) return static_cast<Dword>(value.size() + 1);
   std::char_traits<char16_t>::copy(buffer, value.data(), value.size());
   buffer[value.size()] = 0;
@@ -188,13 +187,21 @@ Dword GetModuleFileName(Module module, char16_t* buffer, Dword capacity) {
   char resolved[4096];
   if (realpath(path.c_str(), resolved) != nullptr) path = resolved;
   std::u16string wide = utf::FromUtf8(path);
-  if (wide.size() + 1 > capacity) wide.resize(capacity - 1);
+  if (wide.size() + 1 > capacity) {
+    // The system cuts the name and says so by filling the whole buffer.
+    wide.resize(capacity - 1);
+    std::char_traits<char16_t>::copy(buffer, wide.data(), wide.size());
+    buffer[wide.size()] = 0;
+    SetLastError(122);  // ERROR_INSUFFICIENT_BUFFER
+    return capacity;
+  }
   std::char_traits<char16_t>::copy(buffer, wide.data(), wide.size());
   buffer[wide.size()] = 0;
   return static_cast<Dword>(wide.size());
 }
 
 Module LoadLibrary(const char16_t* path) {
+  if (sim::CallFails("LoadLibraryW")) return nullptr;
   if (path == nullptr) return nullptr;
   void* handle = dlopen(utf::ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) SetLastError(126);  // ERROR_MOD_NOT_FOUND
@@ -202,6 +209,7 @@ Module LoadLibrary(const char16_t* path) {
 }
 
 void* GetProcAddress(Module module, const char* name) {
+  if (sim::CallFails("GetProcAddress")) return nullptr;
   return module == nullptr ? nullptr : dlsym(module, name);
 }
 

@@ -52,14 +52,26 @@ Hwnd WindowFromNumber(uint64_t number) {
 
 uint64_t WindowToNumber(Hwnd window) { return reinterpret_cast<uintptr_t>(window); }
 
-Bool IsWindow(Hwnd window) { return Find(window) != nullptr; }
+Bool IsWindow(Hwnd window) {
+  if (sim::CallFails("IsWindow")) return 0;
+  return Find(window) != nullptr;
+}
 
 Bool IsWindowVisible(Hwnd window) {
+  if (sim::CallFails("IsWindowVisible")) return 0;
+  // A window shows only when everything above it shows; a parent chain that
+  // comes back to itself is cut after as many steps as there are windows.
   sim::Window* found = Find(window);
-  return found != nullptr && found->visible;
+  for (size_t steps = 0; found != nullptr && steps <= sim::TheWorld().windows.size(); ++steps) {
+    if (!found->visible) return 0;
+    if (found->parent == 0) return 1;
+    found = Find(WindowFromNumber(found->parent));
+  }
+  return found != nullptr;
 }
 
 Bool IsIconic(Hwnd window) {
+  if (sim::CallFails("IsIconic")) return 0;
   sim::Window* found = Find(window);
   return found != nullptr && found->minimized;
 }
@@ -78,11 +90,15 @@ Bool RedrawWindow(Hwnd window, unsigned flags) {
 }
 
 Hwnd GetParent(Hwnd window) {
+  if (sim::CallFails("GetParent")) return nullptr;
   sim::Window* found = FindOrFail(window);
   return found == nullptr ? nullptr : WindowFromNumber(found->parent);
 }
 
-Hwnd GetForegroundWindow() { return WindowFromNumber(sim::TheWorld().foregroundWindow); }
+Hwnd GetForegroundWindow() {
+  if (sim::CallFails("GetForegroundWindow")) return nullptr;
+  return WindowFromNumber(sim::TheWorld().foregroundWindow);
+}
 
 Bool EnumChildWindows(Hwnd parent, EnumWindowsCallback callback, void* context) {
   if (sim::CallFails("EnumChildWindows")) return 0;
@@ -119,6 +135,7 @@ Bool SetWindowText(Hwnd window, const char16_t* text) {
 unsigned RealGetWindowClass(Hwnd window, char16_t* buffer, unsigned capacity) {
   if (buffer == nullptr || capacity == 0) return 0;
   buffer[0] = 0;
+  if (sim::CallFails("RealGetWindowClassW")) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   size_t n = std::min<size_t>(found->className.size(), capacity - 1);
@@ -130,6 +147,7 @@ unsigned RealGetWindowClass(Hwnd window, char16_t* buffer, unsigned capacity) {
 int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
   (void)owner;
   (void)type;
+  if (sim::CallFails("MessageBoxW")) return 0;
   std::u16string shownCaption = caption == nullptr ? u"Error" : caption;
   std::u16string shownText = text == nullptr ? u"" : text;
   sim::LogUi("message box [" + utf::ToUtf8(shownCaption) + "] " + utf::ToUtf8(shownText));

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/sim/failure_switches.h"
+
 namespace sim {
 
 namespace {
@@ -45,6 +47,12 @@ void Reset() {
 }
 
 bool CallFails(const char* name) {
+  // Without its switch a call could never be made to fail: a fault of the
+  // simulation, found by the first test that makes the call.
+  if (!IsFailureSwitch(name)) {
+    std::fprintf(stderr, "simulated world: the call %s has no failure switch\n", name);
+    std::abort();
+  }
   World& world = TheWorld();
   world.calls.emplace_back(name);
   auto it = world.failures.find(name);
@@ -56,6 +64,7 @@ bool CallFails(const char* name) {
   }
   if (failure.times == 0) return false;
   if (failure.times > 0) --failure.times;
+  ++failure.fired;
   world.lastError = failure.error;
   return true;
 }

@@ -68,10 +68,13 @@ struct Clipboard {
   int locks = 0;
 };
 
+// A failure switch that is on; by the call's name in World::failures. The
+// names are those of failure_switches.h.
 struct Failure {
   int skip = 0;          // calls that still succeed before the failures start
   int times = -1;        // failures left; -1 = every call
   win::Dword error = 5;  // the error code the failing call reports
+  int fired = 0;         // calls that were made to fail
 };
 
 struct World {
@@ -111,6 +114,7 @@ World& TheWorld();
 void Reset();
 
 // Records the call and says whether it is to fail now (then sets the error).
+// `name` must be one of FailureSwitches(); any other stops the process.
 bool CallFails(const char* name);
 
 // Adds a window and returns its handle number.

@@ -1,6 +1,7 @@
 #include "base/messages.h"
 
 #include <cstdarg>
+#include <iterator>
 
 #include "base/module_state.h"
 #include "platform/console.h"
@@ -47,19 +48,26 @@ int FormatSystemError(char16_t* buffer, int32_t code, bool includeInternet) {
 }
 
 void ReportError(const char16_t* format, ...) {
-  std::u16string text;
+  // Built in place: an error path must not need memory. The longest message
+  // names a whole path.
+  static char16_t text[kPathCapacity + kMessageCapacity];
   va_list args;
   va_start(args, format);
-  AppendFormatV(text, format, args);
+  BoundedFormatV(text, std::size(text), format, args);
   va_end(args);
   PrintErrorPrefix();
-  Qprintf(StandardError(), u"%s", text.c_str());
+  Qprintf(StandardError(), u"%s", text);
 }
 
 void ReportSystemError(const char16_t* message, int32_t code) {
+  ReportSystemErrorFor(message, u"", u"", code);
+}
+
+void ReportSystemErrorFor(const char16_t* before, const char16_t* name, const char16_t* after,
+                          int32_t code) {
   char16_t text[kMessageCapacity];
   FormatSystemError(text, code);
   PrintErrorPrefix();
-  Qprintf(StandardError(), u"%s\r\n", message);
+  Qprintf(StandardError(), u"%s%s%s\r\n", before, name, after);
   Qprintf(StandardError(), u"   %s\r\n", text);
 }

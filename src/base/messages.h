@@ -16,10 +16,15 @@ int PrintErrorPrefix();
 // buffer. The buffer holds kMessageCapacity characters.
 int FormatSystemError(char16_t* buffer, int32_t code, bool includeInternet = false);
 
-// Writes the prefix, then `format` with its values, to standard error.
+// Writes the prefix, then `format` with its values, to standard error. Uses
+// no memory of the heap; a message beyond a path and a line is cut.
 void ReportError(const char16_t* format, ...);
 // Writes the prefix, `message`, and the "   %s" line with the system's text.
 void ReportSystemError(const char16_t* message, int32_t code);
+// The same with the message in three parts, typically a text, a file name
+// and a text.
+void ReportSystemErrorFor(const char16_t* before, const char16_t* name, const char16_t* after,
+                          int32_t code);
 
 // The standard error handle, as every Qprintf of the module receives it.
 void* StandardError();

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <new>
 #include <string_view>
 
+#include "base/memory.h"
 #include "base/module_state.h"
 #include "base/text.h"
 #include "platform/console.h"
@@ -148,10 +147,10 @@ void RewriteVisibleCells() {
   win::Word fill = static_cast<win::Word>(background << 4 | background);
   if (fill == 0) fill = 1;
 
-  std::unique_ptr<char16_t[]> savedChars(new (std::nothrow) char16_t[count]());
-  std::unique_ptr<win::Word[]> savedAttributes(new (std::nothrow) win::Word[count]());
-  std::unique_ptr<char16_t[]> fillChars(new (std::nothrow) char16_t[count]());
-  std::unique_ptr<win::Word[]> fillAttributes(new (std::nothrow) win::Word[count]());
+  MemoryBlock<char16_t> savedChars(AllocateZeroed<char16_t>(count));
+  MemoryBlock<win::Word> savedAttributes(AllocateZeroed<win::Word>(count));
+  MemoryBlock<char16_t> fillChars(AllocateZeroed<char16_t>(count));
+  MemoryBlock<win::Word> fillAttributes(AllocateZeroed<win::Word>(count));
   if (!savedChars || !savedAttributes || !fillChars || !fillAttributes) return;
 
   win::Dword done = 0;

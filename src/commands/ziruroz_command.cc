@@ -381,7 +381,7 @@ CommandResult Work() {
 
 }  // namespace
 
-int PLAT_STDCALL ziruroz(char16_t* text) {
+int PLAT_STDCALL ziruroz(char16_t* text) noexcept {
   if (text == nullptr) return ToInt(CommandResult::kError);
   ResetState();
   // A failed split has been reported; carrying on would act on no arguments.

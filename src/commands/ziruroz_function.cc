@@ -14,7 +14,7 @@ constexpr size_t kResultCapacity = 21;
 
 }  // namespace
 
-int PLAT_STDCALL f_ziruroz(char16_t* buffer) {
+int PLAT_STDCALL f_ziruroz(char16_t* buffer) noexcept {
   if (buffer == nullptr) return 1;
   // An overflow has been reported; what is left of the text means nothing.
   if (SplitArguments(SplitFlags::kComma | SplitFlags::kUpperCase, buffer) < 0) return -1;

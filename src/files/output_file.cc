@@ -1,9 +1,10 @@
 #include "files/output_file.h"
 
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "base/memory.h"
+#include "base/results.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/output.h"
@@ -14,7 +15,6 @@ namespace {
 
 // Attempts at a free name for the new file before giving up.
 constexpr unsigned kWorkNameAttempts = 100;
-constexpr win::Dword kPathCapacity = 32768;
 
 int32_t LastErrorOr(int32_t fallback) {
   win::Dword code = win::GetLastError();
@@ -23,15 +23,15 @@ int32_t LastErrorOr(int32_t fallback) {
 
 char16_t* CopyText(const char16_t* text, size_t extra) {
   size_t length = std::char_traits<char16_t>::length(text);
-  char16_t* copy = new (std::nothrow) char16_t[length + extra + 1];
+  char16_t* copy = AllocateZeroed<char16_t>(length + extra + 1);
   if (copy != nullptr) std::char_traits<char16_t>::copy(copy, text, length + 1);
   return copy;
 }
 
 void FreeOutputFile(OutputFile* out) {
-  delete[] out->targetPath;
-  delete[] out->workPath;
-  delete out;
+  FreeMemory(out->targetPath);
+  FreeMemory(out->workPath);
+  FreeMemory(out);
 }
 
 // Creates the new file next to the target, under a name nobody uses yet.
@@ -70,13 +70,12 @@ bool OpenTarget(OutputFile* out, const char16_t* path) {
     out->handle = probe;
     return true;
   }
-  char16_t* finalPath = new (std::nothrow) char16_t[kPathCapacity];
+  constexpr auto kCapacity = static_cast<win::Dword>(kPathCapacity);
+  MemoryBlock<char16_t> finalPath(AllocateZeroed<char16_t>(kCapacity));
   win::Dword length =
-      finalPath == nullptr ? 0 : win::GetFinalPathNameByHandle(probe, finalPath, kPathCapacity);
+      finalPath == nullptr ? 0 : win::GetFinalPathNameByHandle(probe, finalPath.get(), kCapacity);
   win::CloseHandle(probe);
-  bool created = CreateWorkFile(out, length > 0 && length < kPathCapacity ? finalPath : path);
-  delete[] finalPath;
-  return created;
+  return CreateWorkFile(out, length > 0 && length < kCapacity ? finalPath.get() : path);
 }
 
 }  // namespace
@@ -86,7 +85,7 @@ OutputFile* OpenOutputFile(const char16_t* path) {
     win::SetLastError(win::kErrorInvalidData);
     return nullptr;
   }
-  OutputFile* out = new (std::nothrow) OutputFile{};
+  OutputFile* out = AllocateZeroed<OutputFile>();
   if (out == nullptr) {
     win::SetLastError(win::kErrorNotEnoughMemory);
     return nullptr;

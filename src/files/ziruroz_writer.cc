@@ -54,14 +54,6 @@ const char16_t* FormatDisplayName(ZirurozFormat format) {
 
 bool IsStandardOutputName(const char16_t* path) { return path[0] == u'-' && path[1] == 0; }
 
-void ReportSystemErrorFor(const char16_t* before, const char16_t* path, const char16_t* after,
-                          int32_t code) {
-  std::u16string message = before;
-  message += path;
-  message += after;
-  ReportSystemError(message.c_str(), code);
-}
-
 }  // namespace
 
 int32_t WriteTextZiruroz(OutputFile* out, const ZirurozColors& colors, const ZirurozInfo& info) {

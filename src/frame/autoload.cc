@@ -22,6 +22,9 @@ bool LoadBeside(char16_t* path, ZirurozColors* colors) {
                      ZirurozFlags::kNoErrorMessages | ZirurozFlags::kNoSuccessMessage) == 0;
 }
 
+// A cut name (the length is the whole capacity) would name another file.
+bool ModulePathFits(win::Dword length) { return length != 0 && length < kPathCapacity; }
+
 }  // namespace
 
 int AutoLoadZiruroz() {
@@ -32,7 +35,8 @@ int AutoLoadZiruroz() {
   ExpandVariables(path, 1);
   if (LoadBeside(path, &colors)) {
     source = 1;
-  } else if (win::GetModuleFileName(PluginState.ModuleHandle, path, kPathCapacity) != 0 &&
+  } else if (ModulePathFits(
+                 win::GetModuleFileName(PluginState.ModuleHandle, path, kPathCapacity)) &&
              LoadBeside(path, &colors)) {
     source = 2;
   } else {

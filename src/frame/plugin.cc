@@ -4,6 +4,8 @@
 #include "base/module_state.h"
 #include "base/text.h"
 #include "commands/help_texts.h"
+#include "commands/ziruroz_command.h"
+#include "commands/ziruroz_function.h"
 #include "frame/autoload.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -13,6 +15,12 @@
 #include "platform/wide_format.h"
 #include "platform/window.h"
 
+// The host is C: an exception must never reach it.
+static_assert(
+    noexcept(GetPluginInfo()) && noexcept(InitializePlugin()) && noexcept(ShutdownPlugin(0)) && noexcept(Usage(
+        nullptr,
+        nullptr)) && noexcept(Help(nullptr)) && noexcept(ziruroz(nullptr)) && noexcept(f_ziruroz(nullptr)));
+
 namespace {
 
 PluginInfoRecord g_info;
@@ -21,7 +29,7 @@ PluginInfoRecord g_info;
 
 void OnProcessAttach(win::Module module) { PluginState.ModuleHandle = module; }
 
-PluginInfoRecord* PLAT_STDCALL GetPluginInfo() {
+PluginInfoRecord* PLAT_STDCALL GetPluginInfo() noexcept {
   g_info.Name = kPluginName;
   g_info.Author = u"The Tinctor developers";
   g_info.Email = u"tinctor@tinctor.invalid";
@@ -34,7 +42,7 @@ PluginInfoRecord* PLAT_STDCALL GetPluginInfo() {
   return &g_info;
 }
 
-int PLAT_STDCALL InitializePlugin() {
+int PLAT_STDCALL InitializePlugin() noexcept {
   PluginState.ConsoleOutput = win::CreateFile(u"conout$", win::kGenericRead | win::kGenericWrite,
                                               win::kFileShareWrite, win::kOpenExisting, 0);
   if (!win::IsUsableHandle(PluginState.ConsoleOutput)) {
@@ -67,14 +75,14 @@ int PLAT_STDCALL InitializePlugin() {
   return 0;
 }
 
-int PLAT_STDCALL ShutdownPlugin(int flag) {
+int PLAT_STDCALL ShutdownPlugin(int flag) noexcept {
   (void)flag;
   if (PluginState.ConsoleOutput != nullptr) win::CloseHandle(PluginState.ConsoleOutput);
   PluginState.ConsoleOutput = nullptr;
   return 0;
 }
 
-int PLAT_STDCALL Usage(const char16_t* name, char16_t* buffer) {
+int PLAT_STDCALL Usage(const char16_t* name, char16_t* buffer) noexcept {
   if (name == nullptr || buffer == nullptr || name[0] == u'@' || name[0] == u'_') return 0;
   const char16_t* text = FindCommandHelp(name);
   if (text == nullptr) return 0;
@@ -84,7 +92,7 @@ int PLAT_STDCALL Usage(const char16_t* name, char16_t* buffer) {
   return 1;
 }
 
-int PLAT_STDCALL Help(const char16_t* name) {
+int PLAT_STDCALL Help(const char16_t* name) noexcept {
   char16_t caption[kMessageCapacity];
   BoundedFormat(caption, kMessageCapacity, u"%s Plugin Help", kPluginName);
   const char16_t* text = FindCommandHelp(name);

@@ -1,0 +1,338 @@
+#include "platform/sim/failure_switches.h"
+
+#include <algorithm>
+
+#include "platform/clipboard.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/internet.h"
+#include "platform/output.h"
+#include "platform/sim/world.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace sim {
+
+namespace {
+
+using win::Handle;
+
+std::u16string PathIn(const ProbeSetup& setup, const char16_t* name) {
+  return setup.directory + u"/" + name;
+}
+
+// A new file holding one byte, open for reading and writing.
+Handle NewFile(const ProbeSetup& setup) {
+  Handle file =
+      win::CreateFile(PathIn(setup, u"probe").c_str(), win::kGenericRead | win::kGenericWrite, 0,
+                      win::kCreateAlways, win::kFileAttributeNormal);
+  win::Dword written = 0;
+  if (win::IsUsableHandle(file)) win::WriteFile(file, "x", 1, &written);
+  return file;
+}
+
+Handle Console() {
+  return win::CreateFile(u"conout$", win::kGenericRead | win::kGenericWrite, win::kFileShareWrite,
+                         win::kOpenExisting, 0);
+}
+
+win::Hwnd ConsoleWindow() { return win::WindowFromNumber(TheWorld().consoleWindow); }
+
+// The clipboard holding "x", opened.
+bool OpenClipboardWithText() {
+  TheWorld().clipboard.hasText = true;
+  TheWorld().clipboard.text = u"x";
+  return win::OpenClipboard(nullptr) != 0;
+}
+
+// An open request for the setup's URL, and its session in `session`.
+Handle OpenUrl(const ProbeSetup& setup, Handle& session) {
+  session = win::InternetOpen(u"probe", win::kInternetOpenTypePreconfig, nullptr, nullptr, 0);
+  if (session == nullptr) return nullptr;
+  return win::InternetOpenUrl(session, setup.url.c_str(), nullptr, 0, 0, 0);
+}
+
+Handle LoadC() { return win::LoadLibrary(u"libc.so.6"); }
+
+win::Bool KeepGoing(win::Hwnd, void*) { return 1; }
+
+// One line a call, in the order of the names.
+const FailureSwitch kSwitches[] = {
+    {"CloseClipboard",
+     [](const ProbeSetup&) { return OpenClipboardWithText() && win::CloseClipboard(); }},
+    {"CloseHandle", [](const ProbeSetup& s) { return win::CloseHandle(NewFile(s)) != 0; }},
+    {"CreateFileMappingW",
+     [](const ProbeSetup& s) {
+       return win::CreateFileMapping(NewFile(s), win::kPageReadOnly, 0, 0) != nullptr;
+     }},
+    {"CreateFileW", [](const ProbeSetup& s) { return win::IsUsableHandle(NewFile(s)); }},
+    {"DeleteFileW",
+     [](const ProbeSetup& s) {
+       return win::CloseHandle(NewFile(s)) && win::DeleteFile(PathIn(s, u"probe").c_str());
+     }},
+    {"EnumChildWindows",
+     [](const ProbeSetup&) {
+       return win::EnumChildWindows(ConsoleWindow(), KeepGoing, nullptr) != 0;
+     }},
+    {"FillConsoleOutputAttribute",
+     [](const ProbeSetup&) {
+       win::Dword n = 0;
+       return win::FillConsoleOutputAttribute(Console(), 7, 1, {0, 0}, &n) != 0;
+     }},
+    {"FillConsoleOutputCharacterW",
+     [](const ProbeSetup&) {
+       win::Dword n = 0;
+       return win::FillConsoleOutputCharacter(Console(), u'x', 1, {0, 0}, &n) != 0;
+     }},
+    {"FlushFileBuffers",
+     [](const ProbeSetup& s) { return win::FlushFileBuffers(NewFile(s)) != 0; }},
+    {"FormatMessageW",
+     [](const ProbeSetup&) {
+       char16_t text[256];
+       return win::FormatSystemMessage(2, text, 256, false) != 0;
+     }},
+    {"GetClipboardData",
+     [](const ProbeSetup&) {
+       return OpenClipboardWithText() && win::GetClipboardData(win::kCfUnicodeText) != nullptr;
+     }},
+    {"GetConsoleMode",
+     [](const ProbeSetup&) {
+       win::Dword mode = 0;
+       return win::GetConsoleMode(Console(), &mode) != 0;
+     }},
+    {"GetConsoleScreenBufferInfo",
+     [](const ProbeSetup&) {
+       win::ConsoleInfo info{};
+       return win::GetConsoleScreenBufferInfo(Console(), &info) != 0;
+     }},
+    {"GetConsoleScreenBufferInfoEx",
+     [](const ProbeSetup&) {
+       win::ConsoleInfoEx info{win::kConsoleInfoExSize};
+       return win::GetConsoleScreenBufferInfoEx(Console(), &info) != 0;
+     }},
+    {"GetConsoleWindow", [](const ProbeSetup&) { return win::GetConsoleWindow() != nullptr; }},
+    {"GetEnvironmentVariableW",
+     [](const ProbeSetup&) {
+       TheWorld().environment[u"PROBE"] = u"1";
+       char16_t value[8];
+       return win::GetEnvironmentVariable(u"PROBE", value, 8) == 1;
+     }},
+    {"GetFileAttributesW",
+     [](const ProbeSetup& s) {
+       return win::GetFileAttributes(s.directory.c_str()) != win::kInvalidFileAttributes;
+     }},
+    {"GetFileInformationByHandle",
+     [](const ProbeSetup& s) {
+       win::FileInformation information{};
+       return win::GetFileInformationByHandle(NewFile(s), &information) != 0;
+     }},
+    {"GetFileType",
+     [](const ProbeSetup& s) { return win::GetFileType(NewFile(s)) == win::kFileTypeDisk; }},
+    {"GetFinalPathNameByHandleW",
+     [](const ProbeSetup& s) {
+       char16_t path[4096];
+       return win::GetFinalPathNameByHandle(NewFile(s), path, 4096) != 0;
+     }},
+    {"GetForegroundWindow",
+     [](const ProbeSetup&) { return win::GetForegroundWindow() != nullptr; }},
+    {"GetFullPathNameW",
+     [](const ProbeSetup&) {
+       char16_t path[4096];
+       return win::GetFullPathName(u"probe", path, 4096) != 0;
+     }},
+    {"GetModuleFileNameW",
+     [](const ProbeSetup&) {
+       char16_t path[4096];
+       return win::GetModuleFileName(nullptr, path, 4096) != 0;
+     }},
+    {"GetParent",
+     [](const ProbeSetup&) {
+       return win::GetParent(win::WindowFromNumber(
+                  AddWindow(u"", u"Child", TheWorld().consoleWindow))) != nullptr;
+     }},
+    {"GetProcAddress",
+     [](const ProbeSetup&) { return win::GetProcAddress(LoadC(), "strlen") != nullptr; }},
+    {"GetStdHandle",
+     [](const ProbeSetup&) { return win::IsUsableHandle(win::GetStdHandle(win::kStdError)); }},
+    {"GetTempFileNameW",
+     [](const ProbeSetup& s) {
+       char16_t path[4096];
+       return win::GetTempFileName(s.directory.c_str(), u"prb", 0, path) != 0;
+     }},
+    {"GetTempPathW",
+     [](const ProbeSetup&) {
+       char16_t path[4096];
+       return win::GetTempPath(4096, path) != 0;
+     }},
+    {"GetWindowTextW",
+     [](const ProbeSetup&) {
+       char16_t title[64];
+       return win::GetWindowText(ConsoleWindow(), title, 64) > 0;
+     }},
+    {"GlobalLock",
+     [](const ProbeSetup&) {
+       return OpenClipboardWithText() &&
+              win::GlobalLock(win::GetClipboardData(win::kCfUnicodeText)) != nullptr;
+     }},
+    {"GlobalUnlock",
+     [](const ProbeSetup&) {
+       Handle block =
+           OpenClipboardWithText() ? win::GetClipboardData(win::kCfUnicodeText) : nullptr;
+       // 0 with no error: the block is no longer locked.
+       return win::GlobalLock(block) != nullptr &&
+              (win::GlobalUnlock(block) != 0 || win::GetLastError() == 0);
+     }},
+    {"HeapAlloc",
+     [](const ProbeSetup&) {
+       void* block = win::HeapAlloc(16);
+       win::HeapFree(block);
+       return block != nullptr;
+     }},
+    {"HttpQueryInfoW",
+     [](const ProbeSetup& s) {
+       Handle session;
+       win::Dword status = 0, size = sizeof status;
+       return win::HttpQueryInfo(OpenUrl(s, session),
+                                 win::kHttpQueryStatusCode | win::kHttpQueryFlagNumber, &status,
+                                 &size, nullptr) != 0;
+     }},
+    {"InternetCloseHandle",
+     [](const ProbeSetup&) {
+       return win::InternetCloseHandle(win::InternetOpen(u"probe", win::kInternetOpenTypePreconfig,
+                                                         nullptr, nullptr, 0)) != 0;
+     }},
+    {"InternetOpenUrlW",
+     [](const ProbeSetup& s) {
+       Handle session;
+       return OpenUrl(s, session) != nullptr;
+     }},
+    {"InternetOpenW",
+     [](const ProbeSetup&) {
+       return win::InternetOpen(u"probe", win::kInternetOpenTypePreconfig, nullptr, nullptr, 0) !=
+              nullptr;
+     }},
+    {"InternetReadFile",
+     [](const ProbeSetup& s) {
+       Handle session;
+       char bytes[16];
+       win::Dword read = 0;
+       return win::InternetReadFile(OpenUrl(s, session), bytes, 16, &read) != 0;
+     }},
+    {"IsIconic",
+     [](const ProbeSetup&) {
+       TheWorld().windows[TheWorld().consoleWindow].minimized = true;
+       return win::IsIconic(ConsoleWindow()) != 0;
+     }},
+    {"IsWindow", [](const ProbeSetup&) { return win::IsWindow(ConsoleWindow()) != 0; }},
+    {"IsWindowVisible",
+     [](const ProbeSetup&) { return win::IsWindowVisible(ConsoleWindow()) != 0; }},
+    {"LoadLibraryW", [](const ProbeSetup&) { return LoadC() != nullptr; }},
+    {"MapViewOfFile",
+     [](const ProbeSetup& s) {
+       return win::MapViewOfFile(win::CreateFileMapping(NewFile(s), win::kPageReadOnly, 0, 0),
+                                 win::kFileMapRead, 0, 0, 0) != nullptr;
+     }},
+    {"MessageBoxW",
+     [](const ProbeSetup&) {
+       return win::MessageBox(nullptr, u"probe", u"probe", win::kMbOk) != 0;
+     }},
+    {"MoveFileExW",
+     [](const ProbeSetup& s) {
+       return win::CloseHandle(NewFile(s)) &&
+              win::MoveFileEx(PathIn(s, u"probe").c_str(), PathIn(s, u"moved").c_str(),
+                              win::kMoveFileReplaceExisting);
+     }},
+    {"OpenClipboard", [](const ProbeSetup&) { return OpenClipboardWithText(); }},
+    {"ReadConsoleOutputAttribute",
+     [](const ProbeSetup&) {
+       win::Word attribute = 0;
+       win::Dword n = 0;
+       return win::ReadConsoleOutputAttribute(Console(), &attribute, 1, {0, 0}, &n) != 0;
+     }},
+    {"ReadConsoleOutputCharacterW",
+     [](const ProbeSetup&) {
+       char16_t c = 0;
+       win::Dword n = 0;
+       return win::ReadConsoleOutputCharacter(Console(), &c, 1, {0, 0}, &n) != 0;
+     }},
+    {"ReadFile",
+     [](const ProbeSetup& s) {
+       char byte;
+       win::Dword read = 0;
+       Handle file = NewFile(s);
+       win::SetFilePointer(file, 0, nullptr, 0);
+       return win::ReadFile(file, &byte, 1, &read) && read == 1;
+     }},
+    {"RealGetWindowClassW",
+     [](const ProbeSetup&) {
+       char16_t name[64];
+       return win::RealGetWindowClass(ConsoleWindow(), name, 64) != 0;
+     }},
+    {"RedrawWindow",
+     [](const ProbeSetup&) { return win::RedrawWindow(ConsoleWindow(), 0x0181) != 0; }},
+    {"SetConsoleCursorPosition",
+     [](const ProbeSetup&) {
+       return win::SetConsoleCursorPosition(Console(), {0, 0}) != 0;
+     }},
+    {"SetConsoleScreenBufferInfoEx",
+     [](const ProbeSetup&) {
+       win::ConsoleInfoEx info{win::kConsoleInfoExSize};
+       Handle console = Console();
+       return win::GetConsoleScreenBufferInfoEx(console, &info) &&
+              win::SetConsoleScreenBufferInfoEx(console, &info);
+     }},
+    {"SetConsoleTextAttribute",
+     [](const ProbeSetup&) { return win::SetConsoleTextAttribute(Console(), 7) != 0; }},
+    {"SetFilePointer",
+     [](const ProbeSetup& s) { return win::SetFilePointer(NewFile(s), 0, nullptr, 0) == 0; }},
+    {"SetWindowTextW",
+     [](const ProbeSetup&) { return win::SetWindowText(ConsoleWindow(), u"probe") != 0; }},
+    {"UnmapViewOfFile",
+     [](const ProbeSetup& s) {
+       return win::UnmapViewOfFile(
+                  win::MapViewOfFile(win::CreateFileMapping(NewFile(s), win::kPageReadOnly, 0, 0),
+                                     win::kFileMapRead, 0, 0, 0)) != 0;
+     }},
+    {"WideCharToMultiByte",
+     [](const ProbeSetup&) {
+       char bytes[8];
+       return win::WideCharToMultiByte(65001, u"x", 1, bytes, 8) == 1;
+     }},
+    {"WriteConsoleOutputAttribute",
+     [](const ProbeSetup&) {
+       win::Word attribute = 7;
+       win::Dword n = 0;
+       return win::WriteConsoleOutputAttribute(Console(), &attribute, 1, {0, 0}, &n) != 0;
+     }},
+    {"WriteConsoleOutputCharacterW",
+     [](const ProbeSetup&) {
+       win::Dword n = 0;
+       return win::WriteConsoleOutputCharacter(Console(), u"x", 1, {0, 0}, &n) != 0;
+     }},
+    {"WriteFile",
+     [](const ProbeSetup& s) {
+       Handle file = NewFile(s);
+       win::Dword written = 0;
+       return win::WriteFile(file, "y", 1, &written) && written == 1;
+     }},
+};
+
+}  // namespace
+
+std::span<const FailureSwitch> FailureSwitches() { return kSwitches; }
+
+bool IsFailureSwitch(std::string_view name) {
+  return std::any_of(std::begin(kSwitches), std::end(kSwitches),
+                     [&](const FailureSwitch& entry) { return name == entry.name; });
+}
+
+std::string FailureSwitchNames() {
+  std::string names;
+  for (const FailureSwitch& entry : kSwitches) {
+    if (!names.empty()) names += ", ";
+    names += entry.name;
+  }
+  return names;
+}
+
+}  // namespace sim

@@ -1,0 +1,149 @@
+// Simulated calls answer as the system's calls do where the module relies
+// on it: the environment is the world's own, a short buffer gets the size
+// it needs, and the device name NUL is the null device.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/sim/world.h"
+#include "platform/system.h"
+#include "platform/utf.h"
+#include "platform/window.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::RunVantor;
+
+class SimContractsTest : public testing_support::DirTest {};
+
+TEST_F(SimContractsTest, TheEnvironmentIsTheWorldsOwn) {
+  setenv("TINCTOR_REAL_VARIABLE", "real", 1);
+  char16_t value[16] = u"untouched";
+  EXPECT_EQ(win::GetEnvironmentVariable(u"TINCTOR_REAL_VARIABLE", value, 16), 0u);
+  EXPECT_EQ(win::GetLastError(), 203u);
+  unsetenv("TINCTOR_REAL_VARIABLE");
+
+  sim::TheWorld().environment[u"GREETING"] = u"hello";
+  EXPECT_EQ(win::GetEnvironmentVariable(u"GREETING", value, 16), 5u);
+  EXPECT_EQ(std::u16string(value), u"hello");
+  EXPECT_EQ(win::GetEnvironmentVariable(u"GREETING", value, 5), 6u);  // the size it needs
+}
+
+TEST_F(SimContractsTest, TheShellSeesOnlyTheVariablesItWasGiven) {
+  setenv("WT_SESSION", "from-the-real-terminal", 1);
+  testing_support::RunResult pseudo =
+      RunVantor({"--no-transient", "--pseudo-console", "-c", "echo %WT_SESSION%."});
+  EXPECT_EQ(pseudo.err, "Pseudoconsoles are not supported!\r\nTinctor plugin not loaded.\r\n");
+  EXPECT_EQ(pseudo.out, ".\r\n");
+  unsetenv("WT_SESSION");
+
+  testing_support::RunResult terminal = RunVantor(
+      {"--no-transient", "--pseudo-console", "--env", "WT_SESSION=1", "-c", "echo %WT_SESSION%."});
+  EXPECT_EQ(terminal.err, "Windows Terminal is not supported!\r\nTinctor plugin not loaded.\r\n");
+  EXPECT_EQ(terminal.out, "1.\r\n");
+
+  testing_support::RunResult given = RunVantor({"--env", "A=x=y", "-c", "echo %A%"});
+  EXPECT_EQ(given.out, "x=y\r\n");
+}
+
+TEST_F(SimContractsTest, FullPathNameAnswersAShortBufferWithTheSizeItNeeds) {
+  std::u16string full = utf::FromUtf8(dir + "/name.txt");
+  auto length = static_cast<win::Dword>(full.size());
+  char16_t buffer[4096];
+  EXPECT_EQ(win::GetFullPathName(full.c_str(), nullptr, 0), length + 1);
+  std::fill(std::begin(buffer), std::end(buffer), u'#');
+  EXPECT_EQ(win::GetFullPathName(full.c_str(), buffer, length), length + 1);
+  EXPECT_EQ(buffer[0], u'#');  // left alone
+  EXPECT_EQ(win::GetFullPathName(full.c_str(), buffer, length + 1), length);
+  EXPECT_EQ(std::u16string(buffer), full);
+  EXPECT_EQ(win::GetFullPathName(u"", buffer, 4096), 0u);
+  EXPECT_EQ(win::GetLastError(), static_cast<win::Dword>(win::kErrorInvalidName));
+}
+
+TEST_F(SimContractsTest, ModuleFileNameSaysWhenItWasCut) {
+  char16_t whole[4096];
+  win::Dword length = win::GetModuleFileName(nullptr, whole, 4096);
+  ASSERT_GT(length, 4u);
+  char16_t cut[4];
+  EXPECT_EQ(win::GetModuleFileName(nullptr, cut, 4), 4u);
+  EXPECT_EQ(win::GetLastError(), 122u);
+  EXPECT_EQ(std::u16string(cut), std::u16string(whole, 3));
+}
+
+TEST_F(SimContractsTest, AWindowIsVisibleOnlyWhenEverythingAboveItIs) {
+  uint64_t main = sim::AddWindow(u"main", u"Main");
+  uint64_t tab = sim::AddWindow(u"tab", u"Tab", main);
+  uint64_t view = sim::AddWindow(u"view", u"View", tab);
+  EXPECT_TRUE(win::IsWindowVisible(win::WindowFromNumber(view)));
+  sim::TheWorld().windows[main].visible = false;
+  EXPECT_FALSE(win::IsWindowVisible(win::WindowFromNumber(view)));
+  EXPECT_FALSE(win::IsWindowVisible(win::WindowFromNumber(tab)));
+  sim::TheWorld().windows[main].visible = true;
+  sim::TheWorld().windows[main].minimized = true;
+  EXPECT_TRUE(win::IsWindowVisible(win::WindowFromNumber(view)));
+  sim::TheWorld().windows[view].parent = view;  // a GUI that names itself
+  EXPECT_TRUE(win::IsWindowVisible(win::WindowFromNumber(view)));
+}
+
+TEST_F(SimContractsTest, AMessageLongerThanTheBufferIsNone) {
+  char16_t text[64];
+  EXPECT_EQ(win::FormatSystemMessage(2, text, 64, false), 44u);  // with its line end
+  EXPECT_EQ(win::FormatSystemMessage(2, text, 44, false), 0u);
+  EXPECT_EQ(win::GetLastError(), 122u);
+  EXPECT_EQ(text[0], 0);
+}
+
+TEST_F(SimContractsTest, TheDeviceNameNulIsTheNullDevice) {
+  struct Case {
+    std::u16string name;
+    bool device;
+  } cases[] = {
+      {u"nul", true},      {u"NUL", true},   {u"Nul", true},
+      {u"dir/nul", true},  {u"c:nul", true}, {u"\\\\.\\NUL", true},
+      {u"nul.txt", false}, {u"null", false}, {u"anul", false},
+  };
+  for (const Case& c : cases) {
+    char16_t buffer[4096];
+    ASSERT_NE(win::GetFullPathName(c.name.c_str(), buffer, 4096), 0u);
+    std::u16string full = buffer;
+    EXPECT_EQ(full.rfind(u"\\\\.\\", 0) == 0, c.device) << utf::ToUtf8(c.name);
+  }
+  char16_t buffer[16];
+  win::GetFullPathName(u"sub/NuL", buffer, 16);
+  EXPECT_EQ(std::u16string(buffer), u"\\\\.\\NuL");
+
+  win::Handle null = win::CreateFile(u"\\\\.\\nul", win::kGenericWrite, 0, win::kCreateNew, 0);
+  ASSERT_TRUE(win::IsUsableHandle(null));
+  win::Dword written = 0;
+  EXPECT_TRUE(win::WriteFile(null, "gone", 4, &written));
+  EXPECT_EQ(written, 4u);
+  win::CloseHandle(null);
+}
+
+// Saving to NUL writes nothing anywhere; reading it finds an empty file.
+TEST_F(SimContractsTest, SavingToNulWritesNoFile) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  testing_support::RunResult saved = RunVantor({"-c", "ziruroz /D /Q /S:nul"});
+  testing_support::RunResult upper = RunVantor({"-c", "ziruroz /D /SI:NUL"});
+  testing_support::RunResult read = RunVantor({"-c", "ziruroz /R:nul"});
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.err, "");
+  EXPECT_EQ(upper.status, 0) << upper.err;
+  EXPECT_EQ(upper.out,
+            "Loaded 16 colors from \"defaults\".\r\nSaved 16 colors to \"\\\\.\\NUL\" as INI.\r\n");
+  EXPECT_EQ(read.status, 2);
+  EXPECT_EQ(read.err, "Tinctor plugin: File is empty: \"nul\"\r\n");
+  struct stat st {};
+  EXPECT_NE(stat((dir + "/nul").c_str(), &st), 0);
+  EXPECT_NE(stat((dir + "/NUL").c_str(), &st), 0);
+}
+
+}  // namespace
