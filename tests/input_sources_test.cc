@@ -872,7 +872,10 @@ TEST_F(DownloadTest, FailuresAfterTheDownloadLeaveNoFile) {
   } cases[] = {
       {"CreateFileW", 1, 5,
        "Tinctor plugin: Error opening \"" + url + "\" :\r\n   Access is denied.\r\n"},
-      {"HeapAlloc", 1, 8, ""},  // the copy of the downloaded file's path
+      // The copy of the downloaded file's path: said, not a silent failure.
+      {"HeapAlloc", 1, 8,
+       "Tinctor plugin: Error opening \"" + url +
+           "\" :\r\n   Not enough memory resources are available to process this command.\r\n"},
       {"CreateFileMappingW", 0, 5, "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
       {"MapViewOfFile", 0, 5, "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
   };

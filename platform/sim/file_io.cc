@@ -413,6 +413,12 @@ Bool DeleteFile(const char16_t* path) {
   return !Fails(unlink(utf::ToUtf8(path).c_str()));
 }
 
+}  // namespace win
+
+size_t sim::OpenViewCount() { return win::Views().size(); }
+
+namespace win {
+
 uint64_t LargestSourceSize() { return sim::TheWorld().largestSource; }
 
 }  // namespace win

@@ -31,6 +31,13 @@ bool RemoveHandle(win::Handle handle) {
   return Table().erase(reinterpret_cast<uintptr_t>(handle)) > 0;
 }
 
+size_t OpenHandleCount() {
+  size_t count = 0;
+  for (const auto& [number, entry] : Table())
+    count += entry.kind != HandleKind::Console && entry.kind != HandleKind::StdStream;
+  return count;
+}
+
 win::Handle ConsoleHandle() {
   static win::Handle console = NewHandle(HandleEntry{HandleKind::Console, -1, {}, nullptr});
   return console;

@@ -30,6 +30,13 @@ HandleEntry* FindHandle(win::Handle handle);
 // Removes the entry; false when the handle is not open.
 bool RemoveHandle(win::Handle handle);
 
+// The handles open now that calls opened (files, mappings, internet and
+// memory handles; not the console's or the standard ones, which last as long
+// as the process), and the views of files mapped now: what a test compares
+// before and after a call to find one left open.
+size_t OpenHandleCount();
+size_t OpenViewCount();
+
 // The handle that stands for the console screen buffer ("conout$").
 win::Handle ConsoleHandle();
 

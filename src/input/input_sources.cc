@@ -89,6 +89,13 @@ int OpenForReading(SourceText* text, const char16_t* path, win::Dword attributes
   return 0;
 }
 
+// A copy of a name could not be made: said as the open's failure, so that
+// the command that fails for it does not fail without a word.
+int32_t NoMemoryFor(const SourceText* text, const char16_t* subject) {
+  ReportWithText(text, u"Error opening \"%s\" :\r\n", subject, win::kErrorNotEnoughMemory);
+  return win::kErrorNotEnoughMemory;
+}
+
 void ReportTooBig(const SourceText* text) {
   if (Reporting(text)) ReportError(u"File is way too big!\r\n");
 }
@@ -107,7 +114,7 @@ int OpenDownload(SourceText* text, const char16_t* url) {
   text->tempPath = CopyText(path);
   if (text->tempPath == nullptr) {
     win::DeleteFile(path);
-    return win::kErrorNotEnoughMemory;
+    return NoMemoryFor(text, url);
   }
   return OpenForReading(text, path, win::kFileAttributeNormal);
 }
@@ -165,7 +172,7 @@ int OpenNamedFile(SourceText* text, const char16_t* sourceName) {
     PrefixDevicePath(path);
   win::HeapFree(text->name);
   text->name = CopyText(path);
-  if (text->name == nullptr) return win::kErrorNotEnoughMemory;
+  if (text->name == nullptr) return NoMemoryFor(text, path);
   return OpenForReading(text, path, 0);
 }
 
@@ -214,7 +221,7 @@ int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer) {
 }
 
 // Copies the input to a new temporary file, which then takes its place.
-int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
+int32_t CopyIntoNewFile(SourceText* text, uint8_t* buffer, bool console) {
   char16_t path[kPathCapacity];
   win::Handle copy = CreateCopyFile(path);
   if (copy == win::InvalidHandle()) {
@@ -226,7 +233,7 @@ int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
   if (text->tempPath == nullptr) {
     win::CloseHandle(copy);
     win::DeleteFile(path);
-    return win::kErrorNotEnoughMemory;
+    return NoMemoryFor(text, text->name);
   }
   int32_t result = CopyBlocks(text->file, copy, buffer);
   if (result == win::kErrorFileTooLarge) {
@@ -244,6 +251,27 @@ int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
   win::FlushFileBuffers(copy);
   win::SetFilePointer(copy, 0, nullptr, win::kFileBegin);
   return 0;
+}
+
+// A download whose file information cannot be read is copied too: its file
+// goes once the copy has taken its place, or stays the record's after a
+// failure while the copy goes, so that no temporary file is left either way.
+int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
+  char16_t* previous = text->tempPath;
+  text->tempPath = nullptr;
+  int32_t result = CopyIntoNewFile(text, buffer, console);
+  if (previous == nullptr) return result;
+  if (result == 0) {
+    win::DeleteFile(previous);
+    win::HeapFree(previous);
+    return 0;
+  }
+  if (text->tempPath != nullptr) {
+    win::DeleteFile(text->tempPath);
+    win::HeapFree(text->tempPath);
+  }
+  text->tempPath = previous;
+  return result;
 }
 
 // A pipe, console or device has no times: its bytes are read from a copy.
@@ -357,7 +385,7 @@ int OpenSourceText(uint32_t options, SourceText* text, const char16_t* sourceNam
   text->options = options;
   text->replacement = 0xFFFD;
   text->name = CopyText(sourceName);
-  if (text->name == nullptr) return Fail(text, win::kErrorNotEnoughMemory);
+  if (text->name == nullptr) return Fail(text, NoMemoryFor(text, sourceName));
 
   int result;
   if (CountWildcards(sourceName) == 0 && QueryIsURL(sourceName) != 0) {
