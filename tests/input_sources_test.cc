@@ -266,6 +266,9 @@ TEST_F(SourcesTest, NamedFileFailures) {
   WriteFile(PathOf("dark.txt"), "black #000000\r\n");
   std::filesystem::create_directory(PathOf("folder"));
   std::string dark = PathOf("dark.txt");
+  std::string noMemory = "Tinctor plugin: Error opening \"" + dark +
+                         "\" :\r\n   Not enough memory resources are available to process this "
+                         "command.\r\n";
   struct Case {
     std::string name;
     std::string failingCall;  // with its error code 5
@@ -283,8 +286,9 @@ TEST_F(SourcesTest, NamedFileFailures) {
        "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
       {dark, "MapViewOfFile", 0, 5,
        "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
-      {dark, "HeapAlloc", 0, 8, ""},  // the name's copy
-      {dark, "HeapAlloc", 1, 8, ""},  // the full path's copy
+      // The copies of the name and of the full path: said, not a silent failure.
+      {dark, "HeapAlloc", 0, 8, noMemory},
+      {dark, "HeapAlloc", 1, 8, noMemory},
   };
   for (const Case& c : cases) {
     sim::TheWorld().failures.clear();
