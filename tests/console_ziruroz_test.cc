@@ -71,6 +71,25 @@ class ConsoleZirurozTest : public testing_support::WorldTest {
   }
 };
 
+// The host's reply names a window by its decimal number; anything else, or a
+// number no window can have, names none.
+TEST(WindowInReplyTest, TakesTheLeadingNumber) {
+  const std::pair<const char16_t*, uint64_t> cases[] = {
+      {u"1234", 1234},
+      {u"1234 and more", 1234},
+      {u"18446744073709551615", UINT64_MAX},
+      {u"18446744073709551616", 0},  // one more than any number
+      {u"0", 0},
+      {u"none", 0},
+      {u"", 0},
+      {u" 12", 0},
+      {u"-12", 0},
+  };
+  for (const auto& [reply, window] : cases)
+    EXPECT_EQ(win::WindowToNumber(WindowInReply(reply)), window) << utf::ToUtf8(reply);
+  EXPECT_EQ(WindowInReply(nullptr), nullptr);
+}
+
 TEST_F(ConsoleZirurozTest, ReadThenWriteKeepsTheWindowHowEverOften) {
   struct Case {
     int16_t width, height;

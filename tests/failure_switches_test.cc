@@ -47,10 +47,10 @@ TEST_F(FailureSwitchesTest, EverySwitchFires) {
   for (const sim::FailureSwitch& entry : sim::FailureSwitches()) {
     SCOPED_TRACE(entry.name);
     sim::Reset();
-    EXPECT_TRUE(entry.probe(setup)) << "the call fails without its switch";
+    EXPECT_TRUE(sim::RunProbe(entry, setup)) << "the call fails without its switch";
     sim::Reset();
     sim::TheWorld().failures[entry.name] = sim::Failure{0, -1, 1234};
-    EXPECT_FALSE(entry.probe(setup)) << "the call succeeds with its switch";
+    EXPECT_FALSE(sim::RunProbe(entry, setup)) << "the call succeeds with its switch";
     EXPECT_GT(sim::TheWorld().failures[entry.name].fired, 0);
     EXPECT_EQ(win::GetLastError(), 1234u);
   }

@@ -524,4 +524,21 @@ TEST_F(ZirurozWriterTest, SavingOverAFileOnAFullDisk) {
   EXPECT_EQ(Entries(dir + "/disk"), (std::set<std::string>{"dark.xml", "filler"}));
 }
 
+TEST(FormatFromExtensionTest, IniXmlAndItermcolorsElseText) {
+  const std::pair<const char16_t*, ZirurozFormat> cases[] = {
+      {u"a.ini", ZirurozFormat::kIni},
+      {u"A.INI", ZirurozFormat::kIni},
+      {u"a.xml", ZirurozFormat::kPlist},
+      {u"dusk.ITERMcolors", ZirurozFormat::kPlist},
+      {u"a.txt", ZirurozFormat::kText},
+      {u"a.ini.bak", ZirurozFormat::kText},
+      {u"dir.ini\\name", ZirurozFormat::kText},
+      {u"name", ZirurozFormat::kText},
+      {u"-", ZirurozFormat::kText},
+  };
+  for (const auto& [path, format] : cases)
+    EXPECT_EQ(FormatFromExtension(path), format) << utf::ToUtf8(path);
+  EXPECT_EQ(FormatFromExtension(nullptr), ZirurozFormat::kText);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/sim/failure_switches.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/clipboard.h"
 #include "platform/console.h"
@@ -21,14 +22,61 @@ std::u16string PathIn(const ProbeSetup& setup, const char16_t* name) {
   return setup.directory + u"/" + name;
 }
 
+// What a probe opened; RunProbe closes it afterwards.
+struct Opened {
+  std::vector<Handle> handles;
+  std::vector<Handle> internet;
+  std::vector<const void*> views;
+  std::vector<win::Module> modules;
+};
+Opened& Kept() {
+  static Opened opened;
+  return opened;
+}
+
+Handle Keep(Handle handle) {
+  if (win::IsUsableHandle(handle)) Kept().handles.push_back(handle);
+  return handle;
+}
+
 // A new file holding one byte, open for reading and writing.
 Handle NewFile(const ProbeSetup& setup) {
   Handle file =
-      win::CreateFile(PathIn(setup, u"probe").c_str(), win::kGenericRead | win::kGenericWrite, 0,
-                      win::kCreateAlways, win::kFileAttributeNormal);
+      Keep(win::CreateFile(PathIn(setup, u"probe").c_str(), win::kGenericRead | win::kGenericWrite,
+                           0, win::kCreateAlways, win::kFileAttributeNormal));
   win::Dword written = 0;
   if (win::IsUsableHandle(file)) win::WriteFile(file, "x", 1, &written);
   return file;
+}
+
+Handle Mapping(Handle file) { return Keep(win::CreateFileMapping(file, win::kPageReadOnly, 0, 0)); }
+
+const void* View(Handle mapping) {
+  const void* view = win::MapViewOfFile(mapping, win::kFileMapRead, 0, 0, 0);
+  if (view != nullptr) Kept().views.push_back(view);
+  return view;
+}
+
+Handle Session() {
+  Handle session =
+      win::InternetOpen(u"probe", win::kInternetOpenTypePreconfig, nullptr, nullptr, 0);
+  if (session != nullptr) Kept().internet.push_back(session);
+  return session;
+}
+
+// An open request for the setup's URL.
+Handle OpenUrl(const ProbeSetup& setup) {
+  Handle session = Session();
+  if (session == nullptr) return nullptr;
+  Handle request = win::InternetOpenUrl(session, setup.url.c_str(), nullptr, 0, 0, 0);
+  if (request != nullptr) Kept().internet.insert(Kept().internet.begin(), request);
+  return request;
+}
+
+win::Module LoadC() {
+  win::Module module = win::LoadLibrary(u"libc.so.6");
+  if (module != nullptr) Kept().modules.push_back(module);
+  return module;
 }
 
 Handle Console() {
@@ -45,15 +93,6 @@ bool OpenClipboardWithText() {
   return win::OpenClipboard(nullptr) != 0;
 }
 
-// An open request for the setup's URL, and its session in `session`.
-Handle OpenUrl(const ProbeSetup& setup, Handle& session) {
-  session = win::InternetOpen(u"probe", win::kInternetOpenTypePreconfig, nullptr, nullptr, 0);
-  if (session == nullptr) return nullptr;
-  return win::InternetOpenUrl(session, setup.url.c_str(), nullptr, 0, 0, 0);
-}
-
-Handle LoadC() { return win::LoadLibrary(u"libc.so.6"); }
-
 win::Bool KeepGoing(win::Hwnd, void*) { return 1; }
 
 // One line a call, in the order of the names.
@@ -61,10 +100,7 @@ const FailureSwitch kSwitches[] = {
     {"CloseClipboard",
      [](const ProbeSetup&) { return OpenClipboardWithText() && win::CloseClipboard(); }},
     {"CloseHandle", [](const ProbeSetup& s) { return win::CloseHandle(NewFile(s)) != 0; }},
-    {"CreateFileMappingW",
-     [](const ProbeSetup& s) {
-       return win::CreateFileMapping(NewFile(s), win::kPageReadOnly, 0, 0) != nullptr;
-     }},
+    {"CreateFileMappingW", [](const ProbeSetup& s) { return Mapping(NewFile(s)) != nullptr; }},
     {"CreateFileW", [](const ProbeSetup& s) { return win::IsUsableHandle(NewFile(s)); }},
     {"DeleteFileW",
      [](const ProbeSetup& s) {
@@ -190,33 +226,19 @@ const FailureSwitch kSwitches[] = {
      }},
     {"HttpQueryInfoW",
      [](const ProbeSetup& s) {
-       Handle session;
        win::Dword status = 0, size = sizeof status;
-       return win::HttpQueryInfo(OpenUrl(s, session),
-                                 win::kHttpQueryStatusCode | win::kHttpQueryFlagNumber, &status,
-                                 &size, nullptr) != 0;
+       return win::HttpQueryInfo(OpenUrl(s), win::kHttpQueryStatusCode | win::kHttpQueryFlagNumber,
+                                 &status, &size, nullptr) != 0;
      }},
     {"InternetCloseHandle",
-     [](const ProbeSetup&) {
-       return win::InternetCloseHandle(win::InternetOpen(u"probe", win::kInternetOpenTypePreconfig,
-                                                         nullptr, nullptr, 0)) != 0;
-     }},
-    {"InternetOpenUrlW",
-     [](const ProbeSetup& s) {
-       Handle session;
-       return OpenUrl(s, session) != nullptr;
-     }},
-    {"InternetOpenW",
-     [](const ProbeSetup&) {
-       return win::InternetOpen(u"probe", win::kInternetOpenTypePreconfig, nullptr, nullptr, 0) !=
-              nullptr;
-     }},
+     [](const ProbeSetup&) { return win::InternetCloseHandle(Session()) != 0; }},
+    {"InternetOpenUrlW", [](const ProbeSetup& s) { return OpenUrl(s) != nullptr; }},
+    {"InternetOpenW", [](const ProbeSetup&) { return Session() != nullptr; }},
     {"InternetReadFile",
      [](const ProbeSetup& s) {
-       Handle session;
        char bytes[16];
        win::Dword read = 0;
-       return win::InternetReadFile(OpenUrl(s, session), bytes, 16, &read) != 0;
+       return win::InternetReadFile(OpenUrl(s), bytes, 16, &read) != 0;
      }},
     {"IsIconic",
      [](const ProbeSetup&) {
@@ -227,11 +249,7 @@ const FailureSwitch kSwitches[] = {
     {"IsWindowVisible",
      [](const ProbeSetup&) { return win::IsWindowVisible(ConsoleWindow()) != 0; }},
     {"LoadLibraryW", [](const ProbeSetup&) { return LoadC() != nullptr; }},
-    {"MapViewOfFile",
-     [](const ProbeSetup& s) {
-       return win::MapViewOfFile(win::CreateFileMapping(NewFile(s), win::kPageReadOnly, 0, 0),
-                                 win::kFileMapRead, 0, 0, 0) != nullptr;
-     }},
+    {"MapViewOfFile", [](const ProbeSetup& s) { return View(Mapping(NewFile(s))) != nullptr; }},
     {"MessageBoxW",
      [](const ProbeSetup&) {
        return win::MessageBox(nullptr, u"probe", u"probe", win::kMbOk) != 0;
@@ -288,11 +306,7 @@ const FailureSwitch kSwitches[] = {
     {"SetWindowTextW",
      [](const ProbeSetup&) { return win::SetWindowText(ConsoleWindow(), u"probe") != 0; }},
     {"UnmapViewOfFile",
-     [](const ProbeSetup& s) {
-       return win::UnmapViewOfFile(
-                  win::MapViewOfFile(win::CreateFileMapping(NewFile(s), win::kPageReadOnly, 0, 0),
-                                     win::kFileMapRead, 0, 0, 0)) != 0;
-     }},
+     [](const ProbeSetup& s) { return win::UnmapViewOfFile(View(Mapping(NewFile(s)))) != 0; }},
     {"WideCharToMultiByte",
      [](const ProbeSetup&) {
        char bytes[8];
@@ -320,6 +334,24 @@ const FailureSwitch kSwitches[] = {
 }  // namespace
 
 std::span<const FailureSwitch> FailureSwitches() { return kSwitches; }
+
+bool RunProbe(const FailureSwitch& entry, const ProbeSetup& setup) {
+  bool succeeded = entry.probe(setup);
+  // Closing must not fail for the switch that is on, nor hide the error.
+  World& world = TheWorld();
+  win::Dword error = world.lastError;
+  std::map<std::string, Failure> failures;
+  failures.swap(world.failures);
+  Opened& opened = Kept();
+  for (const void* view : opened.views) win::UnmapViewOfFile(view);
+  for (Handle handle : opened.handles) win::CloseHandle(handle);
+  for (Handle handle : opened.internet) win::InternetCloseHandle(handle);
+  for (win::Module module : opened.modules) win::FreeLibrary(module);
+  opened = Opened();
+  world.failures.swap(failures);
+  world.lastError = error;
+  return succeeded;
+}
 
 bool IsFailureSwitch(std::string_view name) {
   return std::any_of(std::begin(kSwitches), std::end(kSwitches),

@@ -29,6 +29,10 @@ struct FailureSwitch {
   bool (*probe)(const ProbeSetup& setup);
 };
 
+// Runs the entry's probe, then closes what it opened (with every switch off
+// for that); what the probe returned.
+bool RunProbe(const FailureSwitch& entry, const ProbeSetup& setup);
+
 // Every switch, sorted by name.
 std::span<const FailureSwitch> FailureSwitches();
 bool IsFailureSwitch(std::string_view name);
