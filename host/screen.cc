@@ -256,6 +256,25 @@ void StartScreen(const ScreenSetup& setup) {
   }
 }
 
+bool DrawnViewSize(int& rows, int& columns) {
+  if (g_screen == nullptr || !g_screen->setup.draw) return false;
+  const sim::Console& console = sim::TheWorld().console;
+  rows = WindowHeight(console);
+  columns = WindowWidth(console);
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = std::min(rows, static_cast<int>(size.ws_row));
+    columns = std::min(columns, static_cast<int>(size.ws_col));
+  }
+  return rows > 0 && columns > 0;
+}
+
+void RedrawScreen() {
+  if (g_screen == nullptr || !g_screen->setup.draw) return;
+  g_screen->view.Invalidate();
+  Draw();
+}
+
 void StopScreen() {
   if (g_screen == nullptr) return;
   sim::TheWorld().console.onChange = nullptr;

@@ -67,6 +67,12 @@ struct ScreenSetup {
 
 // Routes the shell's output as `setup` says and starts drawing.
 void StartScreen(const ScreenSetup& setup);
+// The console view's size on the terminal (rows, columns), when it is drawn
+// there; false otherwise.
+bool DrawnViewSize(int& rows, int& columns);
+// Draws the whole console view again (after a form covered part of it).
+void RedrawScreen();
+
 // Leaves the terminal with its cursor below the console's output and its
 // colors reset. Nothing when the screen was not started.
 void StopScreen();

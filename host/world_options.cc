@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "host/host.h"
+#include "platform/answers.h"
 #include "platform/utf.h"
 
 namespace host {
@@ -87,6 +89,13 @@ bool ParseFailureOption(const std::string& text, std::string& call, int& skip, i
   return ReadWhole(timesText, times);
 }
 
+std::string ReadAnswersFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 const char* ShellOptionsHelp() {
   return "Usage: vantor [OPTIONS] [-c LINE | FILE.btm]\n"
          "  Without -c or a batch file, vantor reads command lines at a prompt.\n"
@@ -114,7 +123,14 @@ const char* ShellOptionsHelp() {
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
          "  --largest-source BYTES  the largest source (default 4 GiB less one byte)\n"
-         "  --answers FILE          scripted user answers, one a line\n"
+         "  --answers FILE          scripted user answers, one a line: KIND: VALUE, where\n"
+         "                          KIND is color, open, save, fileinfo, message or key\n"
+         "  --keys \"KEY ...\"        scripted keys: F1-F12 Up Down Left Right Home End PgUp\n"
+         "                          PgDn Ins Del Esc Enter Tab Backspace Space Ctrl+X Alt+X\n"
+         "                          and single characters; Esc when they run out. Without\n"
+         "                          scripted keys, keys come from the terminal\n"
+         "  --registry FILE         the registry's file (default: vantor/registry in\n"
+         "                          $XDG_CONFIG_HOME, else in ~/.config)\n"
          "  --log FILE              log what the user interface showed\n"
          "  --env NAME=VALUE        an environment variable of the simulated system\n"
          "                          (it has no others)\n"
@@ -171,6 +187,7 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                TakeValue(argc, argv, i, "--gui-title-lag", options.guiTitleLag, error) ||
                TakeValue(argc, argv, i, "--svg", options.svg, error) ||
                TakeValue(argc, argv, i, "--answers", options.answers, error) ||
+               TakeValue(argc, argv, i, "--registry", options.registry, error) ||
                TakeValue(argc, argv, i, "--log", options.log, error) ||
                TakeValue(argc, argv, i, "--largest-source", options.largestSource, error)) {
     } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
@@ -191,6 +208,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
         error = "--fail: \"" + call + "\" is no call that can be made to fail; these are:\n" +
                 WrapList(names);
       options.failures.push_back(value);
+    } else if (TakeValue(argc, argv, i, "--keys", value, error)) {
+      options.keys.push_back(value);
     } else if (TakeValue(argc, argv, i, "--env", value, error)) {
       if (error.empty() &&
           (value.empty() || value[0] == '=' || value.find('=') == std::string::npos))
@@ -225,8 +244,14 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
   if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
       !ReadWhole(options.guiTitleLag, lag))
     error = "--gui-title-lag takes a number of milliseconds or never";
-  if (error.empty() && !options.answers.empty() && !std::ifstream(options.answers))
-    error = "can't read the answers file " + options.answers;
+  if (error.empty() && !options.answers.empty()) {
+    answers::Queues checked;
+    std::string why;
+    if (!std::ifstream(options.answers))
+      error = "can't read the answers file " + options.answers;
+    else if (!answers::Parse(ReadAnswersFile(options.answers), checked, why))
+      error = "the answers file " + options.answers + ", " + why;
+  }
   return error.empty();
 }
 

@@ -36,6 +36,8 @@ struct ShellOptions {
   std::string clipboard;
   bool clipboardSet = false;
   std::string answers;
+  std::vector<std::string> keys;  // --keys "F5 1 Up Esc", in order
+  std::string registry;           // the simulated registry's file
   std::string log;
   std::vector<std::string> failures;     // CALL[:SKIP[:TIMES]][=ERROR]
   std::vector<std::string> variables;    // NAME=VALUE
@@ -48,6 +50,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
 bool ParseFailureOption(const std::string& text, std::string& call, int& skip, int& times,
                         uint32_t& error);
 const char* ShellOptionsHelp();
+// The whole text of an answers file (empty when it cannot be read).
+std::string ReadAnswersFile(const std::string& path);
 // Per backend: true when the world has a failure switch named `call`;
 // otherwise false, with every name there is in `names`.
 bool IsKnownFailure(const std::string& call, std::string& names);

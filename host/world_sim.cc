@@ -2,8 +2,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
+#include "host/dialog_forms.h"
+#include "host/dialog_user.h"
 #include "host/host.h"
 #include "host/screen.h"
 #include "host/world_options.h"
@@ -69,6 +72,26 @@ ScreenSetup ChooseScreen(const ShellOptions& options) {
   return setup;
 }
 
+// The registry lives in the user's configuration directory, so that a
+// setting outlives the run as on the system. A file that cannot be read is
+// left alone: the registry is then kept in memory only.
+void OpenRegistryFile(std::string path) {
+  if (path.empty()) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config != nullptr && config[0] == '/')
+      path = std::string(config) + "/vantor/registry";
+    else if (home != nullptr && home[0] != 0)
+      path = std::string(home) + "/.config/vantor/registry";
+  }
+  std::string error;
+  if (!path.empty() && !sim::OpenRegistry(path, error)) {
+    std::fprintf(stderr, "vantor: %s; the registry is kept in memory for this run\n",
+                 error.c_str());
+    sim::OpenRegistry("", error);
+  }
+}
+
 }  // namespace
 
 std::u16string ModuleFileName() { return u"libTinctor.so"; }
@@ -102,23 +125,50 @@ void ApplyWorldOptions(const ShellOptions& options) {
     world.clipboard.useDesktop = true;  // a person running vantor sees their own clipboard
   }
   if (!options.log.empty()) sim::SetLogFile(options.log);
+  bool keysScripted = !options.keys.empty();
+  std::string keyError;
+  for (const std::string& keys : options.keys)
+    if (keyError.empty()) sim::ParseKeyNames(keys, world.keyboard.keys, keyError);
   if (!options.answers.empty()) {
-    std::ifstream file(options.answers);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      world.answers.push_back(line);
-    }
+    std::string error;
+    answers::Parse(ReadAnswersFile(options.answers), world.answers, error);
+    world.scripted = true;
   }
+  // "key:" answers are read as keys, in order, after those of --keys.
+  if (auto it = world.answers.find("key"); it != world.answers.end()) {
+    for (const std::string& keys : it->second) {
+      keysScripted = true;
+      if (keyError.empty()) sim::ParseKeyNames(keys, world.keyboard.keys, keyError);
+    }
+    it->second.clear();
+  }
+  if (!keyError.empty()) {
+    std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", keyError.c_str());
+    std::exit(2);
+  }
+  if (keysScripted) world.scripted = true;
+  // A person at the terminal types the keys that no script gives.
+  world.keyboard.fromTerminal = !keysScripted && isatty(STDIN_FILENO) == 1;
+  OpenRegistryFile(options.registry);
+  world.answerDialog = AnswerDialog;
   for (const std::string& failure : options.failures) AddFailure(failure);
   if (options.gui) AddGui(options);
-  world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
-    WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
-  };
-  StartScreen(ChooseScreen(options));
+  ScreenSetup setup = ChooseScreen(options);
+  // A person at the terminal answers the dialogs that no script answers, in
+  // forms over the console; otherwise a message box's text goes to the error
+  // stream, so that it is not lost.
+  if (setup.draw && !world.scripted && isatty(STDIN_FILENO) == 1) {
+    StartDialogForms();
+  } else {
+    world.showMessage = [](const std::u16string& caption, const std::u16string& text) {
+      WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
+    };
+  }
+  StartScreen(setup);
 }
 
 void FinishShellOptions(const ShellOptions& options) {
+  sim::RestoreTerminal();
   StopScreen();
   if (options.svg.empty()) return;
   std::ofstream file(options.svg, std::ios::binary | std::ios::trunc);

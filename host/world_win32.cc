@@ -21,10 +21,10 @@ void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
                    !options.consoleWindow.empty() || options.noConsole ||
                    options.ansiCodePage != 0 || !options.largestSource.empty() ||
-                   options.clipboardSet || !options.answers.empty() || !options.log.empty() ||
-                   !options.failures.empty() || !options.environment.empty() ||
-                   !options.guiWindow.empty() || !options.guiTitleLag.empty() ||
-                   options.guiRedrawFails || !options.svg.empty();
+                   options.clipboardSet || !options.answers.empty() || !options.keys.empty() ||
+                   !options.registry.empty() || !options.log.empty() || !options.failures.empty() ||
+                   !options.environment.empty() || !options.guiWindow.empty() ||
+                   !options.guiTitleLag.empty() || options.guiRedrawFails || !options.svg.empty();
   if (simulated) {
     std::fputs("vantor: the simulated world's options are not available on Windows\n", stderr);
     std::exit(2);

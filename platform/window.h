@@ -44,6 +44,51 @@ unsigned RealGetWindowClass(Hwnd window, char16_t* buffer, unsigned capacity);
 // MessageBoxW: the button the user chose (kIdOk for an OK box).
 int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type);
 
+struct Rect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+Bool IsZoomed(Hwnd window);
+Bool GetWindowRect(Hwnd window, Rect* rect);
+
+constexpr unsigned kSwpNoSize = 0x0001;
+constexpr unsigned kSwpNoMove = 0x0002;
+constexpr unsigned kSwpNoZOrder = 0x0004;
+constexpr unsigned kSwpShowWindow = 0x0040;
+// SetWindowPos; `insertAfter` null puts the window at the top of the z-order.
+Bool SetWindowPos(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy, unsigned flags);
+// SetFocus: the window that had the keyboard focus, or null.
+Hwnd SetFocus(Hwnd window);
+Bool BringWindowToTop(Hwnd window);
+
+constexpr int kSwShowMaximized = 3;
+constexpr int kSwRestore = 9;
+// ShowWindow: whether the window was visible before.
+Bool ShowWindow(Hwnd window, int command);
+Bool SetForegroundWindow(Hwnd window);
+// GetWindowThreadProcessId: the window's thread, and its process in `*process`
+// when given; 0 for no window.
+Dword GetWindowThreadProcessId(Hwnd window, Dword* process);
+Dword GetCurrentThreadId();
+Bool AttachThreadInput(Dword attach, Dword attachTo, Bool doAttach);
+Bool AllowSetForegroundWindow(Dword processId);
+
+// ANIMATIONINFO: the minimize and restore animation.
+struct AnimationInfo {
+  unsigned cbSize;  // 8
+  int iMinAnimate;
+};
+constexpr unsigned kSpiGetWorkArea = 0x0030;               // pv: Rect*
+constexpr unsigned kSpiGetAnimation = 0x0048;              // pv: AnimationInfo*
+constexpr unsigned kSpiSetAnimation = 0x0049;              // pv: AnimationInfo*
+constexpr unsigned kSpiGetForegroundLockTimeout = 0x2000;  // pv: Dword*
+constexpr unsigned kSpiSetForegroundLockTimeout = 0x2001;  // pv: the value itself
+constexpr unsigned kSpifSendChange = 0x0002;
+Bool SystemParametersInfo(unsigned action, unsigned parameter, void* value, unsigned update);
+
 // Window handles travel through the host as decimal numbers.
 Hwnd WindowFromNumber(uint64_t number);
 uint64_t WindowToNumber(Hwnd window);

@@ -227,6 +227,13 @@ TEST_F(FailureInjectionTest, LoadsOfEachSourceKind) {
       waitpid(writer, nullptr, 0);
       writer = -1;
     }
+    // A failed CloseHandle leaves the pipe open in the simulated world; the
+    // next writer would then not wait for the module to open it.
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error) == fifo)
+        close(std::stoi(entry.path().filename().string()));
+    }
   };
   std::string bytes = Fixture("ziruroz.utf8");
   FailEveryCall({"pipe",

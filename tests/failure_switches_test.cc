@@ -74,11 +74,11 @@ TEST(FailureOptionTest, UnknownCallsAreRefusedWithTheList) {
     testing_support::RunResult run = RunVantor({"--fail", name, "-c", "echo loaded"});
     EXPECT_EQ(run.status, 2) << name;
     EXPECT_EQ(run.out, "") << name;
-    EXPECT_EQ(
-        run.err.rfind(std::string("vantor: --fail: \"") + name +
-                          "\" is no call that can be made to fail; these are:\n  CloseClipboard, ",
-                      0),
-        0u)
+    EXPECT_EQ(run.err.rfind(std::string("vantor: --fail: \"") + name +
+                                "\" is no call that can be made to fail; these are:\n  " +
+                                sim::FailureSwitches().front().name + ", ",
+                            0),
+              0u)
         << run.err;
     for (const sim::FailureSwitch& entry : sim::FailureSwitches())
       EXPECT_NE(run.err.find(std::string(" ") + entry.name +

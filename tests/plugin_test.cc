@@ -109,14 +109,21 @@ TEST_F(PluginTest, UsageGivesTheTextFromTheSyntaxLine) {
 }
 
 TEST_F(PluginTest, HelpShowsAMessageBox) {
+  // The boxes shown, without what the (absent) user did with them.
+  auto boxes = [] {
+    std::vector<std::string> shown;
+    for (const std::string& line : sim::TheWorld().uiLog)
+      if (line.rfind("message box ", 0) == 0) shown.push_back(line);
+    return shown;
+  };
   EXPECT_EQ(Help(u"@ziruroz"), 1);
-  ASSERT_EQ(sim::TheWorld().uiLog.size(), 1u);
-  EXPECT_EQ(sim::TheWorld().uiLog[0].rfind("message box [Tinctor Plugin Help] @ZIRUROZ[n,fmt] ", 0),
-            0u);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].rfind("message box [Tinctor Plugin Help] @ZIRUROZ[n,fmt] ", 0), 0u);
   EXPECT_EQ(Help(u"@PICKCOLOR"), 1);
-  EXPECT_NE(sim::TheWorld().uiLog[1].find("user\u2019s"), std::string::npos);
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_NE(boxes()[1].find("user\u2019s"), std::string::npos);
   EXPECT_EQ(Help(u"unknown"), 0);
-  EXPECT_EQ(sim::TheWorld().uiLog.size(), 2u);
+  EXPECT_EQ(boxes().size(), 2u);
 }
 
 }  // namespace

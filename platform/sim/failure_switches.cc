@@ -5,9 +5,12 @@
 
 #include "platform/clipboard.h"
 #include "platform/console.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/internet.h"
+#include "platform/keyboard.h"
 #include "platform/output.h"
+#include "platform/registry.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -95,8 +98,70 @@ bool OpenClipboardWithText() {
 
 win::Bool KeepGoing(win::Hwnd, void*) { return 1; }
 
+// A dialog of this program over the console with an edit field (10) and a
+// radio button (11).
+win::Hwnd ProbeDialog() {
+  uint64_t dialog = AddDialogWindow(u"Probe", TheWorld().consoleWindow, 100, 100);
+  TheWorld().windows[dialog].isDialog = true;
+  TheWorld().windows[AddWindow(u"x", u"Edit", dialog)].controlId = 10;
+  TheWorld().windows[AddWindow(u"x", u"Button", dialog)].controlId = 11;
+  return win::WindowFromNumber(dialog);
+}
+
+// A user who presses OK on every dialog, giving `path` to file dialogs.
+void UserPressesOk(const std::u16string& path) {
+  TheWorld().answerDialog = [path](uint64_t dialog) {
+    TheWorld().windows[dialog].dialog.path = path;
+    return win::kIdOk;
+  };
+}
+
+bool ProbeFileDialog(const ProbeSetup& s, bool save) {
+  UserPressesOk(PathIn(s, u"probe"));
+  char16_t name[4096] = {};
+  win::OpenFileRecord request{};
+  request.lStructSize = sizeof request;
+  request.lpstrFile = name;
+  request.nMaxFile = 4096;
+  return (save ? win::GetSaveFileName(&request) : win::GetOpenFileName(&request)) != 0;
+}
+
+intptr_t PLAT_STDCALL EndAtOnce(win::Hwnd dialog, unsigned message, win::WParam, win::LParam) {
+  if (message == win::kWmInitDialog) win::EndDialog(dialog, 1);
+  return 1;
+}
+
+// An open key of the current user's, or null.
+Handle UserKey() {
+  Handle key = nullptr;
+  win::RegCreateKeyEx(win::CurrentUserKey(), u"Software\\Probe", 0,
+                      win::kKeyRead | win::kKeySetValue, &key, nullptr);
+  return key;
+}
+
 // One line a call, in the order of the names.
 const FailureSwitch kSwitches[] = {
+    {"AllowSetForegroundWindow",
+     [](const ProbeSetup&) {
+       return win::AllowSetForegroundWindow(win::GetCurrentProcessId()) != 0;
+     }},
+    {"AttachThreadInput",
+     [](const ProbeSetup&) {
+       return win::AttachThreadInput(TheWorld().consoleThread, win::GetCurrentThreadId(), 1) != 0;
+     }},
+    {"BringWindowToTop",
+     [](const ProbeSetup&) { return win::BringWindowToTop(ConsoleWindow()) != 0; }},
+    {"CheckRadioButton",
+     [](const ProbeSetup&) { return win::CheckRadioButton(ProbeDialog(), 11, 11, 11) != 0; }},
+    {"ChooseColorW",
+     [](const ProbeSetup&) {
+       UserPressesOk(u"");
+       win::ColorRef custom[16] = {};
+       win::ChooseColorRecord request{};
+       request.lStructSize = sizeof request;
+       request.lpCustColors = custom;
+       return win::ChooseColor(&request) != 0;
+     }},
     {"CloseClipboard",
      [](const ProbeSetup&) { return OpenClipboardWithText() && win::CloseClipboard(); }},
     {"CloseHandle", [](const ProbeSetup& s) { return win::CloseHandle(NewFile(s)) != 0; }},
@@ -105,6 +170,15 @@ const FailureSwitch kSwitches[] = {
     {"DeleteFileW",
      [](const ProbeSetup& s) {
        return win::CloseHandle(NewFile(s)) && win::DeleteFile(PathIn(s, u"probe").c_str());
+     }},
+    {"DialogBoxParamW",
+     [](const ProbeSetup&) {
+       static const win::DialogItem item = {u"Button", u"OK", 1, 0, 0, 0, 10, 10};
+       static const win::DialogTemplate pattern = {77, 0, u"Probe", u"", 8, 0, 0, 40, 40, &item, 1};
+       static const win::DialogTemplate* const dialogs[] = {&pattern};
+       AddModuleDialogs(const_cast<win::DialogTemplate*>(&pattern), dialogs, 1);
+       return win::DialogBoxParam(const_cast<win::DialogTemplate*>(&pattern), 77, nullptr,
+                                  EndAtOnce, 0) == 1;
      }},
     {"EnumChildWindows",
      [](const ProbeSetup&) {
@@ -147,6 +221,11 @@ const FailureSwitch kSwitches[] = {
        return win::GetConsoleScreenBufferInfoEx(Console(), &info) != 0;
      }},
     {"GetConsoleWindow", [](const ProbeSetup&) { return win::GetConsoleWindow() != nullptr; }},
+    {"GetDlgItemTextW",
+     [](const ProbeSetup&) {
+       char16_t text[8];
+       return win::GetDlgItemText(ProbeDialog(), 10, text, 8) == 1;
+     }},
     {"GetEnvironmentVariableW",
      [](const ProbeSetup&) {
        TheWorld().environment[u"PROBE"] = u"1";
@@ -181,6 +260,7 @@ const FailureSwitch kSwitches[] = {
        char16_t path[4096];
        return win::GetModuleFileName(nullptr, path, 4096) != 0;
      }},
+    {"GetOpenFileNameW", [](const ProbeSetup& s) { return ProbeFileDialog(s, false); }},
     {"GetParent",
      [](const ProbeSetup&) {
        return win::GetParent(win::WindowFromNumber(
@@ -188,6 +268,7 @@ const FailureSwitch kSwitches[] = {
      }},
     {"GetProcAddress",
      [](const ProbeSetup&) { return win::GetProcAddress(LoadC(), "strlen") != nullptr; }},
+    {"GetSaveFileNameW", [](const ProbeSetup& s) { return ProbeFileDialog(s, true); }},
     {"GetStdHandle",
      [](const ProbeSetup&) { return win::IsUsableHandle(win::GetStdHandle(win::kStdError)); }},
     {"GetTempFileNameW",
@@ -199,6 +280,11 @@ const FailureSwitch kSwitches[] = {
      [](const ProbeSetup&) {
        char16_t path[4096];
        return win::GetTempPath(4096, path) != 0;
+     }},
+    {"GetWindowRect",
+     [](const ProbeSetup&) {
+       win::Rect rect{};
+       return win::GetWindowRect(ConsoleWindow(), &rect) != 0;
      }},
     {"GetWindowTextW",
      [](const ProbeSetup&) {
@@ -261,6 +347,8 @@ const FailureSwitch kSwitches[] = {
                               win::kMoveFileReplaceExisting);
      }},
     {"OpenClipboard", [](const ProbeSetup&) { return OpenClipboardWithText(); }},
+    {"PostMessageW",
+     [](const ProbeSetup&) { return win::PostMessage(ConsoleWindow(), 0, 0, 0) != 0; }},
     {"ReadConsoleOutputAttribute",
      [](const ProbeSetup&) {
        win::Word attribute = 0;
@@ -288,6 +376,31 @@ const FailureSwitch kSwitches[] = {
      }},
     {"RedrawWindow",
      [](const ProbeSetup&) { return win::RedrawWindow(ConsoleWindow(), 0x0181) != 0; }},
+    {"RegCloseKey", [](const ProbeSetup&) { return win::RegCloseKey(UserKey()) == 0; }},
+    {"RegCreateKeyExW", [](const ProbeSetup&) { return UserKey() != nullptr; }},
+    {"RegOpenKeyExW",
+     [](const ProbeSetup&) {
+       Handle key = nullptr;
+       return win::RegOpenKeyEx(win::CurrentUserKey(), u"", 0, win::kKeyRead, &key) == 0;
+     }},
+    {"RegQueryValueExW",
+     [](const ProbeSetup&) {
+       Handle key = UserKey();
+       win::Dword value = 1, size = sizeof value;
+       return win::RegSetValueEx(key, u"v", win::kRegDword, &value, size) == 0 &&
+              win::RegQueryValueEx(key, u"v", nullptr, &value, &size) == 0;
+     }},
+    {"RegSetValueExW",
+     [](const ProbeSetup&) {
+       win::Dword value = 1;
+       return win::RegSetValueEx(UserKey(), u"v", win::kRegDword, &value, sizeof value) == 0;
+     }},
+    {"SetConsoleCtrlHandler",
+     [](const ProbeSetup&) {
+       win::CtrlHandler handler = [](win::Dword) -> win::Bool { return 1; };
+       return win::SetConsoleCtrlHandler(handler, 1) != 0 &&
+              win::SetConsoleCtrlHandler(handler, 0) != 0;
+     }},
     {"SetConsoleCursorPosition",
      [](const ProbeSetup&) {
        return win::SetConsoleCursorPosition(Console(), {0, 0}) != 0;
@@ -301,10 +414,28 @@ const FailureSwitch kSwitches[] = {
      }},
     {"SetConsoleTextAttribute",
      [](const ProbeSetup&) { return win::SetConsoleTextAttribute(Console(), 7) != 0; }},
+    {"SetDlgItemTextW",
+     [](const ProbeSetup&) { return win::SetDlgItemText(ProbeDialog(), 10, u"y") != 0; }},
     {"SetFilePointer",
      [](const ProbeSetup& s) { return win::SetFilePointer(NewFile(s), 0, nullptr, 0) == 0; }},
+    {"SetFocus", [](const ProbeSetup&) { return win::SetFocus(ConsoleWindow()) != nullptr; }},
+    {"SetForegroundWindow",
+     [](const ProbeSetup&) {
+       // The console's thread has the foreground; with its input attached, ours may take it.
+       win::AttachThreadInput(TheWorld().consoleThread, win::GetCurrentThreadId(), 1);
+       return win::SetForegroundWindow(ConsoleWindow()) != 0;
+     }},
+    {"SetWindowPos",
+     [](const ProbeSetup&) {
+       return win::SetWindowPos(ConsoleWindow(), nullptr, 0, 0, 0, 0, win::kSwpNoSize) != 0;
+     }},
     {"SetWindowTextW",
      [](const ProbeSetup&) { return win::SetWindowText(ConsoleWindow(), u"probe") != 0; }},
+    {"SystemParametersInfoW",
+     [](const ProbeSetup&) {
+       win::Rect area{};
+       return win::SystemParametersInfo(win::kSpiGetWorkArea, 0, &area, 0) != 0;
+     }},
     {"UnmapViewOfFile",
      [](const ProbeSetup& s) { return win::UnmapViewOfFile(View(Mapping(NewFile(s)))) != 0; }},
     {"WideCharToMultiByte",

@@ -140,7 +140,13 @@ bool IsSystemSpace(char16_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-void Sleep(Dword ms) { sim::TheWorld().clockMs += ms; }
+void Sleep(Dword ms) {
+  sim::World& world = sim::TheWorld();
+  world.clockMs += ms;
+  // A person at the terminal waits in real time, and the waiting editor
+  // leaves the processor alone.
+  if (world.keyboard.fromTerminal) usleep(static_cast<useconds_t>(ms) * 1000);
+}
 Dword GetTickCount() { return static_cast<Dword>(sim::TheWorld().clockMs); }
 
 Dword GetCurrentProcessId() { return sim::TheWorld().processId; }

@@ -44,6 +44,16 @@ const std::u16string& ShownTitle(const sim::Window& window) {
   return now - source->titleChangedAt >= window.titleLagMs ? source->title : source->previousTitle;
 }
 
+// How the log names a window: its title in quotes.
+std::string Named(const sim::Window& window) { return "\"" + utf::ToUtf8(window.title) + "\""; }
+
+bool InputAttached(Dword a, Dword b) {
+  if (a == b) return true;
+  for (const auto& [from, to] : sim::TheWorld().attachedInput)
+    if ((from == a && to == b) || (from == b && to == a)) return true;
+  return false;
+}
+
 }  // namespace
 
 Hwnd WindowFromNumber(uint64_t number) {
@@ -64,7 +74,7 @@ Bool IsWindowVisible(Hwnd window) {
   sim::Window* found = Find(window);
   for (size_t steps = 0; found != nullptr && steps <= sim::TheWorld().windows.size(); ++steps) {
     if (!found->visible) return 0;
-    if (found->parent == 0) return 1;
+    if (found->parent == 0 || found->isDialog) return 1;  // a dialog is owned, not a child
     found = Find(WindowFromNumber(found->parent));
   }
   return found != nullptr;
@@ -144,16 +154,169 @@ unsigned RealGetWindowClass(Hwnd window, char16_t* buffer, unsigned capacity) {
   return static_cast<unsigned>(n);
 }
 
-int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
-  (void)owner;
-  (void)type;
-  if (sim::CallFails("MessageBoxW")) return 0;
-  std::u16string shownCaption = caption == nullptr ? u"Error" : caption;
-  std::u16string shownText = text == nullptr ? u"" : text;
-  sim::LogUi("message box [" + utf::ToUtf8(shownCaption) + "] " + utf::ToUtf8(shownText));
+Bool IsZoomed(Hwnd window) {
+  sim::Window* found = Find(window);
+  return found != nullptr && found->maximized;
+}
+
+Bool GetWindowRect(Hwnd window, Rect* rect) {
+  if (sim::CallFails("GetWindowRect")) return 0;
+  sim::Window* found = FindOrFail(window);
+  if (found == nullptr || rect == nullptr) return 0;
+  *rect = found->rect;
+  return 1;
+}
+
+Bool SetWindowPos(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy, unsigned flags) {
+  if (sim::CallFails("SetWindowPos")) return 0;
+  sim::Window* found = FindOrFail(window);
+  if (found == nullptr) return 0;
   sim::World& world = sim::TheWorld();
-  if (world.showMessage) world.showMessage(shownCaption, shownText);
-  return kIdOk;
+  Rect& rect = found->rect;
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if ((flags & kSwpNoSize) == 0) width = cx, height = cy;
+  if ((flags & kSwpNoMove) == 0) rect.left = x, rect.top = y;
+  rect.right = rect.left + width;
+  rect.bottom = rect.top + height;
+  if ((flags & kSwpNoZOrder) == 0 && insertAfter == nullptr) found->z = world.nextZ++;
+  if ((flags & kSwpShowWindow) != 0) found->visible = true;
+  sim::LogUi("position " + Named(*found) + " at " + std::to_string(rect.left) + "," +
+             std::to_string(rect.top) + " size " + std::to_string(width) + "x" +
+             std::to_string(height));
+  return 1;
+}
+
+Hwnd SetFocus(Hwnd window) {
+  sim::World& world = sim::TheWorld();
+  if (sim::CallFails("SetFocus")) return nullptr;
+  if (window != nullptr && FindOrFail(window) == nullptr) return nullptr;
+  uint64_t previous = world.focusWindow;
+  world.focusWindow = WindowToNumber(window);
+  return WindowFromNumber(previous);
+}
+
+Bool BringWindowToTop(Hwnd window) {
+  if (sim::CallFails("BringWindowToTop")) return 0;
+  sim::Window* found = FindOrFail(window);
+  if (found == nullptr) return 0;
+  found->z = sim::TheWorld().nextZ++;
+  return 1;
+}
+
+Bool ShowWindow(Hwnd window, int command) {
+  sim::Window* found = FindOrFail(window);
+  if (found == nullptr) return 0;
+  Bool wasVisible = found->visible;
+  if (command == 0) {
+    found->visible = false;
+  } else {
+    found->visible = true;
+    if (command == kSwRestore) found->minimized = false;
+    if (command == kSwShowMaximized) found->minimized = false, found->maximized = true;
+    if (command == 6 || command == 2 || command == 7)
+      found->minimized = true;  // the minimizing ones
+  }
+  sim::LogUi("show " + Named(*found) + " command " + std::to_string(command));
+  return wasVisible;
+}
+
+Bool SetForegroundWindow(Hwnd window) {
+  if (sim::CallFails("SetForegroundWindow")) return 0;
+  sim::Window* found = FindOrFail(window);
+  if (found == nullptr) return 0;
+  sim::World& world = sim::TheWorld();
+  // As on the system: only a program whose input goes with the foreground
+  // window's, or one let through by a lock time-out of 0, may take it.
+  auto current = world.windows.find(world.foregroundWindow);
+  Dword foregroundThread = current == world.windows.end() ? 0 : current->second.thread;
+  bool allowed = foregroundThread == 0 || InputAttached(world.currentThread, foregroundThread) ||
+                 (world.foregroundLockTimeout == 0 && world.foregroundAllowed);
+  if (!allowed) {
+    sim::LogUi("foreground refused " + Named(*found));
+    return 0;
+  }
+  world.foregroundWindow = WindowToNumber(window);
+  sim::LogUi("foreground " + Named(*found));
+  return 1;
+}
+
+Dword GetWindowThreadProcessId(Hwnd window, Dword* process) {
+  sim::Window* found = Find(window);
+  if (found == nullptr) {
+    SetLastError(1400);
+    return 0;
+  }
+  if (process != nullptr) *process = found->process;
+  return found->thread;
+}
+
+Dword GetCurrentThreadId() { return sim::TheWorld().currentThread; }
+
+Bool AttachThreadInput(Dword attach, Dword attachTo, Bool doAttach) {
+  if (sim::CallFails("AttachThreadInput")) return 0;
+  auto& attached = sim::TheWorld().attachedInput;
+  std::pair<Dword, Dword> pair{attach, attachTo};
+  auto it = std::find(attached.begin(), attached.end(), pair);
+  if (doAttach) {
+    if (attach == attachTo || attach == 0 || attachTo == 0) {
+      SetLastError(87);
+      return 0;
+    }
+    if (it == attached.end()) attached.push_back(pair);
+  } else {
+    if (it == attached.end()) {
+      SetLastError(87);
+      return 0;
+    }
+    attached.erase(it);
+  }
+  sim::LogUi(std::string(doAttach ? "attach" : "detach") + " input " + std::to_string(attach) +
+             " to " + std::to_string(attachTo));
+  return 1;
+}
+
+Bool AllowSetForegroundWindow(Dword processId) {
+  if (sim::CallFails("AllowSetForegroundWindow")) return 0;
+  sim::World& world = sim::TheWorld();
+  if (processId == world.processId) world.foregroundAllowed = true;
+  return 1;
+}
+
+Bool SystemParametersInfo(unsigned action, unsigned parameter, void* value, unsigned update) {
+  (void)update;
+  if (sim::CallFails("SystemParametersInfoW")) return 0;
+  sim::World& world = sim::TheWorld();
+  switch (action) {
+    case kSpiGetWorkArea:
+      if (value == nullptr) break;
+      *static_cast<Rect*>(value) = world.workArea;
+      return 1;
+    case kSpiGetAnimation:
+    case kSpiSetAnimation: {
+      auto* info = static_cast<AnimationInfo*>(value);
+      if (info == nullptr || info->cbSize != sizeof(AnimationInfo) ||
+          parameter != sizeof(AnimationInfo))
+        break;
+      if (action == kSpiGetAnimation) {
+        info->iMinAnimate = world.minAnimate;
+      } else {
+        world.minAnimate = info->iMinAnimate;
+        sim::LogUi("setting animation " + std::to_string(world.minAnimate));
+      }
+      return 1;
+    }
+    case kSpiGetForegroundLockTimeout:
+      if (value == nullptr) break;
+      *static_cast<Dword*>(value) = world.foregroundLockTimeout;
+      return 1;
+    case kSpiSetForegroundLockTimeout:
+      world.foregroundLockTimeout = static_cast<Dword>(reinterpret_cast<uintptr_t>(value));
+      sim::LogUi("setting foreground lock timeout " + std::to_string(world.foregroundLockTimeout));
+      return 1;
+    default: break;
+  }
+  SetLastError(87);
+  return 0;
 }
 
 }  // namespace win

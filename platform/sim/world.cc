@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -20,6 +18,9 @@ void AddConsoleWindow(World& world) {
   Window console;
   console.title = u"Vantor";
   console.className = u"ConsoleWindowClass";
+  console.rect = {120, 80, 1113, 599};
+  console.thread = world.consoleThread;
+  console.z = world.nextZ++;
   world.windows[world.consoleWindow] = console;
 }
 
@@ -28,6 +29,7 @@ void AddConsoleWindow(World& world) {
 void Prepare(World& world) {
   world.processId = static_cast<unsigned>(getpid());
   AddConsoleWindow(world);
+  world.windows[world.consoleWindow].process = world.processId + 1;
 }
 
 }  // namespace
@@ -44,6 +46,8 @@ void Reset() {
   World& world = TheWorld();
   world = World();
   Prepare(world);
+  std::string ignored;
+  OpenRegistry("", ignored);
 }
 
 bool CallFails(const char* name) {
@@ -79,8 +83,61 @@ uint64_t AddWindow(const std::u16string& title, const std::u16string& className,
   window.className = className;
   window.parent = parent;
   window.visible = visible;
+  window.rect = {60, 40, 1260, 840};
+  window.z = world.nextZ++;
+  window.process = world.processId + 2;
+  window.thread = 11;
   world.windows[handle] = window;
   return handle;
+}
+
+uint64_t AddDialogWindow(const std::u16string& title, uint64_t owner, int width, int height) {
+  World& world = TheWorld();
+  uint64_t handle = world.nextWindow;
+  world.nextWindow += 0x10;
+  Window window;
+  window.title = title;
+  window.className = u"#32770";
+  window.parent = owner;
+  window.isDialog = true;
+  window.thread = world.currentThread;
+  window.process = world.processId;
+  // A dialog without a place of its own opens at its owner's corner.
+  auto found = world.windows.find(owner);
+  int left = found == world.windows.end() ? 0 : found->second.rect.left;
+  int top = found == world.windows.end() ? 0 : found->second.rect.top;
+  window.rect = {left, top, left + width, top + height};
+  window.z = world.nextZ++;
+  world.windows[handle] = window;
+  return handle;
+}
+
+void RemoveWindow(uint64_t handle) {
+  World& world = TheWorld();
+  world.windows.erase(handle);
+  if (world.focusWindow == handle) world.focusWindow = 0;
+  if (world.foregroundWindow == handle) world.foregroundWindow = 0;
+}
+
+namespace {
+
+std::map<win::Module, std::vector<const win::DialogTemplate*>>& ModuleDialogs() {
+  static std::map<win::Module, std::vector<const win::DialogTemplate*>> dialogs;
+  return dialogs;
+}
+
+}  // namespace
+
+void AddModuleDialogs(win::Module module, const win::DialogTemplate* const* dialogs, int count) {
+  ModuleDialogs()[module].assign(dialogs, dialogs + count);
+}
+
+const win::DialogTemplate* FindModuleDialog(win::Module module, int resourceId) {
+  auto found = ModuleDialogs().find(module);
+  if (found == ModuleDialogs().end()) return nullptr;
+  for (const win::DialogTemplate* dialog : found->second)
+    if (dialog->resourceId == resourceId) return dialog;
+  return nullptr;
 }
 
 void LogUi(const std::string& line) {
@@ -95,16 +152,16 @@ void SetLogFile(const std::string& path) {
   g_logFile = std::make_unique<std::ofstream>(path, std::ios::app);
 }
 
-std::string TakeAnswer(const std::string& askedBy) {
-  World& world = TheWorld();
-  if (world.answers.empty()) {
-    std::fprintf(stderr, "simulated user: no scripted answer left for \"%s\"\n", askedBy.c_str());
-    std::fflush(stderr);
-    std::abort();
+bool TakeAnswer(const std::string& kind, std::string& answer) {
+  auto& queue = TheWorld().answers[kind];
+  if (queue.empty()) {
+    LogUi("no " + kind + " answer left");
+    return false;
   }
-  std::string answer = world.answers.front();
-  world.answers.pop_front();
-  return answer;
+  answer = queue.front();
+  queue.pop_front();
+  LogUi("answer " + kind + ": " + answer);
+  return true;
 }
 
 }  // namespace sim

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/answers.h"
+#include "platform/dialogs.h"
+#include "platform/keyboard.h"
 #include "platform/types.h"
+#include "platform/window.h"
 
 namespace sim {
 
@@ -38,12 +42,47 @@ struct Console {
 // A lag after which a mirroring window never shows the new title.
 inline constexpr uint64_t kNeverMs = UINT64_MAX;
 
+// What a common dialog was asked for and what the user answered.
+struct CommonDialog {
+  std::string kind;  // "color", "open", "save", "message", "dialog" (a resource)
+  // The color dialog: the initial color, the custom colors, the result.
+  win::ColorRef color = 0;
+  win::ColorRef custom[16] = {};
+  // The file dialogs: the filter pairs, the chosen one (from 1), the flags,
+  // the name typed.
+  std::vector<std::pair<std::u16string, std::u16string>> filters;
+  unsigned filterIndex = 1;
+  win::Dword flags = 0;
+  std::u16string path;
+  // A message box: its text and buttons (the type's low bits).
+  std::u16string text;
+  unsigned buttons = 0;
+};
+
 struct Window {
   std::u16string title;
   std::u16string className;
   uint64_t parent = 0;
   bool visible = true;
   bool minimized = false;
+  bool maximized = false;
+  win::Rect rect{0, 0, 0, 0};
+  uint64_t z = 0;  // the higher, the nearer the top
+  win::Dword thread = 1;
+  win::Dword process = 0;
+  // A dialog: the common dialog's state, its procedure's end. Its controls
+  // are its child windows.
+  bool isDialog = false;
+  CommonDialog dialog;
+  // A control: its id, its style, its place in dialog units, its check and
+  // the most characters it takes (an edit field).
+  int controlId = 0;
+  win::Dword style = 0;
+  win::Rect unitRect{0, 0, 0, 0};
+  bool checked = false;
+  int limit = 30000;
+  bool ended = false;
+  intptr_t endResult = 0;
   bool redrawFails = false;  // RedrawWindow on this window fails
   int redrawCount = 0;
   // When set, the window shows the title of that window (as the host GUI's
@@ -77,12 +116,55 @@ struct Failure {
   int fired = 0;         // calls that were made to fail
 };
 
+// One entry of the console input: a code as the console's key reading
+// delivers it (an extended key is two entries), whether Alt was held with
+// it, or instead a control event (Ctrl+C, Ctrl+Break) when `event` is set.
+struct KeyEntry {
+  uint8_t code = 0;
+  bool alt = false;
+  int event = -1;
+};
+
+struct Keyboard {
+  // Scripted keys (--keys, "key:" answers), taken in order. When they run
+  // out the reader gets Esc, and the log says so.
+  std::deque<KeyEntry> keys;
+  // When set, asked for more keys each time the script has run out (a
+  // program that makes its keys as it goes, such as a benchmark).
+  std::function<void()> refill;
+  // Keys come from the terminal on standard input, read in raw mode, instead
+  // of the script; the clock then runs in real time.
+  bool fromTerminal = false;
+  bool altDown = false;  // the key read last was typed with Alt
+  std::vector<win::CtrlHandler> handlers;
+};
+
 struct World {
   Console console;
   std::map<uint64_t, Window> windows;  // by handle number
   uint64_t consoleWindow = 0x100;
   uint64_t foregroundWindow = 0x100;
   uint64_t nextWindow = 0x200;
+  uint64_t focusWindow = 0x100;
+  uint64_t nextZ = 1;
+  // The desktop's work area, the minimize animation and the foreground lock
+  // time-out: system-wide settings that a program must put back.
+  win::Rect workArea{0, 0, 1920, 1040};
+  int minAnimate = 1;
+  win::Dword foregroundLockTimeout = 200000;
+  // This program's thread; the console window belongs to the console host's.
+  win::Dword currentThread = 1;
+  win::Dword consoleThread = 7;
+  std::vector<std::pair<win::Dword, win::Dword>> attachedInput;
+  bool foregroundAllowed = false;  // AllowSetForegroundWindow was called
+  // Messages posted and not yet handled: window, message, wParam, lParam.
+  struct Posted {
+    uint64_t window;
+    unsigned message;
+    win::WParam wParam;
+    win::LParam lParam;
+  };
+  std::deque<Posted> posted;
 
   std::map<std::u16string, std::u16string> environment;
   unsigned ansiCodePage = 1252;
@@ -99,8 +181,16 @@ struct World {
 
   // What the user interface showed, one entry per event, for tests and --log.
   std::vector<std::string> uiLog;
-  // Scripted user answers (dialog buttons, fields, keys), consumed in order.
-  std::deque<std::string> answers;
+  // Scripted user answers by kind (see platform/answers.h), consumed in
+  // order; `scripted` once an answers file or keys were given.
+  answers::Queues answers;
+  bool scripted = false;
+  // The user in front of a shown dialog (scripted or at the terminal): sets
+  // the dialog's controls or result and returns the button that ended it
+  // (kIdOk or kIdCancel). Without one, every dialog is cancelled.
+  std::function<int(uint64_t dialog)> answerDialog;
+
+  Keyboard keyboard;
 
   std::map<std::string, Failure> failures;
   std::vector<std::string> calls;  // every simulated call, for tests that check one
@@ -125,8 +215,52 @@ uint64_t AddWindow(const std::u16string& title, const std::u16string& className,
 void LogUi(const std::string& line);
 void SetLogFile(const std::string& path);
 
-// Takes the next scripted answer; an empty queue ends the process loudly,
-// naming what asked, so a test never hangs on a dialog.
-std::string TakeAnswer(const std::string& askedBy);
+// Takes the next scripted answer of `kind`, logging it; false when none is
+// left (logged as well: the caller then cancels, never waits).
+bool TakeAnswer(const std::string& kind, std::string& answer);
+
+// A new window on top of the z-order, of this program's thread.
+uint64_t AddDialogWindow(const std::u16string& title, uint64_t owner, int width, int height);
+void RemoveWindow(uint64_t handle);
+
+// The dialog templates of the modules loaded (the Linux stand-in for their
+// resources), by module handle.
+void AddModuleDialogs(win::Module module, const win::DialogTemplate* const* dialogs, int count);
+const win::DialogTemplate* FindModuleDialog(win::Module module, int resourceId);
+
+// The registry: a small store kept in `path` (empty: in memory only), read
+// when set.
+struct RegistryValue {
+  win::Dword type = 0;
+  std::string data;  // the raw bytes
+};
+struct RegistryKey {
+  std::map<std::u16string, RegistryValue> values;  // by lower-case name
+  std::map<std::u16string, std::u16string> names;  // lower-case -> as written
+};
+struct Registry {
+  std::map<std::u16string, RegistryKey> keys;  // by lower-case path below the hive
+  std::string path;
+};
+Registry& TheRegistry();
+// Points the registry at a file and reads it; false with `error` when the
+// file exists and cannot be read as a registry.
+bool OpenRegistry(const std::string& path, std::string& error);
+// Plants a value (tests), writing the file.
+void SetRegistryValue(const std::u16string& key, const std::u16string& name, win::Dword type,
+                      const std::string& data);
+
+// Reads key names separated by blanks ("F5 1 Up Ctrl+Z Alt+S Esc") into
+// console input entries. False, with `error` naming the first unknown name.
+bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::string& error);
+
+// Delivers a console control event as the system does: on a thread of its
+// own, to the handlers from the most recent on until one returns true. When
+// none does, the process ends, as by the system's default handler.
+void RaiseCtrlEvent(win::Dword event);
+
+// Puts the terminal of standard input back into the mode it had before keys
+// were read from it in raw mode. Raw mode returns with the next key test.
+void RestoreTerminal();
 
 }  // namespace sim

@@ -51,9 +51,37 @@ unsigned RealGetWindowClass(Hwnd window, char16_t* buffer, unsigned capacity) {
   return ::RealGetWindowClassW(H(window), reinterpret_cast<wchar_t*>(buffer), capacity);
 }
 
-int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
-  return ::MessageBoxW(H(owner), reinterpret_cast<const wchar_t*>(text),
-                       reinterpret_cast<const wchar_t*>(caption), type);
+Bool IsZoomed(Hwnd window) { return ::IsZoomed(H(window)); }
+
+Bool GetWindowRect(Hwnd window, Rect* rect) {
+  static_assert(sizeof(Rect) == sizeof(RECT));
+  return ::GetWindowRect(H(window), reinterpret_cast<RECT*>(rect));
+}
+
+Bool SetWindowPos(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy, unsigned flags) {
+  return ::SetWindowPos(H(window), H(insertAfter), x, y, cx, cy, flags);
+}
+
+Hwnd SetFocus(Hwnd window) { return ::SetFocus(H(window)); }
+Bool BringWindowToTop(Hwnd window) { return ::BringWindowToTop(H(window)); }
+Bool ShowWindow(Hwnd window, int command) { return ::ShowWindow(H(window), command); }
+Bool SetForegroundWindow(Hwnd window) { return ::SetForegroundWindow(H(window)); }
+
+Dword GetWindowThreadProcessId(Hwnd window, Dword* process) {
+  return ::GetWindowThreadProcessId(H(window), reinterpret_cast<DWORD*>(process));
+}
+
+Dword GetCurrentThreadId() { return ::GetCurrentThreadId(); }
+
+Bool AttachThreadInput(Dword attach, Dword attachTo, Bool doAttach) {
+  return ::AttachThreadInput(attach, attachTo, doAttach);
+}
+
+Bool AllowSetForegroundWindow(Dword processId) { return ::AllowSetForegroundWindow(processId); }
+
+Bool SystemParametersInfo(unsigned action, unsigned parameter, void* value, unsigned update) {
+  static_assert(sizeof(AnimationInfo) == sizeof(ANIMATIONINFO));
+  return ::SystemParametersInfoW(action, parameter, value, update);
 }
 
 }  // namespace win

@@ -44,3 +44,8 @@
 #undef ReadConsole
 #undef GetStringTypeEx
 #undef EnumChildWindows
+#undef DialogBoxParam
+#undef GetDlgItemText
+#undef SetDlgItemText
+#undef PostMessage
+#undef SendMessage

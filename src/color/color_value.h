@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "color/ziruroz.h"
+#include "platform/color_names.h"
 
 // A color's text form, as the user gives it by number: 0..5; FormatColor
 // takes any other number as kHexSix.
@@ -16,15 +17,6 @@ enum class ColorFormat : uint32_t {
   kDecimalTriple = 4,   // r,g,b
   kColorRefHex = 5,     // 0x and the COLORREF, at least six upper-case digits
 };
-
-inline constexpr int kNamedColorCount = 140;
-inline constexpr int kColorNameField = 22;
-
-struct NamedColor {
-  char16_t name[kColorNameField];
-  uint32_t value;  // RGB value 0x00RRGGBB
-};
-extern const NamedColor NamedColorTable[kNamedColorCount];
 
 extern const ZirurozColors DefaultZiruroz;
 inline constexpr int kIndexNameField = 15;

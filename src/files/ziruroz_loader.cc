@@ -13,6 +13,7 @@
 #include "input/input_sources.h"
 #include "input/text_decoding.h"
 #include "platform/host_api.h"
+#include "platform/wide_format.h"
 
 namespace {
 
@@ -97,7 +98,15 @@ ZirurozFormat DetectZirurozFileFormat(SourceText* source) {
 }
 
 int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags) {
+  return LoadZiruroz(name, colors, flags, nullptr);
+}
+
+int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags, char16_t* reason) {
+  if (reason != nullptr) reason[0] = 0;
   if (name == nullptr || colors == nullptr) return -1;
+  auto explain = [reason](const char16_t* text) {
+    if (reason != nullptr) BoundedFormat(reason, kMessageCapacity, u"%s", text);
+  };
   const bool quiet = Has(flags, ZirurozFlags::kNoErrorMessages);
   if (EqualsIgnoreCase(name, u"<defaults>")) {
     *colors = DefaultZiruroz;
@@ -110,23 +119,30 @@ int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags)
   SourceText source{};
   int opened = OpenSourceText(quiet ? 0u : static_cast<uint32_t>(ReportErrors), &source, name);
   if (opened != 0) {
-    if (opened == ToInt(SourceResult::kEmpty) && !quiet)
-      ReportError(u"File is empty: \"%s\"\r\n", name);
+    if (opened == ToInt(SourceResult::kEmpty)) {
+      explain(u"File is empty");
+      if (!quiet) ReportError(u"File is empty: \"%s\"\r\n", name);
+    } else if (reason != nullptr) {
+      FormatSystemError(reason, opened, true);
+    }
     return 1;
   }
   ZirurozFormat format = DetectZirurozFileFormat(&source);
   if (format == ZirurozFormat::kNotRecognised) {
     CloseSourceText(&source);
+    explain(u"Unknown file type");
     if (!quiet) ReportError(u"Unknown file type: \"%s\"\r\n", name);
     return 1;
   }
   RunParser(format, &source, colors, &found);
   CloseSourceText(&source);
   if (found == 0) {
+    explain(u"No colors found");
     if (!quiet) ReportError(u"No colors found in \"%s\"\r\n", name);
     return 1;
   }
   if (!Has(flags, ZirurozFlags::kAllowIncomplete) && (found & 0xFFFFu) != 0xFFFFu) {
+    explain(u"Not all colors were found");
     if (!quiet) ReportError(u"Not all colors were found in \"%s\"\r\n", name);
     SetAbsent(colors);
     return 1;

@@ -12,6 +12,12 @@
 // (nothing done, nothing printed) for a null name or colors. Entries a file
 // leaves undefined are AbsentColor (accepted only with ZirurozFlags::kAllowIncomplete).
 [[nodiscard]] int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags);
+// The same; after a failure `reason` (kMessageCapacity characters, or null)
+// says what went wrong, without the name: the loader's own words ("File is
+// empty", "Unknown file type", ...) or the system's text for the error that
+// stopped the source from opening. Empty after a success.
+[[nodiscard]] int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags,
+                              char16_t* reason);
 
 // The format of an open source, judged by its first lines that pass a test;
 // `position` is left where it was. kNotRecognised when none is (also for null).

@@ -4,8 +4,10 @@
 #include "base/module_state.h"
 #include "base/text.h"
 #include "commands/help_texts.h"
+#include "commands/pickcolor_function.h"
 #include "commands/ziruroz_command.h"
 #include "commands/ziruroz_function.h"
+#include "editor/paledit_cmd.h"
 #include "frame/autoload.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -16,10 +18,10 @@
 #include "platform/window.h"
 
 // The host is C: an exception must never reach it.
-static_assert(
-    noexcept(GetPluginInfo()) && noexcept(InitializePlugin()) && noexcept(ShutdownPlugin(0)) && noexcept(Usage(
-        nullptr,
-        nullptr)) && noexcept(Help(nullptr)) && noexcept(ziruroz(nullptr)) && noexcept(f_ziruroz(nullptr)));
+static_assert(noexcept(GetPluginInfo()) && noexcept(InitializePlugin()) && noexcept(ShutdownPlugin(0)) && noexcept(Usage(
+    nullptr,
+    nullptr)) && noexcept(Help(nullptr)) && noexcept(ziruroz(nullptr)) && noexcept(f_ziruroz(nullptr)) && noexcept(f_pickcolor(nullptr)));
+static_assert(noexcept(paledit(nullptr)));
 
 namespace {
 

@@ -1,0 +1,39 @@
+// The scripted answers of a simulated user, read from an answers file: one
+// answer a line, "KIND: VALUE", each kind a queue of its own that the code
+// which asks that kind of question takes from in order. Blank lines and lines
+// starting with "#" are ignored.
+//
+//   color: VALUE | cancel      a W3C name, #rgb, #rrggbb or r,g,b
+//   open: PATH | cancel
+//   save: PATH | cancel
+//   fileinfo: ok | cancel      optionally followed by fields, each behind
+//                              " | ": name=TEXT, author=TEXT, url=TEXT,
+//                              license=TEXT, show=every|empty|never
+//   message: ok | yes | no     message boxes and the replace question
+//   key: KEYS                  one or more key names (the editor's keys)
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace answers {
+
+using Queues = std::map<std::string, std::deque<std::string>>;
+
+bool IsKnownKind(std::string_view kind);
+
+// Adds the answers of `text` (a whole file) to `queues`. False, with `error`
+// naming the line, when a line has no known kind; nothing is added then.
+bool Parse(std::string_view text, Queues& queues, std::string& error);
+
+// The fields of a "fileinfo:" value: the button and the texts given.
+struct FileInfoAnswer {
+  bool ok = false;
+  std::map<std::string, std::string> fields;  // name, author, url, license, show
+};
+// False, with `error`, when the value is not one.
+bool ParseFileInfo(std::string_view value, FileInfoAnswer& answer, std::string& error);
+
+}  // namespace answers

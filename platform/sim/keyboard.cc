@@ -1,0 +1,404 @@
+// The console input of the simulated world: scripted keys, or the terminal's
+// keyboard in raw mode with its escape sequences turned into the console's
+// key codes; and the console control events, delivered on a thread of their
+// own.
+#include "platform/keyboard.h"
+
+#include <poll.h>
+#include <strings.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "platform/sim/world.h"
+#include "platform/system.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kExtended = 0xE0;
+// How long an Esc waits for the rest of an escape sequence.
+constexpr int kSequenceWaitMs = 30;
+
+// ----- key names -----
+
+struct NamedKey {
+  const char* name;
+  uint8_t lead;  // 0: a plain code
+  uint8_t code;
+};
+
+// The codes of the console's key reading (the scan codes behind the lead).
+constexpr NamedKey kNamedKeys[] = {
+    {"F1", 0, 0x3B},      {"F2", 0, 0x3C},      {"F3", 0, 0x3D},      {"F4", 0, 0x3E},
+    {"F5", 0, 0x3F},      {"F6", 0, 0x40},      {"F7", 0, 0x41},      {"F8", 0, 0x42},
+    {"F9", 0, 0x43},      {"F10", 0, 0x44},     {"F11", 0xE0, 0x85},  {"F12", 0xE0, 0x86},
+    {"Up", 0xE0, 0x48},   {"Down", 0xE0, 0x50}, {"Left", 0xE0, 0x4B}, {"Right", 0xE0, 0x4D},
+    {"Home", 0xE0, 0x47}, {"End", 0xE0, 0x4F},  {"PgUp", 0xE0, 0x49}, {"PgDn", 0xE0, 0x51},
+    {"Ins", 0xE0, 0x52},  {"Del", 0xE0, 0x53},
+};
+
+constexpr struct {
+  const char* name;
+  uint8_t code;
+} kPlainKeys[] = {{"Esc", 27}, {"Enter", 13}, {"Tab", 9}, {"Backspace", 8}, {"Space", 32}};
+
+bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// One character of a name, UTF-8 decoded; false unless it is one character
+// that fits the console's 8-bit codes.
+bool SingleCharacter(const std::string& text, uint8_t& code) {
+  if (text.size() == 1) {
+    code = static_cast<uint8_t>(text[0]);
+    return code < 0x80;
+  }
+  if (text.size() == 2 && (static_cast<uint8_t>(text[0]) & 0xE0) == 0xC0 &&
+      (static_cast<uint8_t>(text[1]) & 0xC0) == 0x80) {
+    unsigned c =
+        ((static_cast<uint8_t>(text[0]) & 0x1Fu) << 6) | (static_cast<uint8_t>(text[1]) & 0x3Fu);
+    if (c > 0xFF) return false;
+    code = static_cast<uint8_t>(c);
+    return true;
+  }
+  return false;
+}
+
+bool AddKey(const std::string& name, std::deque<KeyEntry>& keys) {
+  for (const NamedKey& key : kNamedKeys) {
+    if (!SameName(name, key.name)) continue;
+    keys.push_back({key.lead, false, -1});
+    keys.push_back({key.code, false, -1});
+    return true;
+  }
+  for (const auto& key : kPlainKeys) {
+    if (!SameName(name, key.name)) continue;
+    keys.push_back({key.code, false, -1});
+    return true;
+  }
+  uint8_t code = 0;
+  if (SingleCharacter(name, code)) {
+    keys.push_back({code, false, -1});
+    return true;
+  }
+  if (name.size() > 5 && strncasecmp(name.c_str(), "Ctrl+", 5) == 0) {
+    std::string rest = name.substr(5);
+    if (SameName(rest, "C")) {
+      keys.push_back({0, false, static_cast<int>(win::kCtrlCEvent)});
+      return true;
+    }
+    if (SameName(rest, "Break")) {
+      keys.push_back({0, false, static_cast<int>(win::kCtrlBreakEvent)});
+      return true;
+    }
+    if (rest.size() == 1 && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+      keys.push_back({static_cast<uint8_t>(rest[0] & 0x1F), false, -1});
+      return true;
+    }
+    return false;
+  }
+  if (name.size() > 4 && strncasecmp(name.c_str(), "Alt+", 4) == 0 &&
+      SingleCharacter(name.substr(4), code)) {
+    keys.push_back({code, true, -1});
+    return true;
+  }
+  return false;
+}
+
+// ----- the terminal -----
+
+struct TerminalState {
+  bool saved = false;
+  std::atomic<bool> raw{false};
+  termios original{};
+  std::map<int, struct sigaction> previous;
+};
+TerminalState g_terminal;
+
+void PutTerminalBack() {
+  if (g_terminal.saved && g_terminal.raw.exchange(false))
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.original);
+}
+
+// A crash or a kill: the terminal first, then what the signal would have done.
+void OnFatalSignal(int signal) {
+  PutTerminalBack();
+  auto it = g_terminal.previous.find(signal);
+  if (it != g_terminal.previous.end())
+    sigaction(signal, &it->second, nullptr);
+  else
+    std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void EnterRawMode() {
+  if (g_terminal.raw) return;
+  if (!g_terminal.saved) {
+    if (tcgetattr(STDIN_FILENO, &g_terminal.original) != 0) return;
+    g_terminal.saved = true;
+    std::atexit(PutTerminalBack);
+    for (int signal :
+         {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+      struct sigaction action {};
+      action.sa_handler = OnFatalSignal;
+      sigemptyset(&action.sa_mask);
+      struct sigaction before {};
+      sigaction(signal, &action, &before);
+      g_terminal.previous[signal] = before;
+    }
+  }
+  termios raw = g_terminal.original;
+  // No line editing, no echo; the interrupt and quit keys arrive as
+  // characters and become control events, as in the console.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_terminal.raw = true;
+}
+
+bool ByteReady(int waitMs) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  return poll(&fd, 1, waitMs) > 0;
+}
+
+// -1 at the end of the input.
+int ReadByte() {
+  unsigned char byte = 0;
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, &byte, 1);
+    if (n == 1) return byte;
+    if (n == 0 || errno != EINTR) return -1;
+  }
+}
+
+void PushExtended(std::deque<KeyEntry>& keys, uint8_t lead, uint8_t code) {
+  keys.push_back({lead, false, -1});
+  keys.push_back({code, false, -1});
+}
+
+// "ESC [ params final" or "ESC O final", the introducer already read.
+void ReadSequence(std::deque<KeyEntry>& keys, int introducer) {
+  std::string params;
+  int final = -1;
+  while (ByteReady(kSequenceWaitMs)) {
+    int byte = ReadByte();
+    if (byte < 0) break;
+    if (byte >= 0x40 && byte <= 0x7E && !(introducer == '[' && params.empty() && byte == '[')) {
+      final = byte;
+      break;
+    }
+    params += static_cast<char>(byte);
+  }
+  // Modifiers ("1;3A") do not change the key.
+  int number = std::atoi(params.c_str());
+  switch (final) {
+    case 'A': return PushExtended(keys, kExtended, 0x48);
+    case 'B': return PushExtended(keys, kExtended, 0x50);
+    case 'C': return PushExtended(keys, kExtended, 0x4D);
+    case 'D': return PushExtended(keys, kExtended, 0x4B);
+    case 'H': return PushExtended(keys, kExtended, 0x47);
+    case 'F': return PushExtended(keys, kExtended, 0x4F);
+    case 'P': return PushExtended(keys, 0, 0x3B);
+    case 'Q': return PushExtended(keys, 0, 0x3C);
+    case 'R': return PushExtended(keys, 0, 0x3D);
+    case 'S': return PushExtended(keys, 0, 0x3E);
+    case '~': break;
+    default: return;  // a sequence of no key we know
+  }
+  static const std::map<int, std::pair<uint8_t, uint8_t>> tilde = {
+      {1, {kExtended, 0x47}},  {2, {kExtended, 0x52}},  {3, {kExtended, 0x53}},
+      {4, {kExtended, 0x4F}},  {5, {kExtended, 0x49}},  {6, {kExtended, 0x51}},
+      {7, {kExtended, 0x47}},  {8, {kExtended, 0x4F}},  {11, {0, 0x3B}},
+      {12, {0, 0x3C}},         {13, {0, 0x3D}},         {14, {0, 0x3E}},
+      {15, {0, 0x3F}},         {17, {0, 0x40}},         {18, {0, 0x41}},
+      {19, {0, 0x42}},         {20, {0, 0x43}},         {21, {0, 0x44}},
+      {23, {kExtended, 0x85}}, {24, {kExtended, 0x86}},
+  };
+  auto it = tilde.find(number);
+  if (it != tilde.end()) PushExtended(keys, it->second.first, it->second.second);
+}
+
+// A UTF-8 character from its first byte on, as one 8-bit code ("?" when it
+// does not fit).
+uint8_t ReadCharacter(int first) {
+  if (first < 0x80) return static_cast<uint8_t>(first);
+  int more = (first & 0xE0) == 0xC0   ? 1
+             : (first & 0xF0) == 0xE0 ? 2
+             : (first & 0xF8) == 0xF0 ? 3
+                                      : 0;
+  unsigned c = static_cast<unsigned>(first) & (0x3Fu >> more);
+  for (int i = 0; i < more && ByteReady(kSequenceWaitMs); ++i) {
+    int byte = ReadByte();
+    if (byte < 0) break;
+    c = (c << 6) | (static_cast<unsigned>(byte) & 0x3Fu);
+  }
+  return more > 0 && c <= 0xFF ? static_cast<uint8_t>(c) : static_cast<uint8_t>('?');
+}
+
+// Reads what the terminal sent for one key into the keyboard's entries;
+// waits when `waitMs` is -1.
+void ReadTerminalKey(Keyboard& keyboard, int waitMs) {
+  EnterRawMode();
+  if (!ByteReady(waitMs)) return;
+  int byte = ReadByte();
+  if (byte < 0) {
+    // The input ended: nobody is left to type, so the reader gets Esc.
+    keyboard.fromTerminal = false;
+    return;
+  }
+  if (g_terminal.saved && byte == g_terminal.original.c_cc[VINTR]) {
+    keyboard.keys.push_back({0, false, static_cast<int>(win::kCtrlCEvent)});
+  } else if (g_terminal.saved && byte == g_terminal.original.c_cc[VQUIT]) {
+    keyboard.keys.push_back({0, false, static_cast<int>(win::kCtrlBreakEvent)});
+  } else if (byte == kEsc) {
+    if (!ByteReady(kSequenceWaitMs)) {
+      keyboard.keys.push_back({kEsc, false, -1});
+      return;
+    }
+    int next = ReadByte();
+    if (next == '[' || next == 'O') {
+      ReadSequence(keyboard.keys, next);
+    } else if (next >= 0) {
+      keyboard.keys.push_back({ReadCharacter(next), true, -1});
+    }
+  } else if (byte == 0x7F) {
+    keyboard.keys.push_back({8, false, -1});
+  } else {
+    keyboard.keys.push_back({ReadCharacter(byte), false, -1});
+  }
+}
+
+const char* EventName(win::Dword event) {
+  switch (event) {
+    case win::kCtrlCEvent: return "Ctrl+C";
+    case win::kCtrlBreakEvent: return "Ctrl+Break";
+    default: return "close";
+  }
+}
+
+// Control events at the front of the queue are delivered, not read.
+bool DeliverEvents(Keyboard& keyboard) {
+  bool delivered = false;
+  while (!keyboard.keys.empty() && keyboard.keys.front().event >= 0) {
+    win::Dword event = static_cast<win::Dword>(keyboard.keys.front().event);
+    keyboard.keys.pop_front();
+    RaiseCtrlEvent(event);
+    delivered = true;
+  }
+  return delivered;
+}
+
+}  // namespace
+
+bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::string& error) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    size_t end = text.find_first_of(" \t", i);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(i, end - i);
+    if (!AddKey(name, keys)) {
+      error = "unknown key name \"" + name + "\"";
+      return false;
+    }
+    i = end;
+  }
+  return true;
+}
+
+void RaiseCtrlEvent(win::Dword event) {
+  World& world = TheWorld();
+  LogUi(std::string("control event ") + EventName(event));
+  std::vector<win::CtrlHandler> handlers = world.keyboard.handlers;
+  bool handled = false;
+  std::thread delivery([&handlers, &handled, event] {
+    for (auto it = handlers.rbegin(); it != handlers.rend() && !handled; ++it)
+      handled = (*it)(event) != 0;
+  });
+  delivery.join();
+  if (handled) return;
+  LogUi("control event not handled: the process ends");
+  PutTerminalBack();
+  std::_Exit(0xC000013A & 0xFF);
+}
+
+void RestoreTerminal() { PutTerminalBack(); }
+
+}  // namespace sim
+
+namespace win {
+
+int KeyWaiting() {
+  sim::Keyboard& keyboard = sim::TheWorld().keyboard;
+  if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
+  // A control event is not a key: after one, no key is waiting this time.
+  if (sim::DeliverEvents(keyboard)) return 0;
+  if (keyboard.keys.empty() && keyboard.fromTerminal) {
+    sim::ReadTerminalKey(keyboard, 0);
+    if (sim::DeliverEvents(keyboard)) return 0;
+  }
+  // Without a terminal, Esc is always waiting once the script has run out.
+  return !keyboard.keys.empty() || !keyboard.fromTerminal;
+}
+
+int ReadKey() {
+  sim::World& world = sim::TheWorld();
+  sim::Keyboard& keyboard = world.keyboard;
+  for (;;) {
+    if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
+    sim::DeliverEvents(keyboard);
+    if (!keyboard.keys.empty()) break;
+    if (!keyboard.fromTerminal) {
+      sim::LogUi("keys: none left, Esc");
+      keyboard.altDown = false;
+      return sim::kEsc;
+    }
+    sim::ReadTerminalKey(keyboard, -1);
+  }
+  sim::KeyEntry key = keyboard.keys.front();
+  keyboard.keys.pop_front();
+  keyboard.altDown = key.alt;
+  return key.code;
+}
+
+int16_t GetAsyncKeyState(int virtualKey) {
+  if (virtualKey != kVkMenu) return 0;
+  return sim::TheWorld().keyboard.altDown ? static_cast<int16_t>(0x8000) : 0;
+}
+
+Bool SetConsoleCtrlHandler(CtrlHandler handler, Bool add) {
+  if (sim::CallFails("SetConsoleCtrlHandler")) return 0;
+  std::vector<CtrlHandler>& handlers = sim::TheWorld().keyboard.handlers;
+  if (handler == nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (add) {
+    handlers.push_back(handler);
+    return 1;
+  }
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+    if (*it != handler) continue;
+    handlers.erase(std::next(it).base());
+    // Nobody reads keys any more: the terminal goes back to its line mode.
+    if (handlers.empty()) sim::RestoreTerminal();
+    return 1;
+  }
+  SetLastError(kErrorInvalidParameter);
+  return 0;
+}
+
+}  // namespace win

@@ -1,0 +1,61 @@
+// The editor's descriptive texts of a saved ziruroz file, the "Save File
+// Info" dialog that asks for them, the registry setting of when it is shown,
+// and the filter list of the editor's file dialogs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "color/ziruroz.h"
+#include "platform/dialogs.h"
+
+inline constexpr size_t kFileInfoTextCapacity = 1024;
+// An edit field takes one character less than its text's room.
+inline constexpr unsigned kFileInfoFieldLimit = 1023;
+
+// When the dialog is shown before a save.
+enum SfiMode : uint32_t {
+  SfiEveryTime = 0,
+  SfiIfAllEmpty = 1,  // the default
+  SfiNever = 2,
+};
+
+// Its first five fields lie as a ZirurozInfo's would, and SaveZiruroz
+// receives it as one (see FileInfoAsZirurozInfo).
+struct FileInfoRecord {
+  char16_t Name[kFileInfoTextCapacity];
+  char16_t Author[kFileInfoTextCapacity];
+  char16_t URL[kFileInfoTextCapacity];
+  char16_t License[kFileInfoTextCapacity];
+  uint16_t Attributes;
+  uint32_t mode;  // an SfiMode
+};
+
+// The record's texts and attributes as SaveZiruroz takes them.
+ZirurozInfo FileInfoAsZirurozInfo(const FileInfoRecord& record);
+
+// The dialog resource and its controls.
+inline constexpr int kFileInfoDialogId = 101;
+inline constexpr int kFileInfoNameField = 1005;
+inline constexpr int kFileInfoAuthorField = 1006;
+inline constexpr int kFileInfoUrlField = 1003;
+inline constexpr int kFileInfoLicenseField = 1004;
+inline constexpr int kFileInfoEveryTimeButton = 1007;
+inline constexpr int kFileInfoIfEmptyButton = 1008;
+inline constexpr int kFileInfoNeverButton = 1009;
+
+// The stored mode 0 to 2; 1 when none is stored or it cannot be read.
+uint32_t ReadSfiMode();
+// Stores the mode; 0, failures are silent.
+int WriteSfiMode(uint32_t mode);
+
+// The dialog procedure of "Save File Info"; its parameter is the
+// FileInfoRecord. OK reads the fields and the radio buttons back into the
+// record and ends the dialog with 1; Cancel ends it with 2, the record as
+// it was.
+intptr_t PLAT_STDCALL FileInfoDialogProc(win::Hwnd dialog, unsigned message, win::WParam wParam,
+                                         win::LParam lParam) noexcept;
+
+// The filter list of the load and save dialogs: four pairs of description
+// and pattern, each NUL-terminated, and the empty text that ends the list.
+extern const char16_t kZirurozFileFilter[];
