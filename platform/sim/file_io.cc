@@ -136,9 +136,11 @@ struct View {
 };
 
 // Every view, for unmapping.
+// Never destroyed: a view that a failed unmap left stays reachable to the
+// end, as it stays mapped on the system, instead of becoming a leak report.
 std::map<const void*, View>& Views() {
-  static std::map<const void*, View> views;
-  return views;
+  static auto* views = new std::map<const void*, View>;
+  return *views;
 }
 
 // Reads the whole file at `fd` (of `size` bytes) into `bytes`.

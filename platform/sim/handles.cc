@@ -6,9 +6,12 @@ namespace sim {
 
 namespace {
 
+// Never destroyed: what a handle whose close failed holds stays reachable
+// to the end, as it stays open on the system, instead of becoming a leak
+// report.
 std::map<uintptr_t, HandleEntry>& Table() {
-  static std::map<uintptr_t, HandleEntry> table;
-  return table;
+  static auto* table = new std::map<uintptr_t, HandleEntry>;
+  return *table;
 }
 
 uintptr_t g_next = 0x1000;
