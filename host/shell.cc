@@ -1,6 +1,4 @@
 #include <charconv>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "host/host.h"
@@ -183,16 +181,8 @@ State& TheState() {
 void ResetState() {
   if (g_state == nullptr) g_state = new State();
   *g_state = State();
-  g_state->out = [](std::u16string_view text) {
-    std::string bytes = utf::ToUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
-  };
-  g_state->err = [](std::u16string_view text) {
-    std::string bytes = utf::ToUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-  };
+  g_state->out = [](std::u16string_view text) { WriteToStream(false, text); };
+  g_state->err = [](std::u16string_view text) { WriteToStream(true, text); };
 }
 
 void WriteOut(std::u16string_view text) { TheState().out(text); }
@@ -342,11 +332,12 @@ int RunLine(const std::u16string& line) {
 
 int RunBatch(const std::u16string& path) {
   State& state = TheState();
-  std::ifstream file(utf::ToUtf8(path), std::ios::binary);
-  if (!file) {
+  std::string contents;
+  if (!ReadShellFile(path, contents)) {
     WriteErr(u"Can't open the batch file \"" + path + u"\"\r\n");
     return 1;
   }
+  std::istringstream file(contents);
   char16_t full[32768];
   win::Dword length = win::GetFullPathName(path.c_str(), full, 32768);
   state.batchName = length != 0 && length < 32768 ? full : path;

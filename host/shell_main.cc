@@ -1,8 +1,5 @@
 // The shell's program: loads the plug-in, sets up the simulated world from
 // its options, and runs a command line, a batch file or a prompt.
-#include <cstdio>
-#include <cstring>
-#include <iostream>
 #include <string>
 
 #include "host/host.h"
@@ -13,26 +10,26 @@
 
 namespace {
 
-std::u16string DefaultModulePath() {
+std::u16string ModuleOfThisShell() {
   char16_t self[32768];
   win::Dword length = win::GetModuleFileName(nullptr, self, 32768);
   if (length == 0 || length >= 32768) return u"";
   std::u16string path = self;
   size_t slash = path.find_last_of(u"/\\");
   std::u16string directory = slash == std::u16string::npos ? u"" : path.substr(0, slash + 1);
-  return directory + host::ModuleFileName();
+  return host::DefaultModulePath(directory);
 }
 
 int Interactive() {
   host::State& state = host::TheState();
-  std::string line;
+  std::u16string line;
   int result = 0;
   for (;;) {
-    host::WriteOut(u"> ");
-    if (!std::getline(std::cin, line)) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (state.echo) state.echo(utf::FromUtf8(line));
-    result = host::RunLine(utf::FromUtf8(line));
+    host::PromptRead read = host::ReadPromptLine(u"> ", line);
+    if (read == host::PromptRead::kEnded) break;
+    if (read == host::PromptRead::kDropped) continue;
+    if (read == host::PromptRead::kLine && state.echo) state.echo(line);
+    result = host::RunLine(line);
     if (state.exitRequested) return state.exitCode;
   }
   host::WriteOut(u"\r\n");
@@ -46,11 +43,11 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   host::ShellOptions options;
   std::string error;
   if (!host::ParseShellOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", error.c_str());
+    host::WriteErr(utf::FromUtf8("vantor: " + error + "\nTry 'vantor --help'.\n"));
     return 2;
   }
   if (options.help) {
-    std::fputs(host::ShellOptionsHelp(), stdout);
+    host::WriteOut(utf::FromUtf8(host::ShellOptionsHelp()));
     return 0;
   }
   host::ApplyShellOptions(options);
@@ -59,7 +56,7 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   if (length != 0 && length < 32768) host::TheState().cmdspec = self;
   if (!options.noModule) {
     std::u16string module =
-        options.module.empty() ? DefaultModulePath() : utf::FromUtf8(options.module);
+        options.module.empty() ? ModuleOfThisShell() : utf::FromUtf8(options.module);
     host::LoadPlugin(module);
   }
   int result;

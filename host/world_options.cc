@@ -120,6 +120,9 @@ const char* ShellOptionsHelp() {
          "  --wt-session VALUE      the environment variable WT_SESSION\n"
          "  --console-window STATE  visible, hidden or minimized\n"
          "  --no-console            the console buffer cannot be opened\n"
+         "  --wine-console          the console behaves as Wine's: it takes a written window\n"
+         "                          as read, refusing one past the buffer, and a Ctrl+Z\n"
+         "                          line reads as its bytes\n"
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
          "  --largest-source BYTES  the largest source (default 4 GiB less one byte)\n"
@@ -168,6 +171,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       options.pipe = true;
     } else if (arg == "--no-console") {
       options.noConsole = true;
+    } else if (arg == "--wine-console") {
+      options.wineConsole = true;
     } else if (arg == "--gui") {
       options.gui = true;
     } else if (arg == "--gui-redraw-fails") {

@@ -1,13 +1,17 @@
 // Sets up the simulated world from the shell's options.
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 
 #include "host/dialog_forms.h"
 #include "host/dialog_user.h"
 #include "host/host.h"
+#include "host/prompt_terminal.h"
 #include "host/screen.h"
 #include "host/world_options.h"
 #include "platform/sim/failure_switches.h"
@@ -94,7 +98,21 @@ void OpenRegistryFile(std::string path) {
 
 }  // namespace
 
-std::u16string ModuleFileName() { return u"libTinctor.so"; }
+// An installed shell keeps the module in a directory of its own under the
+// libraries (TINCTOR_INSTALLED_MODULE_DIR, relative to the program's).
+std::u16string DefaultModulePath(const std::u16string& programDirectory) {
+  std::u16string beside = programDirectory + u"libTinctor.so";
+#ifdef TINCTOR_INSTALLED_MODULE_DIR
+  if (access(utf::ToUtf8(beside).c_str(), F_OK) != 0) {
+    std::u16string installed =
+        programDirectory + utf::FromUtf8(TINCTOR_INSTALLED_MODULE_DIR "/libTinctor.so");
+    char resolved[PATH_MAX];
+    if (realpath(utf::ToUtf8(installed).c_str(), resolved) != nullptr)
+      return utf::FromUtf8(resolved);
+  }
+#endif
+  return beside;
+}
 
 bool IsKnownFailure(const std::string& call, std::string& names) {
   if (sim::IsFailureSwitch(call)) return true;
@@ -116,6 +134,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.consoleWindow == "hidden") console.visible = false;
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;
+  if (options.wineConsole) world.console.windowAsRead = world.console.ctrlZAsText = true;
   if (options.ansiCodePage > 0) world.ansiCodePage = static_cast<unsigned>(options.ansiCodePage);
   if (!options.largestSource.empty()) world.largestSource = std::stoull(options.largestSource);
   if (options.clipboardSet) {
@@ -164,6 +183,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
       WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
     };
   }
+  // A person at the terminal edits the prompt's line inside the console view.
+  if (setup.draw && isatty(STDIN_FILENO) == 1) StartPromptEditing();
   StartScreen(setup);
 }
 
@@ -174,6 +195,28 @@ void FinishShellOptions(const ShellOptions& options) {
   std::ofstream file(options.svg, std::ios::binary | std::ios::trunc);
   file << ConsoleSvg(sim::TheWorld().console);
   if (!file.flush()) std::fprintf(stderr, "vantor: can't write \"%s\"\n", options.svg.c_str());
+}
+
+void WriteToStream(bool error, std::u16string_view text) {
+  std::string bytes = utf::ToUtf8(text);
+  FILE* stream = error ? stderr : stdout;
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+bool ReadInputLine(std::u16string& line) {
+  std::string bytes;
+  if (!std::getline(std::cin, bytes)) return false;
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+  line = utf::FromUtf8(bytes);
+  return line != u"\x1A";
+}
+
+bool ReadShellFile(const std::u16string& path, std::string& bytes) {
+  std::ifstream file(utf::ToUtf8(path), std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
 }
 
 }  // namespace host

@@ -114,6 +114,38 @@ TEST_F(ConsoleZirurozTest, ReadThenWriteKeepsTheWindowHowEverOften) {
   }
 }
 
+TEST_F(ConsoleZirurozTest, AConsoleThatTakesTheWindowAsReadGetsItAsRead) {
+  // Such a console refuses the corrected rectangle (error 87) where the
+  // window is as wide or as tall as the buffer; the write then passes the
+  // rectangle as read. Where the corrected one is accepted nothing changes:
+  // such a console grows the window by a column and a row.
+  console.windowAsRead = true;
+  struct Case {
+    int16_t width, height;
+    SmallRect window, after;
+    int writes;
+  } cases[] = {
+      {80, 300, {0, 0, 79, 24}, {0, 0, 79, 24}, 2},
+      {120, 25, {0, 0, 79, 24}, {0, 0, 79, 24}, 2},
+      {80, 25, {0, 0, 79, 24}, {0, 0, 79, 24}, 2},
+      {120, 300, {0, 0, 79, 24}, {0, 0, 80, 25}, 1},
+  };
+  for (const Case& c : cases) {
+    console.width = c.width;
+    console.height = c.height;
+    console.cells.assign(static_cast<size_t>(c.width) * c.height, sim::Cell{});
+    console.window = c.window;
+    world.calls.clear();
+    win::ConsoleInfoEx info;
+    ASSERT_TRUE(ReadConsoleZiruroz(&info));
+    info.ColorTable[4] = 0x0000FF;
+    EXPECT_TRUE(WriteConsoleZiruroz(&info)) << c.width << "x" << c.height;
+    EXPECT_EQ(Count("SetConsoleScreenBufferInfoEx"), c.writes) << c.width << "x" << c.height;
+    EXPECT_TRUE(console.window == c.after) << c.width << "x" << c.height;
+    EXPECT_EQ(console.colors[4], 0x0000FFu);
+  }
+}
+
 TEST_F(ConsoleZirurozTest, WriteChangesTheColorsAndNothingElse) {
   console.cursor = {7, 3};
   console.attributes = 0x1E;
@@ -141,7 +173,11 @@ TEST_F(ConsoleZirurozTest, FailuresCarryTheSystemsErrorCode) {
   EXPECT_EQ(win::GetLastError(), 6u);
   ASSERT_TRUE(ReadConsoleZiruroz(&info));
   info.ColorTable[0] = 0xFFFFFF;
-  world.failures["SetConsoleScreenBufferInfoEx"] = {0, 1, 87};
+  world.failures["SetConsoleScreenBufferInfoEx"] = {0, 1, 5};
+  EXPECT_FALSE(WriteConsoleZiruroz(&info));
+  EXPECT_EQ(win::GetLastError(), 5u);
+  EXPECT_EQ(console.colors[0], 0x0C0C0Cu);
+  world.failures["SetConsoleScreenBufferInfoEx"] = {0, 2, 87};  // the second try as well
   EXPECT_FALSE(WriteConsoleZiruroz(&info));
   EXPECT_EQ(win::GetLastError(), 87u);
   EXPECT_EQ(console.colors[0], 0x0C0C0Cu);

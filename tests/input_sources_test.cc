@@ -760,9 +760,15 @@ TEST_F(SourcesTest, ConsoleInputEndsWithCtrlZOrTheEndOfInput) {
       {{"\x1a\n"}, "result -100; bytes ; copy (null)"},
       {{"\x03"}, "result -100; bytes ; copy (null)"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ReadFromConsole(text, c.typed, copy), c.expected + "; input open" + prompt);
-    EXPECT_TRUE(TempFiles().empty());
+  for (bool wine : {false, true}) {
+    // Wine's console hands over a line of Ctrl+Z as its bytes; it ends the
+    // input all the same.
+    sim::TheWorld().console.ctrlZAsText = wine;
+    for (const Case& c : cases) {
+      EXPECT_EQ(ReadFromConsole(text, c.typed, copy), c.expected + "; input open" + prompt)
+          << (wine ? "as Wine's" : "as the system's");
+      EXPECT_TRUE(TempFiles().empty());
+    }
   }
 }
 

@@ -24,6 +24,11 @@ TEST(VantorTest, InteractiveShellPrintsTheBanner) {
 
   result = RunVantor({"--noloadmsg", "1"}, "exit\n", false);
   EXPECT_EQ(result.out, "> ");
+
+  // A line of Ctrl+Z alone ends the input, as it does at a console.
+  result = RunVantor({"--noloadmsg", "1"}, "echo a\r\n\x1a\r\necho b\n", false);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "> a\r\n> \r\n");
 }
 
 TEST(VantorTest, RefusalsAreReachableFromTheCommandLine) {
@@ -52,7 +57,7 @@ TEST(VantorTest, HelpCallsUsageThenHelp) {
 
 TEST(VantorTest, BatchFileVariablesAndExitStatus) {
   std::string dir = testing_support::MakeTempDir();
-  std::string batch = dir + "/run.btm";
+  std::string batch = dir + "/f\u00e4rg \u20ac.btm";
   testing_support::WriteFile(
       batch, "\xEF\xBB\xBFset X=1\r\necho %_batch [%_batchline] %X%\r\nexit 4\r\necho no\r\n");
   auto result = RunVantor({"--noloadmsg", "1", batch});

@@ -153,6 +153,15 @@ TEST(ZirurozCommandTest, ConsoleFailures) {
   EXPECT_EQ(result.err, std::string(kPrefix) +
                             "Error getting console screen buffer info:\r\n   The handle is "
                             "invalid.\r\n");
+  // A console that refuses the corrected window rectangle, as Wine's does
+  // where the window is as wide as the buffer, still takes every change.
+  for (const char* line :
+       {"ziruroz /C1:red /V", "ziruroz /K1:255,0,0 /V", "ziruroz /D /C1:red /V"}) {
+    result = RunVantor({"--wine-console", "-c", line});
+    EXPECT_EQ(result.status, 0) << line;
+    EXPECT_EQ(result.err, "") << line;
+    EXPECT_NE(result.out.find("Color 1  :  #ff0000\r\n"), std::string::npos) << line;
+  }
   result = RunVantor({"--fail", "SetConsoleScreenBufferInfoEx=5", "-c", "ziruroz /C1:red"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,

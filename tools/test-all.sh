@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$top/tools/setup.sh"
+"$top/tools/setup.sh" --wine
 
 echo "== Windows cross build (32-bit)"
 cmake -S "$top" -B "$top/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -26,6 +26,10 @@ for config in native sanitized; do
   echo "== $config tests"
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" --output-on-failure)
 done
+
+echo "== Wine suite: the release archive's Tinctor.dll in vantor.exe, beside the Linux vantor"
+timeout -k 20 1500 "$top/tests/wine/wine_suite.py" --linux-build "$top/build" \
+  --windows-build "$top/build-win"
 
 echo "== fuzzers (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja \

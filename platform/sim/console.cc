@@ -138,6 +138,14 @@ Bool SetConsoleScreenBufferInfoEx(Handle handle, const ConsoleInfoEx* info) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
+  const SmallRect& written = info->srWindow;
+  if (console->windowAsRead &&
+      (written.Left < 0 || written.Top < 0 || written.Right < written.Left ||
+       written.Bottom < written.Top || written.Right >= info->dwSize.X ||
+       written.Bottom >= info->dwSize.Y)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
   if (info->dwSize.X != console->width || info->dwSize.Y != console->height) {
     std::vector<sim::Cell> cells(static_cast<size_t>(info->dwSize.X) * info->dwSize.Y);
     for (int16_t y = 0; y < std::min(console->height, info->dwSize.Y); ++y)
@@ -151,8 +159,10 @@ Bool SetConsoleScreenBufferInfoEx(Handle handle, const ConsoleInfoEx* info) {
   // The write takes right and bottom as the first column and row outside the
   // window; a caller that passes back what it read loses one of each.
   SmallRect window = info->srWindow;
-  window.Right = static_cast<int16_t>(window.Right - 1);
-  window.Bottom = static_cast<int16_t>(window.Bottom - 1);
+  if (!console->windowAsRead) {
+    window.Right = static_cast<int16_t>(window.Right - 1);
+    window.Bottom = static_cast<int16_t>(window.Bottom - 1);
+  }
   window.Right = std::min<int16_t>(window.Right, static_cast<int16_t>(console->width - 1));
   window.Bottom = std::min<int16_t>(window.Bottom, static_cast<int16_t>(console->height - 1));
   if (window.Right < window.Left) window.Right = window.Left;

@@ -97,7 +97,8 @@ class CatchInterrupt {
 
 // A console reads one line at a time. The terminal's suspend key is off
 // while the line is read, so that Ctrl+Z arrives as a character; a line that
-// begins with it reads as nothing, like the end of the input. Ctrl+C ends
+// begins with it reads as nothing, like the end of the input (unless the
+// console is to behave as Wine's, which hands over the line's bytes). Ctrl+C ends
 // the read as it does on the system: nothing read, the operation aborted.
 ssize_t ReadConsoleLine(int fd, void* buffer, size_t bytes, bool* aborted) {
   CatchInterrupt interrupt;  // before the suspend key goes off, which says "reading"
@@ -113,7 +114,9 @@ ssize_t ReadConsoleLine(int fd, void* buffer, size_t bytes, bool* aborted) {
   int readError = errno;
   if (restore) tcsetattr(fd, TCSANOW, &saved);
   errno = readError;
-  if (n > 0 && static_cast<const char*>(buffer)[0] == kCtrlZ) n = 0;
+  if (n > 0 && static_cast<const char*>(buffer)[0] == kCtrlZ &&
+      !sim::TheWorld().console.ctrlZAsText)
+    n = 0;
   return n;
 }
 

@@ -35,6 +35,12 @@ struct Console {
                               0x009CC1, 0xCCCCCC, 0x767676, 0xFF783B, 0x0CC616, 0xD6D661,
                               0x5648E7, 0x9E00B4, 0xA5F1F9, 0xF2F2F2};
   std::vector<Cell> cells = std::vector<Cell>(80 * 300);
+  // How Wine's console differs: a written window rectangle is taken as the
+  // read reports it (right and bottom inside the window), and one that
+  // reaches past the buffer is refused with error 87; a line of Ctrl+Z reads
+  // as its bytes instead of as nothing.
+  bool windowAsRead = false;
+  bool ctrlZAsText = false;
   // Called after every change of cells or colors (the visible console redraws).
   std::function<void()> onChange;
 };
@@ -262,5 +268,19 @@ void RaiseCtrlEvent(win::Dword event);
 // Puts the terminal of standard input back into the mode it had before keys
 // were read from it in raw mode. Raw mode returns with the next key test.
 void RestoreTerminal();
+
+// One key as the terminal sent it, its escape sequence or UTF-8 decoded.
+struct TerminalKey {
+  enum class Kind { kNone, kEnd, kCharacter, kExtended, kInterrupt, kQuit };
+  Kind kind = Kind::kNone;  // kEnd: the input ended
+  char32_t character = 0;   // kCharacter: the character, control codes too
+  bool alt = false;         // kCharacter: typed with Alt
+  uint8_t lead = 0;         // kExtended: the console's lead code (0 or 0xE0)
+  uint8_t code = 0;         // ... and scan code
+};
+// Reads one key from the terminal of standard input, in raw mode (the
+// interrupt and quit keys arrive as keys); kNone when none came within
+// `waitMs` (-1: waits).
+TerminalKey ReadTerminalInput(int waitMs);
 
 }  // namespace sim

@@ -83,7 +83,12 @@ win::Bool WriteConsoleZiruroz(const win::ConsoleInfoEx* info) {
   win::ConsoleInfoEx corrected = *info;
   ++corrected.srWindow.Right;
   ++corrected.srWindow.Bottom;
-  return win::SetConsoleScreenBufferInfoEx(PluginState.ConsoleOutput, &corrected);
+  if (win::SetConsoleScreenBufferInfoEx(PluginState.ConsoleOutput, &corrected)) return 1;
+  // Some consoles (Wine's) take the rectangle as the read reports it and
+  // refuse the corrected one where the window is as wide or as tall as the
+  // buffer; for them the rectangle as read is the right one.
+  if (win::GetLastError() != win::kErrorInvalidParameter) return 0;
+  return win::SetConsoleScreenBufferInfoEx(PluginState.ConsoleOutput, info);
 }
 
 void RefreshConsole() {

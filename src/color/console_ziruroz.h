@@ -19,7 +19,9 @@ inline constexpr int kTitleSearchAttempts = 200;
 // Writes `info` back to the console. The read reports the window's right
 // and bottom edges as the last column and row inside it, the write takes
 // them as the first outside it; the write corrects for that (on its own
-// copy, so writing one record twice keeps the window's size too).
+// copy, so writing one record twice keeps the window's size too). A console
+// that refuses the corrected rectangle as invalid (error 87) is written
+// again with the rectangle as read.
 [[nodiscard]] win::Bool WriteConsoleZiruroz(const win::ConsoleInfoEx* info);
 
 // True when someone can see the console: its own window is visible, or the

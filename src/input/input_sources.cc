@@ -203,16 +203,27 @@ win::Handle CreateCopyFile(char16_t* path) {
   return file;
 }
 
+// A console line of Ctrl+Z alone, with or without its line end. The
+// system's console reads it as nothing; Wine's hands over these bytes.
+bool IsCtrlZLine(const uint8_t* bytes, win::Dword length) {
+  constexpr uint8_t kCtrlZ = 0x1A;
+  if (length == 0 || bytes[0] != kCtrlZ) return false;
+  return length == 1 || (length == 2 && bytes[1] == '\n') ||
+         (length == 3 && bytes[1] == '\r' && bytes[2] == '\n');
+}
+
 // Copies `file` block by block into `copy` until a read gives nothing or
-// fails; both end the input. Returns 0, the code of a failed write, or
-// kErrorFileTooLarge as soon as the copy would grow past the largest source,
-// so that an endless input cannot fill the disk.
-int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer) {
+// fails, or, from a console, a line of Ctrl+Z alone comes; each ends the
+// input. Returns 0, the code of a failed write, or kErrorFileTooLarge as soon
+// as the copy would grow past the largest source, so that an endless input
+// cannot fill the disk.
+int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer, bool console) {
   const uint64_t largest = win::LargestSourceSize();
   uint64_t total = 0;
   for (;;) {
     win::Dword read = 0;
     if (!win::ReadFile(file, buffer, kBlockSize, &read) || read == 0) return 0;
+    if (console && IsCtrlZLine(buffer, read)) return 0;
     total += read;
     if (total > largest) return win::kErrorFileTooLarge;
     win::Dword written = 0;
@@ -235,7 +246,7 @@ int32_t CopyIntoNewFile(SourceText* text, uint8_t* buffer, bool console) {
     win::DeleteFile(path);
     return NoMemoryFor(text, text->name);
   }
-  int32_t result = CopyBlocks(text->file, copy, buffer);
+  int32_t result = CopyBlocks(text->file, copy, buffer, console);
   if (result == win::kErrorFileTooLarge) {
     ReportTooBig(text);
     win::CloseHandle(copy);
