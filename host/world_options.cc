@@ -125,6 +125,7 @@ const char* ShellOptionsHelp() {
          "                          line reads as its bytes\n"
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
+         "  --largest-source BYTES  the largest source (default 4 GiB less one byte)\n"
          "  --answers FILE          scripted user answers, one a line: KIND: VALUE, where\n"
          "                          KIND is color, open, save, fileinfo, message or key\n"
          "  --keys \"KEY ...\"        scripted keys: F1-F12 Up Down Left Right Home End PgUp\n"
@@ -206,7 +207,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                TakeValue(argc, argv, i, "--svg", options.svg, error) ||
                TakeValue(argc, argv, i, "--answers", options.answers, error) ||
                TakeValue(argc, argv, i, "--registry", options.registry, error) ||
-               TakeValue(argc, argv, i, "--log", options.log, error)) {
+               TakeValue(argc, argv, i, "--log", options.log, error) ||
+               TakeValue(argc, argv, i, "--largest-source", options.largestSource, error)) {
     } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
       options.hostVersionSet = true;
     } else if (TakeValue(argc, argv, i, "--clipboard", options.clipboard, error)) {
@@ -253,6 +255,10 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
   if (error.empty() && !options.guiWindow.empty() && options.guiWindow != "visible" &&
       options.guiWindow != "hidden")
     error = "--gui-window takes visible or hidden";
+  uint64_t largest = 0;
+  if (error.empty() && !options.largestSource.empty() &&
+      (!ReadWhole(options.largestSource, largest) || largest > 0xFFFFFFFFu))
+    error = "--largest-source takes a number of bytes below 4 GiB";
   uint64_t lag = 0;
   if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
       !ReadWhole(options.guiTitleLag, lag))

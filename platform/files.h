@@ -86,6 +86,12 @@ unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsi
                          char16_t* buffer);
 Bool DeleteFile(const char16_t* path);
 
+// The largest file that can be a source: 4 GiB less one byte, since a mapped
+// source's size is held in 32 bits. Copies of pipes and downloads stop
+// there. The simulated world can set it lower, so that a test of the limit
+// sends kilobytes.
+uint64_t LargestSourceSize();
+
 }  // namespace win
 
 namespace win {

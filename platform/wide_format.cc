@@ -1,5 +1,7 @@
 #include "platform/wide_format.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -7,57 +9,102 @@ namespace {
 
 struct Directive {
   bool left = false, zero = false, plus = false, space = false, alt = false;
-  int width = 0;
-  int precision = -1;
+  size_t width = 0;    // any int's magnitude fits
+  int precision = -1;  // -1: none given
 };
 
-void Pad(std::u16string& out, size_t count, char16_t c) { out.append(count, c); }
+// The text being built, which never grows past `limit` units: a caller with
+// a buffer of that size learns that the text did not fit without the rest
+// of it being made, however wide a field was asked for.
+class Sink {
+ public:
+  Sink(std::u16string& out, size_t limit) : out_(out), limit_(limit) {}
 
-// Writes `body` (digits or text) with sign/prefix, honouring width and flags.
-void Emit(std::u16string& out, const Directive& directive, const std::u16string& prefix,
-          const std::u16string& body, bool numeric) {
-  size_t length = prefix.size() + body.size();
-  size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
-  size_t fill = width > length ? width - length : 0;
-  if (directive.left) {
-    out += prefix;
-    out += body;
-    Pad(out, fill, u' ');
-  } else if (directive.zero && numeric) {
-    out += prefix;
-    Pad(out, fill, u'0');
-    out += body;
-  } else {
-    Pad(out, fill, u' ');
-    out += prefix;
-    out += body;
+  bool Full() const { return out_.size() >= limit_; }
+  void Put(char16_t c) {
+    if (!Full()) out_ += c;
   }
+  void Put(std::u16string_view text) { out_.append(text.substr(0, limit_ - out_.size())); }
+  void Repeat(size_t count, char16_t c) {
+    size_t room = limit_ - out_.size();
+    out_.append(count < room ? count : room, c);
+  }
+
+ private:
+  std::u16string& out_;
+  size_t limit_;
+};
+
+// A conversion's text: a head, then a run of zeros that is only counted (a
+// precision's or the C library's exact digits beyond a double's), then a
+// tail.
+struct Body {
+  std::u16string head;
+  size_t zeros = 0;
+  std::u16string tail;
+  size_t Size() const { return head.size() + zeros + tail.size(); }
+};
+
+// Writes the sign or prefix and the body, padded to the width: on the right
+// for "-", with zeros after the prefix for "0" on a number, else with blanks
+// on the left.
+void Emit(Sink& out, const Directive& directive, std::u16string_view prefix, const Body& body,
+          bool numeric) {
+  size_t length = prefix.size() + body.Size();
+  size_t fill = directive.width > length ? directive.width - length : 0;
+  if (!directive.left && !(directive.zero && numeric)) out.Repeat(fill, u' ');
+  out.Put(prefix);
+  if (!directive.left && directive.zero && numeric) out.Repeat(fill, u'0');
+  out.Put(body.head);
+  out.Repeat(body.zeros, u'0');
+  out.Put(body.tail);
+  if (directive.left) out.Repeat(fill, u' ');
 }
 
-std::u16string Digits(uint64_t value, unsigned base, bool upper, int precision) {
+// The digits of `value`, without the zeros that a precision adds.
+std::u16string Digits(uint64_t value, unsigned base, bool upper) {
   const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::u16string digits;
-  if (value == 0 && precision != 0) digits = u"0";
-  while (value != 0) {
-    digits.insert(digits.begin(), static_cast<char16_t>(set[value % base]));
-    value /= base;
-  }
-  if (precision > 0 && digits.size() < static_cast<size_t>(precision))
-    digits.insert(0, static_cast<size_t>(precision) - digits.size(), u'0');
-  return digits;
+  char16_t digits[64];
+  size_t start = sizeof digits / sizeof digits[0];
+  do digits[--start] = static_cast<char16_t>(set[value % base]);
+  while ((value /= base) != 0);
+  return std::u16string(digits + start, digits + sizeof digits / sizeof digits[0]);
 }
 
-void FormatInteger(std::u16string& out, Directive directive, char16_t conversion, va_list& args,
-                   int longness) {
+// The length modifier: hh, h, none (also l and w: 32 bits, as on the
+// system), ll, z.
+enum class Size { Char, Short, Int, LongLong, SizeT };
+
+int64_t TakeSigned(va_list& args, Size size) {
+  switch (size) {
+    case Size::Char: return static_cast<signed char>(va_arg(args, int));
+    case Size::Short: return static_cast<short>(va_arg(args, int));
+    case Size::LongLong: return va_arg(args, long long);
+    case Size::SizeT: return static_cast<int64_t>(static_cast<intptr_t>(va_arg(args, size_t)));
+    default: return va_arg(args, int);
+  }
+}
+
+uint64_t TakeUnsigned(va_list& args, Size size) {
+  switch (size) {
+    case Size::Char: return static_cast<unsigned char>(va_arg(args, unsigned));
+    case Size::Short: return static_cast<unsigned short>(va_arg(args, unsigned));
+    case Size::LongLong: return va_arg(args, unsigned long long);
+    case Size::SizeT: return va_arg(args, size_t);
+    default: return va_arg(args, unsigned);
+  }
+}
+
+void FormatInteger(Sink& out, Directive directive, char16_t conversion, va_list& args, Size size) {
   bool isSigned = conversion == u'd' || conversion == u'i';
   uint64_t magnitude;
   bool negative = false;
   if (isSigned) {
-    int64_t value = longness >= 2 ? va_arg(args, long long) : va_arg(args, int);
+    int64_t value = TakeSigned(args, size);
     negative = value < 0;
     magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   } else {
-    magnitude = longness >= 2 ? va_arg(args, unsigned long long) : va_arg(args, unsigned);
+    magnitude = TakeUnsigned(args, size);
   }
   unsigned base = conversion == u'o' ? 8 : (conversion == u'x' || conversion == u'X') ? 16 : 10;
   std::u16string prefix;
@@ -68,48 +115,84 @@ void FormatInteger(std::u16string& out, Directive directive, char16_t conversion
   else if (isSigned && directive.space)
     prefix = u" ";
   if (directive.alt && base == 16 && magnitude != 0) prefix += conversion == u'X' ? u"0X" : u"0x";
+  Body body;
+  // A precision of 0 prints no digit for the value 0.
+  if (magnitude != 0 || directive.precision != 0)
+    body.tail = Digits(magnitude, base, conversion == u'X');
+  if (directive.precision > 0 && body.tail.size() < static_cast<size_t>(directive.precision))
+    body.zeros = static_cast<size_t>(directive.precision) - body.tail.size();
+  // "#" with "o" makes the first digit a 0, raising the precision if need be.
+  if (directive.alt && base == 8 && body.zeros == 0 && (body.tail.empty() || body.tail[0] != u'0'))
+    body.zeros = 1;
   if (directive.precision >= 0) directive.zero = false;
-  Emit(out, directive, prefix, Digits(magnitude, base, conversion == u'X', directive.precision),
-       true);
+  Emit(out, directive, prefix, body, true);
 }
 
-void FormatFloat(std::u16string& out, const Directive& directive, char16_t conversion,
-                 va_list& args) {
+// A double has at most 1074 digits after the point and 767 significant
+// ones; from this precision on, the C library only adds zeros.
+constexpr int kExactPrecision = 1100;
+
+// The number by the C library, at most at kExactPrecision, with the zeros of
+// a greater precision counted in the body, and the width applied here, so
+// that no width or precision can make the text larger than the sink.
+void FormatFloat(Sink& out, const Directive& directive, char16_t conversion, va_list& args) {
   double value = va_arg(args, double);
-  char format[32];
+  int precision = directive.precision < 0 ? 6 : directive.precision;
+  size_t extraZeros = 0;
+  if (precision > kExactPrecision) {
+    extraZeros = static_cast<size_t>(precision - kExactPrecision);
+    precision = kExactPrecision;
+  }
+  char format[16];
   char* f = format;
   *f++ = '%';
-  if (directive.left) *f++ = '-';
-  if (directive.zero) *f++ = '0';
   if (directive.plus) *f++ = '+';
   if (directive.space) *f++ = ' ';
   if (directive.alt) *f++ = '#';
-  *f++ = '*';
   *f++ = '.';
   *f++ = '*';
   *f++ = static_cast<char>(conversion);
   *f = 0;
-  char text[512];
-  int n = std::snprintf(text, sizeof text, format, directive.width,
-                        directive.precision < 0 ? 6 : directive.precision, value);
-  if (n < 0) return;
-  for (int i = 0; i < n && i < static_cast<int>(sizeof text) - 1; ++i)
-    out += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+  char text[kExactPrecision + 400];
+  int n = std::snprintf(text, sizeof text, format, precision, value);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof text) return;
+  std::u16string digits(text, text + n);
+  std::u16string prefix;
+  if (!digits.empty() && (digits[0] == u'-' || digits[0] == u'+' || digits[0] == u' ')) {
+    prefix = digits.substr(0, 1);
+    digits.erase(0, 1);
+  }
+  bool finite = std::isfinite(value);
+  // %g drops trailing zeros unless "#" keeps them.
+  bool keepsZeros = !(conversion == u'g' || conversion == u'G') || directive.alt;
+  Body body;
+  size_t exponent = digits.find_first_of(u"eE");
+  if (exponent == std::u16string::npos) exponent = digits.size();
+  body.head = digits.substr(0, exponent);
+  body.tail = digits.substr(exponent);
+  if (finite && keepsZeros) body.zeros = extraZeros;
+  Emit(out, directive, prefix, body, finite);
 }
 
-}  // namespace
+// A number of digits at `*p`, held at INT_MAX when larger.
+int ReadCount(const char16_t*& p) {
+  int count = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) {
+    int digit = *p - u'0';
+    count = count > (INT_MAX - digit) / 10 ? INT_MAX : count * 10 + digit;
+  }
+  return count;
+}
 
-void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
-  va_list ap;
-  va_copy(ap, args);
-  for (const char16_t* p = format; p != nullptr && *p != 0; ++p) {
+void AppendFormatTo(Sink& out, const char16_t* format, va_list& ap) {
+  for (const char16_t* p = format; p != nullptr && *p != 0 && !out.Full(); ++p) {
     if (*p != u'%') {
-      out += *p;
+      out.Put(*p);
       continue;
     }
     ++p;
     if (*p == u'%') {
-      out += u'%';
+      out.Put(u'%');
       continue;
     }
     Directive directive;
@@ -128,31 +211,43 @@ void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
         break;
     }
     if (*p == u'*') {
-      directive.width = va_arg(ap, int);
-      if (directive.width < 0) {
-        directive.left = true;
-        directive.width = -directive.width;
-      }
+      // A negative width is a "-" flag and the width's magnitude.
+      int width = va_arg(ap, int);
+      if (width < 0) directive.left = true;
+      directive.width = static_cast<size_t>(width < 0 ? -static_cast<int64_t>(width) : width);
       ++p;
     } else {
-      while (*p >= u'0' && *p <= u'9') directive.width = directive.width * 10 + (*p++ - u'0');
+      directive.width = static_cast<size_t>(ReadCount(p));
     }
     if (*p == u'.') {
       ++p;
-      directive.precision = 0;
       if (*p == u'*') {
+        // A negative precision counts as none.
         directive.precision = va_arg(ap, int);
+        if (directive.precision < 0) directive.precision = -1;
         ++p;
       } else {
-        while (*p >= u'0' && *p <= u'9')
-          directive.precision = directive.precision * 10 + (*p++ - u'0');
+        directive.precision = ReadCount(p);
       }
     }
-    int longness = 0;
-    while (*p == u'l' || *p == u'h' || *p == u'w' || *p == u'z') {
-      if (*p == u'l') ++longness;
-      ++p;
+    Size size = Size::Int;
+    int longs = 0, shorts = 0;
+    for (;; ++p) {
+      if (*p == u'l')
+        ++longs;
+      else if (*p == u'h')
+        ++shorts;
+      else if (*p == u'z')
+        size = Size::SizeT;
+      else if (*p != u'w')
+        break;
     }
+    if (longs >= 2)
+      size = Size::LongLong;
+    else if (shorts >= 2)
+      size = Size::Char;
+    else if (shorts == 1)
+      size = Size::Short;
     char16_t conversion = *p;
     switch (conversion) {
       case u'd':
@@ -160,7 +255,7 @@ void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
       case u'u':
       case u'x':
       case u'X':
-      case u'o': FormatInteger(out, directive, conversion, ap, longness); break;
+      case u'o': FormatInteger(out, directive, conversion, ap, size); break;
       case u'f':
       case u'F':
       case u'e':
@@ -168,28 +263,40 @@ void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
       case u'g':
       case u'G': FormatFloat(out, directive, conversion, ap); break;
       case u'c': {
-        char16_t c = static_cast<char16_t>(va_arg(ap, int));
-        Emit(out, directive, u"", std::u16string(1, c), false);
+        Body body;
+        body.head = std::u16string(1, static_cast<char16_t>(va_arg(ap, int)));
+        Emit(out, directive, u"", body, false);
         break;
       }
       case u's':
       case u'S': {
         const char16_t* s = va_arg(ap, const char16_t*);
-        std::u16string text = s == nullptr ? u"(null)" : s;
+        std::u16string_view text = s == nullptr ? u"(null)" : s;
         if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision))
-          text.resize(static_cast<size_t>(directive.precision));
-        Emit(out, directive, u"", text, false);
+          text = text.substr(0, static_cast<size_t>(directive.precision));
+        Body body;
+        body.head = text;
+        Emit(out, directive, u"", body, false);
         break;
       }
       case 0:
         --p;  // a lone % at the end: stop at the terminator
         break;
       default:
-        out += u'%';
-        out += conversion;
+        out.Put(u'%');
+        out.Put(conversion);
         break;
     }
   }
+}
+
+}  // namespace
+
+void AppendFormatV(std::u16string& out, const char16_t* format, va_list args) {
+  Sink sink(out, SIZE_MAX);
+  va_list ap;
+  va_copy(ap, args);
+  AppendFormatTo(sink, format, ap);
   va_end(ap);
 }
 
@@ -199,8 +306,13 @@ int BoundedFormatV(char16_t* buffer, size_t capacity, const char16_t* format, va
     buffer[0] = 0;
     return -1;
   }
+  // One unit more than fits tells that the text was cut.
   std::u16string text;
-  AppendFormatV(text, format, args);
+  Sink sink(text, capacity);
+  va_list ap;
+  va_copy(ap, args);
+  AppendFormatTo(sink, format, ap);
+  va_end(ap);
   bool fits = text.size() < capacity;
   size_t n = fits ? text.size() : capacity - 1;
   text.copy(buffer, n);

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -265,6 +266,9 @@ TEST_F(SourcesTest, NamedFileFailures) {
   WriteFile(PathOf("dark.txt"), "black #000000\r\n");
   std::filesystem::create_directory(PathOf("folder"));
   std::string dark = PathOf("dark.txt");
+  std::string noMemory = "Tinctor plugin: Error opening \"" + dark +
+                         "\" :\r\n   Not enough memory resources are available to process this "
+                         "command.\r\n";
   struct Case {
     std::string name;
     std::string failingCall;  // with its error code 5
@@ -282,8 +286,9 @@ TEST_F(SourcesTest, NamedFileFailures) {
        "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
       {dark, "MapViewOfFile", 0, 5,
        "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
-      {dark, "HeapAlloc", 0, 8, ""},  // the name's copy
-      {dark, "HeapAlloc", 1, 8, ""},  // the full path's copy
+      // The copies of the name and of the full path: said, not a silent failure.
+      {dark, "HeapAlloc", 0, 8, noMemory},
+      {dark, "HeapAlloc", 1, 8, noMemory},
   };
   for (const Case& c : cases) {
     sim::TheWorld().failures.clear();
@@ -438,17 +443,21 @@ TEST_F(SourcesTest, DesktopClipboard) {
 
 // ---- Pipes, devices, standard input and the console ----
 
-// Starts a process that writes `bytes` into the named pipe at `path` and ends.
-pid_t StartFifoWriter(const std::string& path, const std::string& bytes) {
+// Starts a process that writes `bytes` into the named pipe at `path` and ends;
+// with `endless`, it writes them again and again until the reader goes.
+pid_t StartFifoWriter(const std::string& path, const std::string& bytes, bool endless = false) {
   pid_t pid = fork();
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
     int fd = open(path.c_str(), O_WRONLY);
-    size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
+    do {
+      size_t done = 0;
+      while (fd >= 0 && done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) _exit(0);
+        done += static_cast<size_t>(n);
+      }
+    } while (endless);
     _exit(0);
   }
   return pid;
@@ -478,6 +487,50 @@ TEST_F(SourcesTest, NamedPipeIsCopiedToATemporaryFile) {
   EXPECT_EQ(Open("/dev/null"), -100);  // a device is copied too
   EXPECT_EQ(TempFiles(), std::vector<std::string>{"colors.fifo"});
   EXPECT_EQ(Err(), "");
+}
+
+// A pipe or device that sends more than the largest source is not copied
+// further: the copy is deleted, and the message is that of a file too big.
+// An endless one therefore ends too.
+TEST_F(SourcesTest, CopyStopsAtTheLargestSource) {
+  sim::TheWorld().largestSource = 20000;
+  std::string fifo = PathOf("colors.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool endless;
+    int expected;
+  } cases[] = {
+      {"exactly the largest", std::string(20000, 'x'), false, 0},
+      {"one byte more", std::string(20001, 'x'), false, 223},
+      {"endless", "color 0 #000000\n", true, 223},
+  };
+  for (const Case& c : cases) {
+    ClearOutput();
+    pid_t writer = StartFifoWriter(fifo, c.bytes, c.endless);
+    EXPECT_EQ(Open(fifo), c.expected) << c.what;
+    if (c.expected == 0) {
+      EXPECT_EQ(text.size, 20000u);
+      CloseSourceText(&text);
+      EXPECT_EQ(Err(), "");
+    } else {
+      ExpectEmpty(text, c.expected);
+      EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n") << c.what;
+    }
+    Reap(writer);
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{"colors.fifo"}) << c.what;
+  }
+  // A device without end is a source without end.
+  ClearOutput();
+  EXPECT_EQ(Open("/dev/zero"), 223);
+  EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n");
+  // A named file larger than the limit is refused the same way.
+  WriteFile(PathOf("large.txt"), std::string(20001, 'x'));
+  ClearOutput();
+  EXPECT_EQ(Open(PathOf("large.txt")), 223);
+  EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n");
+  EXPECT_EQ(TempFiles().size(), 2u);
 }
 
 TEST_F(SourcesTest, CopyNeverFollowsOrTruncatesWhatHasItsName) {
@@ -829,7 +882,10 @@ TEST_F(DownloadTest, FailuresAfterTheDownloadLeaveNoFile) {
   } cases[] = {
       {"CreateFileW", 1, 5,
        "Tinctor plugin: Error opening \"" + url + "\" :\r\n   Access is denied.\r\n"},
-      {"HeapAlloc", 1, 8, ""},  // the copy of the downloaded file's path
+      // The copy of the downloaded file's path: said, not a silent failure.
+      {"HeapAlloc", 1, 8,
+       "Tinctor plugin: Error opening \"" + url +
+           "\" :\r\n   Not enough memory resources are available to process this command.\r\n"},
       {"CreateFileMappingW", 0, 5, "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
       {"MapViewOfFile", 0, 5, "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
   };
@@ -848,6 +904,29 @@ TEST_F(DownloadTest, LargeBodyArrivesWhole) {
   std::string expected;
   for (int i = 0; i < 3 * 1024 * 1024 / 256; ++i) expected += block;
   EXPECT_TRUE(Fetch(Http("/big/" + std::to_string(expected.size()))) == expected);
+}
+
+// A body larger than the largest source is cut off and deleted, and an
+// endless one ends; so does a download whose write fails, at once.
+TEST_F(DownloadTest, BodyStopsAtTheLargestSourceOrTheFirstFailedWrite) {
+  sim::World& world = sim::TheWorld();
+  world.largestSource = 3 * 8192;
+  EXPECT_EQ(Fetch(Http("/big/24576")).size(), 24576u);
+  EXPECT_EQ(Fetch(Http("/big/24577")), "223 Tinctor plugin: File is way too big!\r\n");
+  EXPECT_EQ(Fetch(Http("/endless")), "223 Tinctor plugin: File is way too big!\r\n");
+  EXPECT_TRUE(TempFiles().empty());
+
+  world.largestSource = 0xFFFFFFFFu;
+  world.failures["WriteFile"] = {3, 1, 112};
+  char16_t path[kPathCapacity];
+  std::u16string endless = utf::FromUtf8(Http("/endless"));
+  EXPECT_EQ(DownloadToTempFile(endless.c_str(), path), 112);
+  EXPECT_TRUE(TempFiles().empty());
+  // The transfer ended at the failed write: no call after it read on.
+  std::vector<std::string>& calls = world.calls;
+  auto failed = std::find(calls.rbegin(), calls.rend(), "WriteFile");
+  ASSERT_NE(failed, calls.rend());
+  EXPECT_EQ(std::count(calls.rbegin(), failed, "InternetReadFile"), 0);
 }
 
 TEST_F(DownloadTest, SilentServerTimesOut) {

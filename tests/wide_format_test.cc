@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cwchar>
+#include <vector>
 
 #include "platform/utf.h"
 
@@ -37,15 +38,16 @@ TEST(WideFormatTest, ConversionsWidthsAndFlags) {
 
 // The C library's wide swprintf is the reference for every format in use.
 template <typename Value>
-void ExpectAsTheCLibrary(const char16_t* format, Value value) {
+void ExpectAsTheCLibrary(const char16_t* format, Value value, size_t capacity = 128) {
   std::wstring wideFormat(format, format + std::char_traits<char16_t>::length(format));
-  wchar_t expected[128];
-  int expectedLength = std::swprintf(expected, 128, wideFormat.c_str(), value);
-  char16_t actual[128];
-  int actualLength = BoundedFormat(actual, 128, format, value);
-  std::u16string reference(expected, expected + (expectedLength < 0 ? 0 : expectedLength));
+  std::vector<wchar_t> expected(capacity);
+  int expectedLength = std::swprintf(expected.data(), capacity, wideFormat.c_str(), value);
+  std::vector<char16_t> actual(capacity);
+  int actualLength = BoundedFormat(actual.data(), capacity, format, value);
+  std::u16string reference(expected.data(),
+                           expected.data() + (expectedLength < 0 ? 0 : expectedLength));
   EXPECT_EQ(actualLength, expectedLength) << utf::ToUtf8(format);
-  EXPECT_EQ(std::u16string(actual), reference) << utf::ToUtf8(format) << " " << value;
+  EXPECT_EQ(std::u16string(actual.data()), reference) << utf::ToUtf8(format) << " " << value;
 }
 
 TEST(WideFormatTest, AgreesWithTheCLibraryOnTheFormatsInUse) {
@@ -58,9 +60,45 @@ TEST(WideFormatTest, AgreesWithTheCLibraryOnTheFormatsInUse) {
 
   for (int value : {0, 7, -7, 404, INT_MAX, INT_MIN}) ExpectAsTheCLibrary(u"%d", value);
 
+  // "#" with "o" starts with a 0, raising the precision only where needed.
+  for (const char16_t* format : {u"%#o", u"%#.0o", u"%#.3o", u"%#5o", u"%#-5o|", u"%#05o"})
+    for (unsigned value : {0u, 1u, 8u, 0777u, UINT_MAX}) ExpectAsTheCLibrary(format, value);
+
   // Component values of a color as the property-list writer prints them.
   for (double value : {0.0, 1.0, 0.5, 1 / 255.0, 128 / 255.0, 254 / 255.0, 5e-11, 1.5e-10})
     ExpectAsTheCLibrary(u"%.10f", value);
+}
+
+// A field of any width or precision is cut at the buffer without the rest
+// of it being built: INT_MAX would otherwise make gigabytes, and INT_MIN
+// cannot be negated as an int.
+TEST(WideFormatTest, ExtremeStarWidthsAndPrecisionsAreCutAtTheBuffer) {
+  char16_t buffer[8];
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%*d", INT_MAX, 5), -1);
+  EXPECT_EQ(std::u16string(buffer), u"       ");
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%*d|", INT_MIN, 5), -1);
+  EXPECT_EQ(std::u16string(buffer), u"5      ");
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%-*s", INT_MAX, u"ab"), -1);
+  EXPECT_EQ(std::u16string(buffer), u"ab     ");
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%.*d", INT_MAX, 5), -1);
+  EXPECT_EQ(std::u16string(buffer), u"0000000");
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%*.2f", INT_MAX, 1.0), -1);
+  EXPECT_EQ(std::u16string(buffer), u"       ");
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%.*f", INT_MAX, 1.0), -1);
+  EXPECT_EQ(std::u16string(buffer), u"1.00000");
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%-*.*e", INT_MIN, INT_MAX, 1.0), -1);
+  EXPECT_EQ(std::u16string(buffer), u"1.00000");
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%99999999999d", 1), -1);
+  EXPECT_EQ(BoundedFormat(buffer, 8, u"%.*d|%*d", -3, 42, -3, 7), 6);  // negative: none, "-"
+  EXPECT_EQ(std::u16string(buffer), u"42|7  ");
+}
+
+// Beyond the digits a double holds, a long precision only adds zeros, in the
+// fraction and before the exponent, as the C library prints them.
+TEST(WideFormatTest, LongFloatPrecisionsAsTheCLibrary) {
+  for (const char16_t* format : {u"%.1500f", u"%.1200e", u"%#.1300g", u"%.1300g", u"%+.1101E"})
+    for (double value : {0.1, -1e300, 4.9e-324, 123.456})
+      ExpectAsTheCLibrary<double>(format, value, 4096);
 }
 
 TEST(WideFormatTest, CutsAtTheCapacityAndSaysSo) {

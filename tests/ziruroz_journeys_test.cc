@@ -125,6 +125,15 @@ TEST_F(JourneyTest, FromTheClipboardAndFromAPipe) {
   result = RunVantor({"--clipboard", "", "-c", "ziruroz /R:clip:"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "Tinctor plugin: No text on the clipboard\r\n");
+
+  // More than the largest source, as from an endless "yes |": refused, the
+  // console unchanged.
+  std::string many;
+  while (many.size() <= 65536) many += TextZiruroz("#abcdef");
+  result = RunVantor({"--largest-source", "65536", "-c", "ziruroz /R:- /V"}, many, false);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Tinctor plugin: File is way too big!\r\n");
+  EXPECT_EQ(result.out, "");
 }
 
 TEST_F(JourneyTest, FromTheConsoleUntilCtrlZ) {

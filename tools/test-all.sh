@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (native, sanitized, the Windows cross build) and runs all
-# tests. Used by CI.
+# tests, then builds the fuzzers with clang and runs each for a short while.
+# Used by CI.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -29,3 +30,9 @@ done
 echo "== Wine suite: the release archive's Tinctor.dll in vantor.exe, beside the Linux vantor"
 timeout -k 20 1500 "$top/tests/wine/wine_suite.py" --linux-build "$top/build" \
   --windows-build "$top/build-win"
+
+echo "== fuzzers (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)"
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINCTOR_FUZZ=ON >/dev/null
+ninja -C "$top/build-fuzz" -j "$jobs" fuzzers
+(cd "$top/build-fuzz" && ctest -j "$jobs" --output-on-failure)

@@ -127,10 +127,40 @@ FileTime ToFileTime(const timespec& time) {
   return FileTime{static_cast<Dword>(ticks), static_cast<Dword>(ticks >> 32)};
 }
 
-// The length of every view, for unmapping.
-std::map<const void*, size_t>& Views() {
-  static std::map<const void*, size_t> views;
-  return views;
+// A file of at most this size is read when its mapping is made, and each
+// view is a copy of its bytes: mapping it would cost a page fault and, on
+// unmapping, a flush of the address translations, many times the read,
+// for the same memory. Larger files are mapped.
+constexpr uint64_t kReadWholeLimit = kAllocationGranularity;
+
+struct View {
+  size_t bytes;
+  bool copy;  // a copy of a small file's bytes, not a mapping
+};
+
+// Every view, for unmapping.
+// Never destroyed: a view that a failed unmap left stays reachable to the
+// end, as it stays mapped on the system, instead of becoming a leak report.
+std::map<const void*, View>& Views() {
+  static auto* views = new std::map<const void*, View>;
+  return *views;
+}
+
+// Reads the whole file at `fd` (of `size` bytes) into `bytes`.
+bool ReadWhole(int fd, uint64_t size, std::string& bytes) {
+  bytes.resize(size);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SetLastError(sim::ErrorFromErrno(errno));
+      return false;
+    }
+    if (n == 0) break;  // cut short meanwhile: the view ends with zeros
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 bool EndsWithSeparator(const std::u16string& path) {
@@ -264,6 +294,12 @@ Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeL
     SetLastError(kErrorNotEnoughMemory);
     return nullptr;
   }
+  if (size <= kReadWholeLimit) {
+    sim::HandleEntry entry{sim::HandleKind::Mapping, -1, {}, nullptr};
+    entry.size = size;
+    if (!ReadWhole(fd, size, entry.bytes)) return nullptr;
+    return sim::NewHandle(entry);
+  }
   // The mapping keeps the file open after its handle is closed.
   int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (Fails(own)) return nullptr;
@@ -294,12 +330,18 @@ const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword 
     SetLastError(kErrorAccessDenied);
     return nullptr;
   }
+  if (entry->fd < 0) {
+    auto* copy = new uint8_t[bytes];
+    std::memcpy(copy, entry->bytes.data() + offset, bytes);
+    Views()[copy] = View{bytes, true};
+    return copy;
+  }
   void* view = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, entry->fd, static_cast<off_t>(offset));
   if (view == MAP_FAILED) {
     SetLastError(sim::ErrorFromErrno(errno));
     return nullptr;
   }
-  Views()[view] = bytes;
+  Views()[view] = View{bytes, false};
   return view;
 }
 
@@ -310,7 +352,10 @@ Bool UnmapViewOfFile(const void* view) {
     SetLastError(487);  // ERROR_INVALID_ADDRESS
     return 0;
   }
-  munmap(const_cast<void*>(view), it->second);
+  if (it->second.copy)
+    delete[] static_cast<const uint8_t*>(view);
+  else
+    munmap(const_cast<void*>(view), it->second.bytes);
   Views().erase(it);
   return 1;
 }
@@ -372,5 +417,13 @@ Bool DeleteFile(const char16_t* path) {
   }
   return !Fails(unlink(utf::ToUtf8(path).c_str()));
 }
+
+}  // namespace win
+
+size_t sim::OpenViewCount() { return win::Views().size(); }
+
+namespace win {
+
+uint64_t LargestSourceSize() { return sim::TheWorld().largestSource; }
 
 }  // namespace win

@@ -6,9 +6,12 @@ namespace sim {
 
 namespace {
 
+// Never destroyed: what a handle whose close failed holds stays reachable
+// to the end, as it stays open on the system, instead of becoming a leak
+// report.
 std::map<uintptr_t, HandleEntry>& Table() {
-  static std::map<uintptr_t, HandleEntry> table;
-  return table;
+  static auto* table = new std::map<uintptr_t, HandleEntry>;
+  return *table;
 }
 
 uintptr_t g_next = 0x1000;
@@ -29,6 +32,13 @@ HandleEntry* FindHandle(win::Handle handle) {
 
 bool RemoveHandle(win::Handle handle) {
   return Table().erase(reinterpret_cast<uintptr_t>(handle)) > 0;
+}
+
+size_t OpenHandleCount() {
+  size_t count = 0;
+  for (const auto& [number, entry] : Table())
+    count += entry.kind != HandleKind::Console && entry.kind != HandleKind::StdStream;
+  return count;
 }
 
 win::Handle ConsoleHandle() {

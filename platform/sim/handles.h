@@ -22,12 +22,20 @@ struct HandleEntry {
   std::string path;        // File: the Linux path
   void* object = nullptr;  // Internet: backend-owned record
   uint64_t size = 0;       // Mapping: bytes mapped
+  std::string bytes;       // Mapping of a small file: its bytes (fd is then -1)
 };
 
 win::Handle NewHandle(const HandleEntry& entry);
 HandleEntry* FindHandle(win::Handle handle);
 // Removes the entry; false when the handle is not open.
 bool RemoveHandle(win::Handle handle);
+
+// The handles open now that calls opened (files, mappings, internet and
+// memory handles; not the console's or the standard ones, which last as long
+// as the process), and the views of files mapped now: what a test compares
+// before and after a call to find one left open.
+size_t OpenHandleCount();
+size_t OpenViewCount();
 
 // The handle that stands for the console screen buffer ("conout$").
 win::Handle ConsoleHandle();

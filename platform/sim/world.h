@@ -182,6 +182,8 @@ struct World {
   win::Dword internetConnectTimeoutMs = 60000;
   win::Dword internetReceiveTimeoutSeconds = 30;
   win::Dword lastError = 0;
+  // The largest source the module takes (4 GiB less one byte on the system).
+  uint64_t largestSource = 0xFFFFFFFFu;
 
   // What the user interface showed, one entry per event, for tests and --log.
   std::vector<std::string> uiLog;

@@ -81,4 +81,6 @@ unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsi
 
 Bool DeleteFile(const char16_t* path) { return ::DeleteFileW(Wide(path)); }
 
+uint64_t LargestSourceSize() { return 0xFFFFFFFFu; }
+
 }  // namespace win

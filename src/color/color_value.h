@@ -24,8 +24,12 @@ extern const char16_t ConsoleColorNames[16][kIndexNameField];
 extern const char16_t IniColorKeys[16][kIndexNameField];
 extern const char16_t PlistColorKeys[16][kIndexNameField];
 
-// One color (a W3C name or #rgb / #rrggbb) and nothing else: the RGB value,
-// or 0xFFFFFFFF when the text is no color or null.
+// One color: #rgb or #rrggbb making up the whole text, or a W3C name, and
+// the RGB value; 0xFFFFFFFF when the text is no color or null. A name is
+// compared without regard to case, blanks, "-" and "_", with "grey" read as
+// "gray", and by its first 20 kept characters only (the longest name's
+// length): anything behind those is dropped, so "LightGoldenrodYellowk" is
+// LightGoldenrodYellow.
 uint32_t ParseColorValue(const char16_t* text);
 
 // The stored name of the first entry with `rgb`, returning its position + 1;

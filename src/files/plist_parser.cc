@@ -1,6 +1,10 @@
 #include "files/plist_parser.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -14,46 +18,272 @@ constexpr size_t kTagCapacity = 1024;
 constexpr size_t kTextCapacity = 8192;
 constexpr int kNone = -1;
 
-enum class Reading { Text, TagName, RestOfTag };
+// The tag names the parser acts on.
+enum class Tag { kOther, kDict, kEndDict, kEndKey, kEndReal, kUnsure };
+
+template <typename Char>
+bool NameIs(const Char* name, size_t length, std::string_view known) {
+  if (length != known.size()) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (name[i] != static_cast<unsigned char>(known[i])) return false;
+  return true;
+}
+
+template <typename Char>
+Tag Known(const Char* name, size_t length) {
+  if (NameIs(name, length, "dict")) return Tag::kDict;
+  if (NameIs(name, length, "/dict")) return Tag::kEndDict;
+  if (NameIs(name, length, "/key")) return Tag::kEndKey;
+  if (NameIs(name, length, "/real")) return Tag::kEndReal;
+  return Tag::kOther;
+}
+
+// The characters of the source, read as ReadChar reads them; in the byte
+// encodings an ASCII byte is its own character and never part of another
+// one, so those are taken straight from the bytes, and a search for "<" or
+// ">" runs over the bytes alone. The position lives here while parsing and
+// goes back to the source at the end.
+class Characters {
+ public:
+  explicit Characters(SourceText* source)
+      : source_(source),
+        bytes_(source->encoding == Utf8 || source->encoding == Ansi),
+        data_(source->data),
+        size_(source->size),
+        position_(source->position) {}
+  ~Characters() { source_->position = position_; }
+
+  uint32_t Position() const { return position_; }
+  bool AtEnd() const { return position_ >= size_; }
+
+  // The next character, or -1 at the end.
+  int32_t Next() {
+    if (bytes_ && position_ < size_ && data_[position_] < 0x80) return data_[position_++];
+    if (source_->encoding == Utf16Le && size_ - position_ >= 2 && position_ < size_) {
+      position_ += 2;
+      return data_[position_ - 2] | data_[position_ - 1] << 8;
+    }
+    source_->position = position_;
+    int32_t c = ReadChar(source_);
+    position_ = source_->position;
+    return c;
+  }
+
+  // Moves behind the next `c`, and gives where it began in `*at`; false at
+  // the end (then at the end).
+  bool SkipPast(char16_t c, uint32_t* at) {
+    if (bytes_) {
+      const uint32_t found = FindByte(static_cast<uint8_t>(c));
+      if (found == size_) {
+        position_ = size_;
+        return false;
+      }
+      *at = found;
+      position_ = found + 1;
+      return true;
+    }
+    for (;;) {
+      *at = position_;
+      int32_t next = Next();
+      if (next < 0) return false;
+      if (next == c) return true;
+    }
+  }
+
+  // Reads a tag's name, the characters up to ">" or white space, and says
+  // which of the names the parser acts on it is; `*end` is the character
+  // that ended it, or -1 at the end. A name is compared by its first
+  // kTagCapacity - 1 characters.
+  Tag TagName(int32_t* end) {
+    if (bytes_) {
+      // Only four names matter: look for them where the name begins; the
+      // character after one must end the name. A tag ends at its first ">"
+      // whatever its name, so the rest is passed over by the caller.
+      const Tag tag = PeekKnownName();
+      if (tag != Tag::kUnsure) {
+        *end = 0;
+        return tag;
+      }
+    }
+    char16_t tag[kTagCapacity];
+    size_t n = 0;
+    int32_t c;
+    while ((c = Next()) >= 0 && c != u'>' && !IsWhiteSpace(static_cast<char16_t>(c)))
+      if (n < kTagCapacity - 1) tag[n++] = static_cast<char16_t>(c);
+    *end = c;
+    return Known(tag, n);
+  }
+
+  // The bytes from `start` to `end` when they are a short run of ASCII in a
+  // byte encoding, each its own character; else null.
+  const uint8_t* AsciiBytes(uint32_t start, uint32_t end) const {
+    if (!bytes_ || end - start > 32) return nullptr;
+    for (uint32_t i = start; i < end; ++i)
+      if (data_[i] >= 0x80) return nullptr;
+    return data_ + start;
+  }
+
+  // The characters from `start` to `end` as the parser keeps the text
+  // between tags: white space as a blank, at most kTextCapacity - 1 of them.
+  size_t Text(uint32_t start, uint32_t end, char16_t* text) {
+    uint32_t saved = position_;
+    position_ = start;
+    size_t length = 0;
+    if (bytes_) {
+      while (position_ < end && length < kTextCapacity - 1 && data_[position_] < 0x80) {
+        uint8_t b = data_[position_++];
+        text[length++] = IsAsciiSpace(b) ? u' ' : b;
+      }
+    }
+    while (position_ < end && length < kTextCapacity - 1) {
+      int32_t c = Next();
+      if (c < 0) break;
+      text[length++] = IsWhiteSpace(static_cast<char16_t>(c)) ? u' ' : static_cast<char16_t>(c);
+    }
+    text[length] = 0;
+    position_ = saved;
+    return length;
+  }
+
+ private:
+  static bool IsAsciiSpace(uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+  // The offset of the next byte `b` from the position on, or size_: eight
+  // bytes at a time, by the bytes of (word ^ b...) that are zero.
+  uint32_t FindByte(uint8_t b) const {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    uint32_t p = position_;
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint64_t pattern = kOnes * b;
+      for (; size_ - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, data_ + p, 8);
+        const uint64_t x = word ^ pattern;
+        // The lowest marked byte is the first match; a false mark can only
+        // follow a true one.
+        const uint64_t zeros = (x - kOnes) & ~x & kHighs;
+        if (zeros != 0) return p + static_cast<uint32_t>(std::countr_zero(zeros) / 8);
+      }
+    }
+    while (p < size_ && data_[p] != b) ++p;
+    return p;
+  }
+
+  // Which of the four names begins at the position, with a character after
+  // it that ends it (">" or white space); kOther for a name that is none of
+  // them, kUnsure when a character after one of them must be decoded first
+  // or the text ends in the name. Moves nothing.
+  Tag PeekKnownName() const {
+    static constexpr struct {
+      std::string_view name;
+      Tag tag;
+    } kNames[] = {{"dict", Tag::kDict},
+                  {"/dict", Tag::kEndDict},
+                  {"/key", Tag::kEndKey},
+                  {"/real", Tag::kEndReal}};
+    const uint8_t* at = data_ + position_;
+    const uint32_t left = size_ - position_;
+    for (const auto& known : kNames) {
+      const uint32_t length = static_cast<uint32_t>(known.name.size());
+      if (left < length || std::memcmp(at, known.name.data(), length) != 0) continue;
+      if (left == length) return Tag::kUnsure;
+      const uint8_t after = at[length];
+      if (after == '>' || IsAsciiSpace(after)) return known.tag;
+      return after >= 0x80 ? Tag::kUnsure : Tag::kOther;
+    }
+    // No known name begins here; the first character may still need decoding
+    // for the text to end in the name, which only the caller's search sees.
+    return left == 0 ? Tag::kUnsure : Tag::kOther;
+  }
+
+  SourceText* source_;
+  bool bytes_;
+  const uint8_t* data_;
+  uint32_t size_;
+  uint32_t position_;
+};
 
 struct ParserState {
-  Reading reading = Reading::Text;
-  char16_t tag[kTagCapacity] = {0};
-  size_t tagLength = 0;
-  char16_t text[kTextCapacity] = {0};
-  size_t textLength = 0;
   int color = kNone;      // console index
   int component = kNone;  // 0 red, 1 green, 2 blue
   int value[3] = {kNone, kNone, kNone};
 };
-
-void ClearText(ParserState& state) {
-  state.textLength = 0;
-  state.text[0] = 0;
-}
 
 void ClearComponents(ParserState& state) {
   state.component = kNone;
   state.value[0] = state.value[1] = state.value[2] = kNone;
 }
 
-// A color key names the ANSI number; the table gives its console index.
-int FindColorKey(const char16_t* key) {
-  for (int i = 0; i < 16; ++i)
-    if (EqualsIgnoreCase(key, PlistColorKeys[i])) return i;
-  return kNone;
+// A character of the text between tags as keys are compared: white space
+// as a blank, ASCII capitals as small letters. The text kept for a key has
+// its white space as blanks already; raw bytes come only as ASCII.
+template <typename Char>
+char16_t Folded(Char c) {
+  char16_t u = static_cast<char16_t>(c);
+  if (u == u' ' || (u >= u'\t' && u <= u'\r')) return u' ';
+  return AsciiLower(u);
 }
 
-void OnKey(ParserState& state) {
-  static const char16_t* const kComponentKeys[3] = {u"Red Component", u"Green Component",
-                                                    u"Blue Component"};
+// Compares a text of `length` characters with a key, ASCII letters without
+// regard to case.
+template <typename Char>
+bool IsKey(const Char* text, size_t length, std::u16string_view key) {
+  if (length != key.size()) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (Folded(text[i]) != AsciiLower(key[i])) return false;
+  return true;
+}
+
+struct ColorKeys {
+  std::u16string_view key[16];
+  int byAnsiNumber[16];  // the console index whose key has that number
+};
+
+// The color keys are "Ansi N Color": their numbers, read once.
+const ColorKeys& TheColorKeys() {
+  static const ColorKeys keys = [] {
+    ColorKeys made{};
+    for (int& index : made.byAnsiNumber) index = kNone;
+    for (int i = 0; i < 16; ++i) {
+      made.key[i] = PlistColorKeys[i];
+      unsigned number = 0;
+      for (size_t k = 5; k < made.key[i].size() && IsDecimalDigit(made.key[i][k]); ++k)
+        number = number * 10 + (made.key[i][k] - u'0');
+      if (number < 16) made.byAnsiNumber[number] = i;
+    }
+    return made;
+  }();
+  return keys;
+}
+
+// The console index of the color key the text is; the number in the text
+// picks the one key it can be.
+template <typename Char>
+int FindColorKey(const Char* text, size_t length) {
+  if (length < 12 || length > 13) return kNone;  // "Ansi 0 Color" to "Ansi 15 Color"
+  unsigned number = 0;
+  size_t k = 5;
+  for (; k < 7 && Folded(text[k]) >= u'0' && Folded(text[k]) <= u'9'; ++k)
+    number = number * 10 + (Folded(text[k]) - u'0');
+  if (k == 5 || number > 15) return kNone;
+  const ColorKeys& keys = TheColorKeys();
+  int index = keys.byAnsiNumber[number];
+  return index != kNone && IsKey(text, length, keys.key[index]) ? index : kNone;
+}
+
+// A key's text ends at a NUL character, as a string does.
+template <typename Char>
+void OnKey(ParserState& state, const Char* text, size_t length) {
+  length = static_cast<size_t>(std::find(text, text + length, Char{0}) - text);
+  static constexpr std::u16string_view kComponentKeys[3] = {u"Red Component", u"Green Component",
+                                                            u"Blue Component"};
   for (int i = 0; i < 3; ++i) {
-    if (EqualsIgnoreCase(state.text, kComponentKeys[i])) {
+    if (IsKey(text, length, kComponentKeys[i])) {
       state.component = i;
       return;
     }
   }
-  int color = FindColorKey(state.text);
+  int color = FindColorKey(text, length);
   if (color != kNone) {
     state.color = color;
     return;
@@ -72,52 +302,6 @@ void OnEndOfDict(ParserState& state, ZirurozColors* colors, FoundSet* found) {
   }
   state.color = kNone;
   ClearComponents(state);
-}
-
-void OnEndOfTag(ParserState& state, ZirurozColors* colors, FoundSet* found) {
-  state.reading = Reading::Text;
-  state.tag[state.tagLength] = 0;
-  const std::u16string_view name(state.tag, state.tagLength);
-  bool closing = !name.empty() && name[0] == u'/';
-  if (!closing) ClearText(state);
-  if (name == u"dict") {
-    ClearComponents(state);
-  } else if (name == u"/dict") {
-    OnEndOfDict(state, colors, found);
-  } else if (name == u"/key") {
-    OnKey(state);
-  } else if (name == u"/real") {
-    if (state.textLength > 0 && state.color != kNone && state.component != kNone) {
-      int byte = RealToComponent(state.text);
-      if (byte >= 0) state.value[state.component] = byte;
-    }
-  }
-  if (closing) ClearText(state);
-}
-
-void OnCharacter(ParserState& state, char16_t c, ZirurozColors* colors, FoundSet* found) {
-  switch (state.reading) {
-    case Reading::Text:
-      if (c == u'<') {
-        state.tagLength = 0;
-        state.reading = Reading::TagName;
-      } else if (state.textLength < kTextCapacity - 1) {
-        state.text[state.textLength++] = IsWhiteSpace(c) ? u' ' : c;
-        state.text[state.textLength] = 0;
-      }
-      break;
-    case Reading::TagName:
-      if (c == u'>')
-        OnEndOfTag(state, colors, found);
-      else if (IsWhiteSpace(c))
-        state.reading = Reading::RestOfTag;
-      else if (state.tagLength < kTagCapacity - 1)
-        state.tag[state.tagLength++] = c;
-      break;
-    case Reading::RestOfTag:
-      if (c == u'>') OnEndOfTag(state, colors, found);
-      break;
-  }
 }
 
 // The decimal exponent of the number's leading digit, for telling a value
@@ -139,6 +323,29 @@ bool IsTinyMagnitude(std::string_view digits) {
   long leading =
       first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
   return leading + exponent < 0;
+}
+
+// The value of a number of at most 15 digits without exponent, such as
+// "0.15294118": its digits as an integer, which a double holds exactly,
+// divided by a power of ten that it holds exactly too, is the one rounding
+// of the number, the same double as the library's conversion; false for any
+// other number.
+bool ExactlyDivided(std::string_view number, double* value) {
+  static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (char c : number) {
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    if (c < '0' || c > '9' || ++count > 15) return false;
+    digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  *value = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+  return true;
 }
 
 }  // namespace
@@ -169,7 +376,9 @@ int RealToComponent(const char16_t* text) {
       for (; *text != 0 && (text < exponent || IsDecimalDigit(*text)); ++text) take(*text);
   }
   double value = 0.0;
-  std::errc error = std::from_chars(number, number + length, value).ec;
+  std::errc error = std::errc();
+  if (!ExactlyDivided(std::string_view(number, length), &value))
+    error = std::from_chars(number, number + length, value).ec;
   if (error == std::errc::result_out_of_range) {
     if (!IsTinyMagnitude(std::string_view(number, length))) return -1;
     value = 0.0;
@@ -180,13 +389,42 @@ int RealToComponent(const char16_t* text) {
   return static_cast<int>(value * 255.0 + 0.5);
 }
 
+// The text between two tags is all a closing tag looks at, and only "/key"
+// and "/real" look at it: it is kept as where it lies and read only for them.
+// A tag name ends at ">" or white space; the rest of a tag, up to ">", is
+// passed over.
 int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found) {
   if (source == nullptr || colors == nullptr || found == nullptr) return -1;
+  Characters characters(source);
   ParserState state;
-  while (source->position < source->size) {
-    int32_t c = ReadChar(source);
+  char16_t text[kTextCapacity];
+  uint32_t textStart = characters.Position();
+  while (!characters.AtEnd()) {
+    uint32_t textEnd = 0;
+    if (!characters.SkipPast(u'<', &textEnd)) break;
+    int32_t c = 0;
+    const Tag tag = characters.TagName(&c);
     if (c < 0) break;
-    OnCharacter(state, static_cast<char16_t>(c), colors, found);
+    // c is 0 when only the name was looked at: the tag ends at the next ">".
+    uint32_t tagEnd = 0;
+    if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) break;
+    if (tag == Tag::kDict) {
+      ClearComponents(state);
+    } else if (tag == Tag::kEndDict) {
+      OnEndOfDict(state, colors, found);
+    } else if (tag == Tag::kEndKey) {
+      if (const uint8_t* ascii = characters.AsciiBytes(textStart, textEnd))
+        OnKey(state, ascii, textEnd - textStart);
+      else
+        OnKey(state, text, characters.Text(textStart, textEnd, text));
+    } else if (tag == Tag::kEndReal) {
+      if (textEnd > textStart && state.color != kNone && state.component != kNone &&
+          characters.Text(textStart, textEnd, text) > 0) {
+        int byte = RealToComponent(text);
+        if (byte >= 0) state.value[state.component] = byte;
+      }
+    }
+    textStart = characters.Position();
   }
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include "input/encoding_detection.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t kUtf32Units = 65536;
@@ -42,6 +44,10 @@ int32_t DetectUtf32(SourceText* text) {
     big[parity] += unit > 0x10;
     zero[parity] += unit == 0;
     masked[parity] += (unit & 0xE0FF) != 0;
+    // Each order needs one count to stay 0: once both have grown, neither
+    // can be, and the rest need not be counted (any text of bytes ends here
+    // within its first few units).
+    if (big[1] != 0 && masked[0] != 0) return 0;
   }
   if (big[0] >= threshold && big[1] == 0 && zero[1] >= threshold) {
     if (StartsWith(*text, kUtf32LeMark, 4)) text->bomLength = 4;
@@ -65,6 +71,9 @@ int32_t DetectUtf16(SourceText* text) {
     return Utf16Be;
   }
   const uint32_t examined = text->size < kUtf16Bytes ? text->size : kUtf16Bytes;
+  // Either order needs more NUL bytes at one parity than at the other, so a
+  // text without any is not UTF-16, whatever its spaces.
+  if (std::memchr(text->data, 0, examined) == nullptr) return 0;
   uint32_t spaces[2] = {0, 0}, nuls[2] = {0, 0};
   for (uint32_t i = 0; i < examined; ++i) {
     const uint8_t b = text->data[i];
@@ -92,6 +101,16 @@ int32_t DetectUtf8(SourceText* text) {
   uint32_t continuations = 0;  // still expected after the last lead byte
   bool leadSeen = false;
   for (uint32_t i = 0; i < examined; ++i) {
+    // Runs of ASCII, eight bytes at a time, where no continuation is due.
+    if (continuations == 0) {
+      while (examined - i >= 8) {
+        uint64_t block;
+        std::memcpy(&block, text->data + i, 8);
+        if ((block & 0x8080808080808080u) != 0) break;
+        i += 8;
+      }
+      if (i == examined) break;
+    }
     const uint8_t b = text->data[i];
     const bool isContinuation = (b & 0xC0) == 0x80;
     if (continuations > 0) {

@@ -89,9 +89,24 @@ int OpenForReading(SourceText* text, const char16_t* path, win::Dword attributes
   return 0;
 }
 
+// A copy of a name could not be made: said as the open's failure, so that
+// the command that fails for it does not fail without a word.
+int32_t NoMemoryFor(const SourceText* text, const char16_t* subject) {
+  ReportWithText(text, u"Error opening \"%s\" :\r\n", subject, win::kErrorNotEnoughMemory);
+  return win::kErrorNotEnoughMemory;
+}
+
+void ReportTooBig(const SourceText* text) {
+  if (Reporting(text)) ReportError(u"File is way too big!\r\n");
+}
+
 int OpenDownload(SourceText* text, const char16_t* url) {
   char16_t path[kPathCapacity];
   int result = DownloadToTempFile(url, path);
+  if (result == win::kErrorFileTooLarge) {
+    ReportTooBig(text);
+    return result;
+  }
   if (result != 0) {
     ReportWithText(text, u"Error fetching \"%s\" :\r\n", url, result);
     return result;
@@ -99,7 +114,7 @@ int OpenDownload(SourceText* text, const char16_t* url) {
   text->tempPath = CopyText(path);
   if (text->tempPath == nullptr) {
     win::DeleteFile(path);
-    return win::kErrorNotEnoughMemory;
+    return NoMemoryFor(text, url);
   }
   return OpenForReading(text, path, win::kFileAttributeNormal);
 }
@@ -157,7 +172,7 @@ int OpenNamedFile(SourceText* text, const char16_t* sourceName) {
     PrefixDevicePath(path);
   win::HeapFree(text->name);
   text->name = CopyText(path);
-  if (text->name == nullptr) return win::kErrorNotEnoughMemory;
+  if (text->name == nullptr) return NoMemoryFor(text, path);
   return OpenForReading(text, path, 0);
 }
 
@@ -199,19 +214,25 @@ bool IsCtrlZLine(const uint8_t* bytes, win::Dword length) {
 
 // Copies `file` block by block into `copy` until a read gives nothing or
 // fails, or, from a console, a line of Ctrl+Z alone comes; each ends the
-// input. Returns 0, or the code of a failed write.
+// input. Returns 0, the code of a failed write, or kErrorFileTooLarge as soon
+// as the copy would grow past the largest source, so that an endless input
+// cannot fill the disk.
 int32_t CopyBlocks(win::Handle file, win::Handle copy, uint8_t* buffer, bool console) {
+  const uint64_t largest = win::LargestSourceSize();
+  uint64_t total = 0;
   for (;;) {
     win::Dword read = 0;
     if (!win::ReadFile(file, buffer, kBlockSize, &read) || read == 0) return 0;
     if (console && IsCtrlZLine(buffer, read)) return 0;
+    total += read;
+    if (total > largest) return win::kErrorFileTooLarge;
     win::Dword written = 0;
     if (!win::WriteFile(copy, buffer, read, &written)) return LastFailure();
   }
 }
 
 // Copies the input to a new temporary file, which then takes its place.
-int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
+int32_t CopyIntoNewFile(SourceText* text, uint8_t* buffer, bool console) {
   char16_t path[kPathCapacity];
   win::Handle copy = CreateCopyFile(path);
   if (copy == win::InvalidHandle()) {
@@ -223,9 +244,14 @@ int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
   if (text->tempPath == nullptr) {
     win::CloseHandle(copy);
     win::DeleteFile(path);
-    return win::kErrorNotEnoughMemory;
+    return NoMemoryFor(text, text->name);
   }
   int32_t result = CopyBlocks(text->file, copy, buffer, console);
+  if (result == win::kErrorFileTooLarge) {
+    ReportTooBig(text);
+    win::CloseHandle(copy);
+    return result;
+  }
   if (result != 0) {
     ReportWithText(text, u"Error writing temp file \"%s\" :\r\n", text->tempPath, result);
     win::CloseHandle(copy);
@@ -236,6 +262,27 @@ int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
   win::FlushFileBuffers(copy);
   win::SetFilePointer(copy, 0, nullptr, win::kFileBegin);
   return 0;
+}
+
+// A download whose file information cannot be read is copied too: its file
+// goes once the copy has taken its place, or stays the record's after a
+// failure while the copy goes, so that no temporary file is left either way.
+int32_t CopyInto(SourceText* text, uint8_t* buffer, bool console) {
+  char16_t* previous = text->tempPath;
+  text->tempPath = nullptr;
+  int32_t result = CopyIntoNewFile(text, buffer, console);
+  if (previous == nullptr) return result;
+  if (result == 0) {
+    win::DeleteFile(previous);
+    win::HeapFree(previous);
+    return 0;
+  }
+  if (text->tempPath != nullptr) {
+    win::DeleteFile(text->tempPath);
+    win::HeapFree(text->tempPath);
+  }
+  text->tempPath = previous;
+  return result;
 }
 
 // A pipe, console or device has no times: its bytes are read from a copy.
@@ -313,21 +360,23 @@ class Download {
   }
 
  private:
-  // A failed read ends the transfer; a failed write does not, but fails it.
-  // The first failure's code is the result.
+  // The first failed read or write ends the transfer and is its result; so
+  // does a body larger than the largest source (kErrorFileTooLarge), which
+  // is never written whole: an endless body must neither fill the disk nor
+  // keep the transfer going.
   int32_t CopyBody(win::Handle file) {
     transferring_ = true;
+    const uint64_t largest = win::LargestSourceSize();
+    uint64_t total = 0;
     uint8_t block[kBlockSize];
-    int32_t result = 0;
     for (;;) {
       win::Dword read = 0;
-      if (!win::InternetReadFile(request_, block, kBlockSize, &read)) {
-        if (result == 0) result = LastFailure();
-        return result;
-      }
-      if (read == 0) return result;
+      if (!win::InternetReadFile(request_, block, kBlockSize, &read)) return LastFailure();
+      if (read == 0) return 0;
+      total += read;
+      if (total > largest) return win::kErrorFileTooLarge;
       win::Dword written = 0;
-      if (!win::WriteFile(file, block, read, &written) && result == 0) result = LastFailure();
+      if (!win::WriteFile(file, block, read, &written)) return LastFailure();
     }
   }
 
@@ -347,7 +396,7 @@ int OpenSourceText(uint32_t options, SourceText* text, const char16_t* sourceNam
   text->options = options;
   text->replacement = 0xFFFD;
   text->name = CopyText(sourceName);
-  if (text->name == nullptr) return Fail(text, win::kErrorNotEnoughMemory);
+  if (text->name == nullptr) return Fail(text, NoMemoryFor(text, sourceName));
 
   int result;
   if (CountWildcards(sourceName) == 0 && QueryIsURL(sourceName) != 0) {
@@ -368,8 +417,9 @@ int OpenSourceText(uint32_t options, SourceText* text, const char16_t* sourceNam
   }
   if (information.nFileSizeHigh == 0 && information.nFileSizeLow == 0)
     return Fail(text, ToInt(SourceResult::kEmpty));  // the caller reports it
-  if (information.nFileSizeHigh != 0) {
-    if (Reporting(text)) ReportError(u"File is way too big!\r\n");
+  if ((uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow) >
+      win::LargestSourceSize()) {
+    ReportTooBig(text);
     return Fail(text, win::kErrorFileTooLarge);
   }
   text->size = information.nFileSizeLow;

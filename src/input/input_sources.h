@@ -31,7 +31,9 @@ extern const HttpStatusText HttpStatusTexts[kHttpStatusTextCount];
 // Fetches an http, https or ftp URL into a new "MMF" temporary file whose path
 // goes to `pathBuffer` (kPathCapacity characters). Returns 0; -1 for a null
 // or empty argument; -2 for another scheme; minus the HTTP status for an
-// answer of 400 or more; else the system's or internet module's error code.
+// answer of 400 or more; kErrorFileTooLarge (223) for a body larger than
+// win::LargestSourceSize(), which is not fetched further; else the system's
+// or internet module's error code. The first failed read or write ends it.
 // A failed download leaves no file behind.
 [[nodiscard]] int DownloadToTempFile(const char16_t* url, char16_t* pathBuffer);
 

@@ -61,6 +61,17 @@ class Handler(BaseHTTPRequestHandler):
                 part = block[: min(len(block), size - sent)]
                 self.wfile.write(part)
                 sent += len(part)
+        elif path == "/endless":
+            # A body without end: sent until the client goes away.
+            self.send_response(200)
+            self.end_headers()
+            self.close_connection = True
+            block = b"color 0 #000000\r\n" * 512
+            try:
+                while True:
+                    self.wfile.write(block)
+            except OSError:
+                pass
         elif path == "/cut":
             self.send_response(200)
             self.send_header("Content-Length", "100000")

@@ -1,0 +1,287 @@
+// Every platform call that a representative command makes, failed once, one
+// run per call: the list of calls comes from the simulated world's own log
+// of a clean run. After each run: a failure says so (a result and a
+// message), a success did exactly what the clean run did, no temporary file
+// is left and no old file lost, every handle and view is closed again, and
+// the console's colors are those of before unless the failure came after
+// the command changed them. Memory is left to LeakSanitizer (sanitized
+// build).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/module_state.h"
+#include "commands/ziruroz_command.h"
+#include "commands/ziruroz_function.h"
+#include "frame/plugin.h"
+#include "platform/sim/handles.h"
+#include "platform/sim/world.h"
+#include "platform/utf.h"
+#include "tests/test_support.h"
+#include "tests/ziruroz_files_support.h"
+
+namespace {
+
+using namespace testing_support;
+
+// The error every failed call reports: not one the module meets otherwise.
+constexpr win::Dword kInjectedError = 1117;  // ERROR_IO_DEVICE
+
+struct Command {
+  std::string name;
+  // Sets up what the command needs (after a fresh world and module).
+  std::function<void()> prepare;
+  // Runs it; the result.
+  std::function<int()> run;
+  bool success(int result) const { return result == 0; }
+  // Failures the module reports by design without a message.
+  bool silent = false;
+  // A file the command replaces, whose old bytes must survive a failure.
+  std::string replaced;
+  // The module is started by the command itself (the start-up file).
+  bool startsModule = false;
+};
+
+struct Outcome {
+  int result = 0;
+  std::string err;
+  std::vector<win::ColorRef> colors;
+  std::string replacedBytes;
+  std::vector<std::string> temporaryFiles;
+  size_t handles = 0;
+  size_t views = 0;
+  bool clipboardOpen = false;
+};
+
+class FailureInjectionTest : public DirTest {
+ protected:
+  void SetUp() override {
+    DirTest::SetUp();
+    temporary = dir + "/tmp";
+    std::filesystem::create_directory(temporary);
+    host::TheState().cmdspec = utf::FromUtf8(dir + "/vantor");
+  }
+
+  // A fresh world, shell and module, as for every run.
+  void Fresh(const Command& command) {
+    sim::Reset();
+    host::ResetState();
+    host::TheState().out = [this](std::u16string_view text) { out += text; };
+    host::TheState().err = [this](std::u16string_view text) { err += text; };
+    host::TheState().cmdspec = utf::FromUtf8(dir + "/vantor");
+    sim::TheWorld().environment[u"TMPDIR"] = utf::FromUtf8(temporary);
+    PluginState = PluginStateRecord{};
+    if (!command.startsModule) {
+      ASSERT_EQ(InitializeModule(), 0);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(temporary))
+      std::filesystem::remove(entry.path());
+    command.prepare();
+    ClearOutput();
+    sim::TheWorld().calls.clear();
+  }
+
+  std::vector<std::string> TemporaryFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  Outcome Run(const Command& command, const std::string& failing = "", int skip = 0) {
+    Fresh(command);
+    size_t handlesBefore = sim::OpenHandleCount();
+    size_t viewsBefore = sim::OpenViewCount();
+    if (!failing.empty()) sim::TheWorld().failures[failing] = {skip, 1, kInjectedError};
+    Outcome outcome;
+    outcome.result = command.run();
+    outcome.err = Err();
+    const sim::World& world = sim::TheWorld();
+    outcome.colors.assign(world.console.colors, world.console.colors + 16);
+    if (!command.replaced.empty()) outcome.replacedBytes = ReadFile(command.replaced);
+    outcome.temporaryFiles = TemporaryFiles();
+    outcome.handles = sim::OpenHandleCount() - handlesBefore;
+    outcome.views = sim::OpenViewCount() - viewsBefore;
+    outcome.clipboardOpen = world.clipboard.open || world.clipboard.locks != 0;
+    if (PluginState.ConsoleOutput != nullptr) ShutdownPlugin(0);
+    sim::TheWorld().failures.clear();
+    return outcome;
+  }
+
+  // Runs the command clean, then once for each call it made, failing that
+  // call; `checked` counts the runs.
+  void FailEveryCall(const Command& command) {
+    const sim::Console fresh;
+    const std::vector<win::ColorRef> initial(fresh.colors, fresh.colors + 16);
+    const Outcome clean = Run(command);
+    ASSERT_TRUE(command.success(clean.result)) << command.name << ": " << clean.err;
+    const std::vector<std::string> calls = sim::TheWorld().calls;
+    ASSERT_FALSE(calls.empty());
+    // Where the clean run first changed the console's colors.
+    size_t firstChange =
+        std::find(calls.begin(), calls.end(), "SetConsoleScreenBufferInfoEx") - calls.begin();
+    std::map<std::string, int> seen;
+    for (size_t k = 0; k < calls.size(); ++k) {
+      const std::string& call = calls[k];
+      const int occurrence = seen[call]++;
+      SCOPED_TRACE(command.name + ": " + call + " #" + std::to_string(occurrence + 1));
+      const Outcome failed = Run(command, call, occurrence);
+      ++runs;
+      // The colors are those of before or those of the clean run, never a
+      // part of them.
+      EXPECT_TRUE(failed.colors == initial || failed.colors == clean.colors);
+      if (command.success(failed.result) && !command.silent) {
+        // A success must be the whole success.
+        EXPECT_EQ(failed.colors, clean.colors);
+        EXPECT_EQ(failed.replacedBytes, clean.replacedBytes);
+      } else if (!command.silent) {
+        EXPECT_NE(failed.err, "") << "a failure without a message";
+      }
+      if (!command.success(failed.result) && k < firstChange) {
+        EXPECT_EQ(failed.colors, initial) << "the console changed before the failure";
+      }
+      if (!command.replaced.empty()) {
+        EXPECT_TRUE(failed.replacedBytes == kOldBytes ||
+                    failed.replacedBytes == clean.replacedBytes)
+            << "the old file is lost: " << failed.replacedBytes.substr(0, 60);
+      }
+      // What a failed release leaves is that release's own; nothing else
+      // may be left.
+      if (call != "DeleteFileW") {
+        EXPECT_EQ(failed.temporaryFiles, std::vector<std::string>{}) << "a temporary file is left";
+      }
+      if (call != "CloseHandle" && call != "InternetCloseHandle") {
+        EXPECT_EQ(failed.handles, 0u) << "a handle is left open";
+      }
+      if (call != "UnmapViewOfFile") {
+        EXPECT_EQ(failed.views, 0u) << "a view is left mapped";
+      }
+      if (call != "CloseClipboard" && call != "GlobalUnlock") {
+        EXPECT_FALSE(failed.clipboardOpen) << "the clipboard is left open";
+      }
+    }
+  }
+
+  int Ziruroz(const std::string& arguments) {
+    std::u16string text = utf::FromUtf8(arguments);
+    return ziruroz(text.data());
+  }
+
+  std::string Quoted(const std::string& path) const { return "\"" + path + "\""; }
+
+  static constexpr const char* kOldBytes = "old ziruroz\r\n";
+  std::string temporary;
+  int runs = 0;
+};
+
+std::string Fixture(const std::string& name) { return ReadFile(files_support::FixturePath(name)); }
+
+TEST_F(FailureInjectionTest, ListingAndFunction) {
+  FailEveryCall({"listing", [] {}, [this] { return Ziruroz(""); }});
+  FailEveryCall({"@ZIRUROZ", [] {},
+                 [] {
+                   char16_t buffer[64] = u"1,2";
+                   return f_ziruroz(buffer) == 0 ? 0 : 1;
+                 }});
+}
+
+TEST_F(FailureInjectionTest, LoadsOfEachSourceKind) {
+  const std::pair<const char*, const char*> files[] = {
+      {"colors.txt", "ziruroz.utf8"},
+      {"colors.ini", "ziruroz_ini.utf16le"},
+      {"colors.itermcolors", "ziruroz_plist.utf8bom"},
+  };
+  for (const auto& [name, fixture] : files) {
+    std::string path = dir + "/" + name;
+    WriteFile(path, Fixture(fixture));
+    FailEveryCall({std::string("file ") + name, [] {},
+                   [this, path] { return Ziruroz("/Q /R:" + Quoted(path)); }});
+  }
+
+  FailEveryCall({"clipboard",
+                 [] {
+                   sim::TheWorld().clipboard.hasText = true;
+                   sim::TheWorld().clipboard.text = utf::FromUtf8(Fixture("ziruroz.utf8"));
+                 },
+                 [this] { return Ziruroz("/Q /R:clip:"); }});
+
+  // A named pipe, copied to a temporary file first; its writer is started
+  // for each run and ended after it.
+  std::string fifo = dir + "/colors.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t writer = -1;
+  auto endWriter = [&] {
+    if (writer > 0) {
+      kill(writer, SIGKILL);
+      waitpid(writer, nullptr, 0);
+      writer = -1;
+    }
+    // A failed CloseHandle leaves the pipe open in the simulated world; the
+    // next writer would then not wait for the module to open it.
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error) == fifo)
+        close(std::stoi(entry.path().filename().string()));
+    }
+  };
+  std::string bytes = Fixture("ziruroz.utf8");
+  FailEveryCall({"pipe",
+                 [&] {
+                   endWriter();
+                   writer = fork();
+                   if (writer == 0) {
+                     int fd = open(fifo.c_str(), O_WRONLY);
+                     if (fd >= 0) (void)!write(fd, bytes.data(), bytes.size());
+                     _exit(0);
+                   }
+                 },
+                 [&] {
+                   int result = Ziruroz("/Q /R:" + Quoted(fifo));
+                   endWriter();
+                   return result;
+                 }});
+
+  TestServers servers;
+  ASSERT_TRUE(StartTestServers(dir, servers));
+  std::string url =
+      "http://127.0.0.1:" + std::to_string(servers.http) + "/files/colors.itermcolors";
+  setenv("no_proxy", "127.0.0.1", 1);
+  FailEveryCall({"download", [] {}, [this, url] { return Ziruroz("/Q /R:" + url); }});
+  StopTestServers(servers);
+  EXPECT_GT(runs, 100);
+}
+
+TEST_F(FailureInjectionTest, SavesOfEachFormatOverAnOldFile) {
+  for (const char* option : {"/ST:", "/SI:", "/SX:"}) {
+    std::string path = dir + "/saved";
+    FailEveryCall(
+        {std::string("save ") + option, [path] { WriteFile(path, kOldBytes); },
+         [this, option, path] { return Ziruroz("/Q /D /X " + std::string(option) + Quoted(path)); },
+         false, path});
+  }
+}
+
+TEST_F(FailureInjectionTest, StartUpFile) {
+  WriteFile(dir + "/Tinctor.auto", Fixture("ziruroz.utf8"));
+  Command start{"start-up", [] {},
+                [] {
+                  host::TheState().variables[u"NOLOADMSG"] = u"1";
+                  return InitializePlugin();
+                }};
+  start.startsModule = true;
+  start.silent = true;  // the start-up file is applied or left without a word
+  FailEveryCall(start);
+}
+
+}  // namespace

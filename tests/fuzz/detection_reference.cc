@@ -1,0 +1,126 @@
+// Encoding detection as it was first written, each test counting over its
+// whole prefix; the faster form must decide exactly as this does.
+#include "input/source_text.h"
+#include "tests/fuzz/references.h"
+
+namespace {
+
+constexpr uint32_t kUtf32Units = 65536;
+constexpr uint32_t kUtf16Bytes = 131072;
+constexpr uint32_t kUtf8Bytes = 262144;
+constexpr uint32_t kUtf8CodePage = 65001;
+
+bool StartsWith(const SourceText& text, const uint8_t* bytes, uint32_t count) {
+  if (text.size < count) return false;
+  for (uint32_t i = 0; i < count; ++i)
+    if (text.data[i] != bytes[i]) return false;
+  return true;
+}
+
+constexpr uint8_t kUtf32LeMark[] = {0xFF, 0xFE, 0x00, 0x00};
+constexpr uint8_t kUtf32BeMark[] = {0x00, 0x00, 0xFE, 0xFF};
+constexpr uint8_t kUtf16LeMark[] = {0xFF, 0xFE};
+constexpr uint8_t kUtf16BeMark[] = {0xFE, 0xFF};
+constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+
+}  // namespace
+
+namespace reference {
+
+int32_t DetectUtf32(SourceText* text) {
+  if (text == nullptr || text->data == nullptr || text->size < 4 || text->size % 4 != 0) return 0;
+  const uint32_t units = text->size / 2;
+  // The threshold counts the whole text although at most kUtf32Units are
+  // examined: a long text can never reach it, which keeps long ANSI or UTF-16
+  // files from being taken for UTF-32 on the strength of their start.
+  const uint64_t threshold = uint64_t{3} * units / 8;
+  const uint32_t examined = units < kUtf32Units ? units : kUtf32Units;
+  uint64_t big[2] = {0, 0}, zero[2] = {0, 0}, masked[2] = {0, 0};
+  for (uint32_t i = 0; i < examined; ++i) {
+    const uint32_t unit = text->data[2 * i] | text->data[2 * i + 1] << 8;
+    const uint32_t parity = i & 1;
+    big[parity] += unit > 0x10;
+    zero[parity] += unit == 0;
+    masked[parity] += (unit & 0xE0FF) != 0;
+  }
+  if (big[0] >= threshold && big[1] == 0 && zero[1] >= threshold) {
+    if (StartsWith(*text, kUtf32LeMark, 4)) text->bomLength = 4;
+    return Utf32Le;
+  }
+  if (masked[1] >= threshold && masked[0] == 0 && zero[0] >= threshold) {
+    if (StartsWith(*text, kUtf32BeMark, 4)) text->bomLength = 4;
+    return Utf32Be;
+  }
+  return 0;
+}
+
+int32_t DetectUtf16(SourceText* text) {
+  if (text == nullptr || text->data == nullptr || text->size < 2) return 0;
+  if (StartsWith(*text, kUtf16LeMark, 2)) {
+    text->bomLength = 2;
+    return Utf16Le;
+  }
+  if (StartsWith(*text, kUtf16BeMark, 2)) {
+    text->bomLength = 2;
+    return Utf16Be;
+  }
+  const uint32_t examined = text->size < kUtf16Bytes ? text->size : kUtf16Bytes;
+  uint32_t spaces[2] = {0, 0}, nuls[2] = {0, 0};
+  for (uint32_t i = 0; i < examined; ++i) {
+    const uint8_t b = text->data[i];
+    spaces[i & 1] += b == 0x20;
+    nuls[i & 1] += b == 0x00;
+  }
+  // A short text has too few spaces to go by; where its NULs fall decides.
+  if (examined <= 32) {
+    if (nuls[1] > nuls[0]) return Utf16Le;
+    if (nuls[0] > nuls[1]) return Utf16Be;
+  }
+  const uint32_t factor = examined > 128 ? 4 : 2;
+  if (spaces[0] > factor * spaces[1] && nuls[1] > factor * nuls[0]) return Utf16Le;
+  if (spaces[1] > factor * spaces[0] && nuls[0] > factor * nuls[1]) return Utf16Be;
+  return 0;
+}
+
+int32_t DetectUtf8(SourceText* text) {
+  if (text == nullptr || text->data == nullptr || text->size < 2) return 0;
+  if (StartsWith(*text, kUtf8Mark, 3)) {
+    text->bomLength = 3;
+    return Utf8;
+  }
+  const uint32_t examined = text->size < kUtf8Bytes ? text->size : kUtf8Bytes;
+  uint32_t continuations = 0;  // still expected after the last lead byte
+  bool leadSeen = false;
+  for (uint32_t i = 0; i < examined; ++i) {
+    const uint8_t b = text->data[i];
+    const bool isContinuation = (b & 0xC0) == 0x80;
+    if (continuations > 0) {
+      if (!isContinuation) return 0;
+      --continuations;
+    } else if (b >= 0x80) {
+      if (isContinuation || b >= 0xF8) return 0;
+      continuations = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+      leadSeen = true;
+    }
+  }
+  // Pure ASCII proves nothing; it reads the same as ANSI.
+  return leadSeen ? Utf8 : 0;
+}
+
+int32_t DetectTextEncoding(SourceText* text) {
+  if (text == nullptr) return 0;
+  text->bomLength = 0;
+  int32_t encoding = DetectUtf32(text);
+  if (encoding == 0) encoding = DetectUtf16(text);
+  if (encoding == 0 && text->ansiCodePage == kUtf8CodePage) {
+    encoding = Utf8;
+    if (text->data != nullptr && StartsWith(*text, kUtf8Mark, 3)) text->bomLength = 3;
+  }
+  if (encoding == 0) encoding = DetectUtf8(text);
+  if (encoding == 0) encoding = Ansi;
+  if (text->position < text->bomLength) text->position = text->bomLength;
+  text->encoding = encoding;
+  return encoding;
+}
+
+}  // namespace reference

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of corpus/NAME (the fixtures are seeds too, see
+run_fuzzer.sh). Inputs that once failed are added to corpus/NAME by hand,
+named after what they show, and are never removed."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def seed(fuzzer, name, data):
+    directory = os.path.join(HERE, "corpus", fuzzer)
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, name), "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+def i32(v):
+    return struct.pack("<i", v)
+
+
+def f64(v):
+    return struct.pack("<d", v)
+
+
+def formats():
+    # capacity byte, the format, NUL, the arguments in order
+    seed("format", "in-use-color-line", b"\x40Color %-2u :  #%06x\r\n\0" + i32(3) + i32(0x12AB))
+    seed("format", "in-use-ini-line", b"\xffdark_black     = %u,%u,%u\0" + i32(0) + i32(1) + i32(255))
+    seed("format", "in-use-real", b"\x40\t\t<real>%.10f</real>\n\0" + f64(128 / 255))
+    seed("format", "in-use-temp-name", b"\x40%s-%04x.tmp\0" + b"\x07" + b"T\0i\0n\0c\0t\0o\0r\0" + i32(0x1F3C))
+    seed("format", "flags-and-sizes", b"\xff%+d % i %#x %#X %-8.3o %hhd %hu %lld %zu %5c\0" +
+         i32(-7) + i32(7) + i32(255) + i32(255) + i32(8) + i32(300) + i32(70000) +
+         struct.pack("<q", -2**63) + struct.pack("<Q", 2**64 - 1) + i32(65))
+    seed("format", "floats", b"\xff%e %E %g %G %#g %F %+.3f % 012.4e %-10g|\0" +
+         f64(1e-300) + f64(-0.0) + f64(float("inf")) + f64(float("nan")) + f64(100000) +
+         f64(1e300) + f64(3.14159) + f64(-2.5) + f64(5e-324))
+    # Regressions: a * width of INT_MAX built the whole field before cutting
+    # it; INT_MIN was negated as an int; "#" with "o" gave no leading 0.
+    seed("format", "regression-star-width-int-max", b"\x3f%*d\0" + i32(2**31 - 1) + i32(5))
+    seed("format", "regression-star-width-int-min", b"\x3f%*d|\0" + i32(-2**31) + i32(5))
+    seed("format", "regression-star-precision-int-max", b"\x3f%.*f\0" + i32(2**31 - 1) + f64(1))
+    seed("format", "regression-alt-octal", b"\x3f%#o %#.0o %#5o\0" + i32(8) + i32(0) + i32(1))
+
+
+def lines():
+    # encoding byte (0 ANSI, 1 UTF-16LE, 2 BE, 3 UTF-8, 4 UTF-32LE, 5 BE), code page byte
+    text = "color 0 = #000000\r\n\r\n  \n\x85x\ry\n\r \x00z\u00e9\u20ac end"
+    seed("read_line", "utf8", b"\x03\x00" + text.encode("utf-8"))
+    seed("read_line", "utf16le", b"\x01\x00" + text.encode("utf-16-le"))
+    seed("read_line", "utf32be", b"\x05\x00" + text.encode("utf-32-be"))
+    seed("read_line", "ansi866", b"\x00\x13" + bytes(range(256)))
+    seed("read_line", "long-line", b"\x03\x00" + b"x" * 9000 + b"\r\n" + b" " * 8200 + b"y\n")
+    seed("read_line", "cut-utf8", b"\x03\x00abc\xe2\x82")
+
+
+def colors():
+    for name, text in [("name", "LightGoldenrodYellowk"), ("grey", "dark-slate grey"),
+                       ("hex3", "#abc"), ("hex6", "#A0b1C2"), ("number", "0x1F"),
+                       ("spaced", " \t light coral \u3000")]:
+        seed("color_values", name, b"\x10\x20\x30" + text.encode("latin-1", "replace"))
+
+
+def arguments():
+    for flags, name, text in [(5, "url", '/R:http://a/b/c /S:"x/y z" /Q'),
+                              (7, "commas", 'a,b c,"d,e" /x/y'),
+                              (0x87, "upper", "/c1:red /k0:1,2,3;4,5,6"),
+                              (1, "quotes", '"unclosed /a "" b')]:
+        seed("arguments", name, bytes([flags]) + text.encode("latin-1"))
+
+
+def commands():
+    for name, text in [("colors", "/C1:orange /C9=#3b78ff,#0ff /V"),
+                       ("decimal", "/K0:28,25,38;60,90,160 /V /F:4"),
+                       ("defaults", "/D /C1:red /V /F:3"), ("pattern", "/T /Z /W"),
+                       ("help", "/??"), ("errors", "/C16:red /K0:256,0,0 /F:x /Y word")]:
+        seed("command", name, text)
+
+
+def files():
+    # selector: parser in bits 0-1 (0: as recognised), encoding bits 2-4 (6, 7: detect)
+    plist = ('<?xml version="1.0"?><plist><dict><key>Ansi 1 Color</key><dict>'
+             '<key>Alpha Component</key><real>1</real><key>Red Component</key><real>0.5</real>'
+             '<key>Green Component</key><real>1e-1</real><key>Blue Component</key>'
+             '<real> 1.0</real></dict><key>Background Color</key><dict/></dict></plist>')
+    seed("parsers", "plist", bytes([0x18]) + plist.encode())
+    seed("parsers", "ini", bytes([0x1A]) + b"[ table ]\r\nDark_Red = 153 ; 0, 0 ; x\r\n")
+    seed("parsers", "text", bytes([0x19]) + b"COLOR 0x4 #990000\ncolor 7 = light coral ; x\n")
+    seed("load", "plist-utf16", plist.encode("utf-16"))
+    seed("load", "text", "color 3 : #123456\r\n")
+
+
+if __name__ == "__main__":
+    formats()
+    lines()
+    colors()
+    arguments()
+    commands()
+    files()
