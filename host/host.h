@@ -67,6 +67,16 @@ void WriteToStream(bool error, std::u16string_view text);
 // One line of standard input without its line end; false at the end of the
 // input. A console line that holds nothing but Ctrl+Z ends the input.
 bool ReadInputLine(std::u16string& line);
+// What reading a line at the prompt gave.
+enum class PromptRead {
+  kEnded,      // no more lines
+  kLine,       // a line, not yet shown in the console
+  kShownLine,  // a line that the console already shows, with its line end
+  kDropped,    // the person dropped the line (Ctrl+C); prompt again
+};
+// Writes the prompt and reads the line typed after it: from a person at the
+// terminal with line editing, else as ReadInputLine reads it.
+PromptRead ReadPromptLine(std::u16string_view prompt, std::u16string& line);
 // The bytes of the file at `path`; false when it cannot be read.
 bool ReadShellFile(const std::u16string& path, std::string& bytes);
 

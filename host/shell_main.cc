@@ -10,14 +10,14 @@
 
 namespace {
 
-std::u16string DefaultModulePath() {
+std::u16string ModuleOfThisShell() {
   char16_t self[32768];
   win::Dword length = win::GetModuleFileName(nullptr, self, 32768);
   if (length == 0 || length >= 32768) return u"";
   std::u16string path = self;
   size_t slash = path.find_last_of(u"/\\");
   std::u16string directory = slash == std::u16string::npos ? u"" : path.substr(0, slash + 1);
-  return directory + host::ModuleFileName();
+  return host::DefaultModulePath(directory);
 }
 
 int Interactive() {
@@ -25,9 +25,10 @@ int Interactive() {
   std::u16string line;
   int result = 0;
   for (;;) {
-    host::WriteOut(u"> ");
-    if (!host::ReadInputLine(line)) break;
-    if (state.echo) state.echo(line);
+    host::PromptRead read = host::ReadPromptLine(u"> ", line);
+    if (read == host::PromptRead::kEnded) break;
+    if (read == host::PromptRead::kDropped) continue;
+    if (read == host::PromptRead::kLine && state.echo) state.echo(line);
     result = host::RunLine(line);
     if (state.exitRequested) return state.exitCode;
   }
@@ -55,7 +56,7 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   if (length != 0 && length < 32768) host::TheState().cmdspec = self;
   if (!options.noModule) {
     std::u16string module =
-        options.module.empty() ? DefaultModulePath() : utf::FromUtf8(options.module);
+        options.module.empty() ? ModuleOfThisShell() : utf::FromUtf8(options.module);
     host::LoadPlugin(module);
   }
   int result;

@@ -59,7 +59,9 @@ bool IsKnownFailure(const std::string& call, std::string& names);
 void ApplyShellOptions(const ShellOptions& options);
 // Anything to do when the run ends.
 void FinishShellOptions(const ShellOptions& options);
-// The plug-in's file name next to the shell.
-std::u16string ModuleFileName();
+// The plug-in the shell loads unless told otherwise, given the directory of
+// the shell's own program (with its "/" or "\\"): the one beside it, else
+// where an installed shell keeps it.
+std::u16string DefaultModulePath(const std::u16string& programDirectory);
 
 }  // namespace host

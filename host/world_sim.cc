@@ -1,4 +1,5 @@
 // Sets up the simulated world from the shell's options.
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "host/dialog_forms.h"
 #include "host/dialog_user.h"
 #include "host/host.h"
+#include "host/prompt_terminal.h"
 #include "host/screen.h"
 #include "host/world_options.h"
 #include "platform/sim/failure_switches.h"
@@ -96,7 +98,21 @@ void OpenRegistryFile(std::string path) {
 
 }  // namespace
 
-std::u16string ModuleFileName() { return u"libTinctor.so"; }
+// An installed shell keeps the module in a directory of its own under the
+// libraries (TINCTOR_INSTALLED_MODULE_DIR, relative to the program's).
+std::u16string DefaultModulePath(const std::u16string& programDirectory) {
+  std::u16string beside = programDirectory + u"libTinctor.so";
+#ifdef TINCTOR_INSTALLED_MODULE_DIR
+  if (access(utf::ToUtf8(beside).c_str(), F_OK) != 0) {
+    std::u16string installed =
+        programDirectory + utf::FromUtf8(TINCTOR_INSTALLED_MODULE_DIR "/libTinctor.so");
+    char resolved[PATH_MAX];
+    if (realpath(utf::ToUtf8(installed).c_str(), resolved) != nullptr)
+      return utf::FromUtf8(resolved);
+  }
+#endif
+  return beside;
+}
 
 bool IsKnownFailure(const std::string& call, std::string& names) {
   if (sim::IsFailureSwitch(call)) return true;
@@ -166,6 +182,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
       WriteErr(u"[" + caption + u"]\r\n" + text + u"\r\n");
     };
   }
+  // A person at the terminal edits the prompt's line inside the console view.
+  if (setup.draw && isatty(STDIN_FILENO) == 1) StartPromptEditing();
   StartScreen(setup);
 }
 

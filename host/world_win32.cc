@@ -13,7 +13,9 @@
 
 namespace host {
 
-std::u16string ModuleFileName() { return u"Tinctor.dll"; }
+std::u16string DefaultModulePath(const std::u16string& programDirectory) {
+  return programDirectory + u"Tinctor.dll";
+}
 
 // Every --fail is refused below, with the other options of the simulation.
 bool IsKnownFailure(const std::string& call, std::string& names) {
@@ -98,6 +100,12 @@ bool ReadInputLine(std::u16string& line) {
   if (!console) line = utf::FromUtf8(bytes);
   if (!line.empty() && line.back() == u'\r') line.pop_back();
   return any && line != u"\x1A";
+}
+
+// The system's console edits the line and keeps its history itself.
+PromptRead ReadPromptLine(std::u16string_view prompt, std::u16string& line) {
+  WriteOut(prompt);
+  return ReadInputLine(line) ? PromptRead::kLine : PromptRead::kEnded;
 }
 
 bool ReadShellFile(const std::u16string& path, std::string& bytes) {

@@ -181,13 +181,9 @@ int ReadByte() {
   }
 }
 
-void PushExtended(std::deque<KeyEntry>& keys, uint8_t lead, uint8_t code) {
-  keys.push_back({lead, false, -1});
-  keys.push_back({code, false, -1});
-}
-
-// "ESC [ params final" or "ESC O final", the introducer already read.
-void ReadSequence(std::deque<KeyEntry>& keys, int introducer) {
+// "ESC [ params final" or "ESC O final", the introducer already read; false
+// for a sequence of no key we know.
+bool ReadSequence(int introducer, uint8_t& lead, uint8_t& code) {
   std::string params;
   int final = -1;
   while (ByteReady(kSequenceWaitMs)) {
@@ -199,22 +195,12 @@ void ReadSequence(std::deque<KeyEntry>& keys, int introducer) {
     }
     params += static_cast<char>(byte);
   }
-  // Modifiers ("1;3A") do not change the key.
-  int number = std::atoi(params.c_str());
-  switch (final) {
-    case 'A': return PushExtended(keys, kExtended, 0x48);
-    case 'B': return PushExtended(keys, kExtended, 0x50);
-    case 'C': return PushExtended(keys, kExtended, 0x4D);
-    case 'D': return PushExtended(keys, kExtended, 0x4B);
-    case 'H': return PushExtended(keys, kExtended, 0x47);
-    case 'F': return PushExtended(keys, kExtended, 0x4F);
-    case 'P': return PushExtended(keys, 0, 0x3B);
-    case 'Q': return PushExtended(keys, 0, 0x3C);
-    case 'R': return PushExtended(keys, 0, 0x3D);
-    case 'S': return PushExtended(keys, 0, 0x3E);
-    case '~': break;
-    default: return;  // a sequence of no key we know
-  }
+  static const std::map<int, std::pair<uint8_t, uint8_t>> letters = {
+      {'A', {kExtended, 0x48}}, {'B', {kExtended, 0x50}}, {'C', {kExtended, 0x4D}},
+      {'D', {kExtended, 0x4B}}, {'H', {kExtended, 0x47}}, {'F', {kExtended, 0x4F}},
+      {'P', {0, 0x3B}},         {'Q', {0, 0x3C}},         {'R', {0, 0x3D}},
+      {'S', {0, 0x3E}},
+  };
   static const std::map<int, std::pair<uint8_t, uint8_t>> tilde = {
       {1, {kExtended, 0x47}},  {2, {kExtended, 0x52}},  {3, {kExtended, 0x53}},
       {4, {kExtended, 0x4F}},  {5, {kExtended, 0x49}},  {6, {kExtended, 0x51}},
@@ -224,57 +210,58 @@ void ReadSequence(std::deque<KeyEntry>& keys, int introducer) {
       {19, {0, 0x42}},         {20, {0, 0x43}},         {21, {0, 0x44}},
       {23, {kExtended, 0x85}}, {24, {kExtended, 0x86}},
   };
-  auto it = tilde.find(number);
-  if (it != tilde.end()) PushExtended(keys, it->second.first, it->second.second);
+  // Modifiers ("1;3A") do not change the key.
+  auto it = final == '~' ? tilde.find(std::atoi(params.c_str())) : letters.find(final);
+  if (it == (final == '~' ? tilde.end() : letters.end())) return false;
+  lead = it->second.first;
+  code = it->second.second;
+  return true;
 }
 
-// A UTF-8 character from its first byte on, as one 8-bit code ("?" when it
-// does not fit).
-uint8_t ReadCharacter(int first) {
-  if (first < 0x80) return static_cast<uint8_t>(first);
+// A UTF-8 character from its first byte on ("?" when it is malformed).
+char32_t ReadCharacter(int first) {
+  if (first < 0x80) return static_cast<char32_t>(first);
   int more = (first & 0xE0) == 0xC0   ? 1
              : (first & 0xF0) == 0xE0 ? 2
              : (first & 0xF8) == 0xF0 ? 3
                                       : 0;
-  unsigned c = static_cast<unsigned>(first) & (0x3Fu >> more);
-  for (int i = 0; i < more && ByteReady(kSequenceWaitMs); ++i) {
-    int byte = ReadByte();
-    if (byte < 0) break;
-    c = (c << 6) | (static_cast<unsigned>(byte) & 0x3Fu);
+  if (more == 0) return U'?';
+  char32_t c = static_cast<char32_t>(first) & (0x3Fu >> more);
+  for (int i = 0; i < more; ++i) {
+    int byte = ByteReady(kSequenceWaitMs) ? ReadByte() : -1;
+    if (byte < 0 || (byte & 0xC0) != 0x80) return U'?';
+    c = (c << 6) | (static_cast<char32_t>(byte) & 0x3Fu);
   }
-  return more > 0 && c <= 0xFF ? static_cast<uint8_t>(c) : static_cast<uint8_t>('?');
+  return c;
 }
 
-// Reads what the terminal sent for one key into the keyboard's entries;
-// waits when `waitMs` is -1.
+void PushExtended(std::deque<KeyEntry>& keys, uint8_t lead, uint8_t code) {
+  keys.push_back({lead, false, -1});
+  keys.push_back({code, false, -1});
+}
+
+// Reads what the terminal sent for one key into the keyboard's entries, as
+// the console's 8-bit codes; waits when `waitMs` is -1.
 void ReadTerminalKey(Keyboard& keyboard, int waitMs) {
-  EnterRawMode();
-  if (!ByteReady(waitMs)) return;
-  int byte = ReadByte();
-  if (byte < 0) {
-    // The input ended: nobody is left to type, so the reader gets Esc.
-    keyboard.fromTerminal = false;
-    return;
-  }
-  if (g_terminal.saved && byte == g_terminal.original.c_cc[VINTR]) {
-    keyboard.keys.push_back({0, false, static_cast<int>(win::kCtrlCEvent)});
-  } else if (g_terminal.saved && byte == g_terminal.original.c_cc[VQUIT]) {
-    keyboard.keys.push_back({0, false, static_cast<int>(win::kCtrlBreakEvent)});
-  } else if (byte == kEsc) {
-    if (!ByteReady(kSequenceWaitMs)) {
-      keyboard.keys.push_back({kEsc, false, -1});
+  TerminalKey key = ReadTerminalInput(waitMs);
+  switch (key.kind) {
+    case TerminalKey::Kind::kNone: return;
+    case TerminalKey::Kind::kEnd:
+      // The input ended: nobody is left to type, so the reader gets Esc.
+      keyboard.fromTerminal = false;
+      return;
+    case TerminalKey::Kind::kInterrupt:
+      keyboard.keys.push_back({0, false, static_cast<int>(win::kCtrlCEvent)});
+      return;
+    case TerminalKey::Kind::kQuit:
+      keyboard.keys.push_back({0, false, static_cast<int>(win::kCtrlBreakEvent)});
+      return;
+    case TerminalKey::Kind::kExtended: return PushExtended(keyboard.keys, key.lead, key.code);
+    case TerminalKey::Kind::kCharacter: {
+      uint8_t code = key.character <= 0xFF ? static_cast<uint8_t>(key.character) : '?';
+      keyboard.keys.push_back({code, key.alt, -1});
       return;
     }
-    int next = ReadByte();
-    if (next == '[' || next == 'O') {
-      ReadSequence(keyboard.keys, next);
-    } else if (next >= 0) {
-      keyboard.keys.push_back({ReadCharacter(next), true, -1});
-    }
-  } else if (byte == 0x7F) {
-    keyboard.keys.push_back({8, false, -1});
-  } else {
-    keyboard.keys.push_back({ReadCharacter(byte), false, -1});
   }
 }
 
@@ -299,6 +286,39 @@ bool DeliverEvents(Keyboard& keyboard) {
 }
 
 }  // namespace
+
+TerminalKey ReadTerminalInput(int waitMs) {
+  TerminalKey key;
+  EnterRawMode();
+  if (!ByteReady(waitMs)) return key;
+  int byte = ReadByte();
+  if (byte < 0) {
+    key.kind = TerminalKey::Kind::kEnd;
+  } else if (g_terminal.saved && byte == g_terminal.original.c_cc[VINTR]) {
+    key.kind = TerminalKey::Kind::kInterrupt;
+  } else if (g_terminal.saved && byte == g_terminal.original.c_cc[VQUIT]) {
+    key.kind = TerminalKey::Kind::kQuit;
+  } else if (byte == kEsc) {
+    key.kind = TerminalKey::Kind::kCharacter;
+    key.character = kEsc;
+    if (!ByteReady(kSequenceWaitMs)) return key;
+    int next = ReadByte();
+    if (next == '[' || next == 'O') {
+      key.kind = ReadSequence(next, key.lead, key.code) ? TerminalKey::Kind::kExtended
+                                                        : TerminalKey::Kind::kNone;
+    } else if (next >= 0) {
+      key.character = ReadCharacter(next);
+      key.alt = true;
+    }
+  } else if (byte == 0x7F) {
+    key.kind = TerminalKey::Kind::kCharacter;
+    key.character = 8;
+  } else {
+    key.kind = TerminalKey::Kind::kCharacter;
+    key.character = ReadCharacter(byte);
+  }
+  return key;
+}
 
 bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::string& error) {
   size_t i = 0;

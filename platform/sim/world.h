@@ -267,4 +267,18 @@ void RaiseCtrlEvent(win::Dword event);
 // were read from it in raw mode. Raw mode returns with the next key test.
 void RestoreTerminal();
 
+// One key as the terminal sent it, its escape sequence or UTF-8 decoded.
+struct TerminalKey {
+  enum class Kind { kNone, kEnd, kCharacter, kExtended, kInterrupt, kQuit };
+  Kind kind = Kind::kNone;  // kEnd: the input ended
+  char32_t character = 0;   // kCharacter: the character, control codes too
+  bool alt = false;         // kCharacter: typed with Alt
+  uint8_t lead = 0;         // kExtended: the console's lead code (0 or 0xE0)
+  uint8_t code = 0;         // ... and scan code
+};
+// Reads one key from the terminal of standard input, in raw mode (the
+// interrupt and quit keys arrive as keys); kNone when none came within
+// `waitMs` (-1: waits).
+TerminalKey ReadTerminalInput(int waitMs);
+
 }  // namespace sim

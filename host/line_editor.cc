@@ -1,0 +1,179 @@
+#include "host/line_editor.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/utf.h"
+
+namespace host {
+
+void LineEditor::Start() {
+  text_.clear();
+  cursor_ = 0;
+  browsing_ = history_.size();
+  typing_.clear();
+  matches_.clear();
+}
+
+void LineEditor::Recall(size_t index) {
+  if (browsing_ == history_.size()) typing_ = text_;
+  browsing_ = index;
+  text_ = index == history_.size() ? typing_ : history_[index];
+  cursor_ = text_.size();
+}
+
+EditResult LineEditor::Press(EditKey key, char16_t character) {
+  matches_.clear();
+  switch (key) {
+    case EditKey::kCharacter:
+      if (character >= u' ' && text_.size() < kLongestLine) text_.insert(cursor_++, 1, character);
+      break;
+    case EditKey::kLeft:
+      if (cursor_ > 0) --cursor_;
+      break;
+    case EditKey::kRight:
+      if (cursor_ < text_.size()) ++cursor_;
+      break;
+    case EditKey::kHome: cursor_ = 0; break;
+    case EditKey::kEnd: cursor_ = text_.size(); break;
+    case EditKey::kEndOfFile:
+      if (text_.empty()) return EditResult::kEnded;
+      [[fallthrough]];
+    case EditKey::kDelete:
+      if (cursor_ < text_.size()) text_.erase(cursor_, 1);
+      break;
+    case EditKey::kBackspace:
+      if (cursor_ > 0) text_.erase(--cursor_, 1);
+      break;
+    case EditKey::kKillToEnd: text_.erase(cursor_); break;
+    case EditKey::kKillToStart:
+      text_.erase(0, cursor_);
+      cursor_ = 0;
+      break;
+    case EditKey::kKillWord: {
+      size_t start = cursor_;
+      while (start > 0 && text_[start - 1] == u' ') --start;
+      while (start > 0 && text_[start - 1] != u' ') --start;
+      text_.erase(start, cursor_ - start);
+      cursor_ = start;
+      break;
+    }
+    case EditKey::kUp:
+      if (browsing_ > 0) Recall(browsing_ - 1);
+      break;
+    case EditKey::kDown:
+      if (browsing_ < history_.size()) Recall(browsing_ + 1);
+      break;
+    case EditKey::kTab: {
+      std::vector<std::u16string> matches;
+      if (CompleteFileName(text_, cursor_, matches)) break;
+      if (matches.size() > 1) {
+        matches_ = std::move(matches);
+        return EditResult::kListed;
+      }
+      break;
+    }
+    case EditKey::kEnter:
+      // A line typed again right away is kept once.
+      if (!text_.empty() && (history_.empty() || history_.back() != text_))
+        history_.push_back(text_);
+      browsing_ = history_.size();
+      return EditResult::kAccepted;
+    case EditKey::kInterrupt: return EditResult::kDropped;
+  }
+  if (text_.size() > kLongestLine) text_.resize(kLongestLine);
+  cursor_ = std::min(cursor_, text_.size());
+  return EditResult::kEditing;
+}
+
+namespace {
+
+struct Name {
+  std::string name;
+  bool directory;
+};
+
+// The names in `directory` that begin with `start`, sorted.
+std::vector<Name> NamesBeginningWith(const std::string& directory, const std::string& start) {
+  std::vector<Name> names;
+  DIR* open = opendir(directory.c_str());
+  if (open == nullptr) return names;
+  while (dirent* item = readdir(open)) {
+    std::string name = item->d_name;
+    if (name == "." || name == ".." || name.rfind(start, 0) != 0) continue;
+    if (name[0] == '.' && (start.empty() || start[0] != '.')) continue;
+    struct stat info {};
+    bool isDirectory = stat((directory + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    names.push_back({name, isDirectory});
+  }
+  closedir(open);
+  std::sort(names.begin(), names.end(),
+            [](const Name& a, const Name& b) { return a.name < b.name; });
+  return names;
+}
+
+}  // namespace
+
+bool CompleteFileName(std::u16string& line, size_t& cursor, std::vector<std::u16string>& matches) {
+  matches.clear();
+  cursor = std::min(cursor, line.size());
+  // Inside quotes the name runs from the opening quote; outside, from the
+  // last blank, or from an option's ":" or "=" ("/R:name", "/S=name").
+  size_t quotes = static_cast<size_t>(std::count(line.begin(), line.begin() + cursor, u'"'));
+  bool quoted = quotes % 2 == 1;
+  size_t start;
+  if (quoted) {
+    start = line.rfind(u'"', cursor - 1) + 1;
+  } else {
+    size_t blank = cursor == 0 ? std::u16string::npos : line.find_last_of(u" \t", cursor - 1);
+    start = blank == std::u16string::npos ? 0 : blank + 1;
+    if (start < cursor && line[start] == u'/') {
+      size_t mark = line.find_first_of(u":=/", start + 1);
+      if (mark != std::u16string::npos && mark < cursor && line[mark] != u'/') start = mark + 1;
+    }
+  }
+  std::string typed = utf::ToUtf8(line.substr(start, cursor - start));
+  size_t slash = typed.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
+  std::string rest = slash == std::string::npos ? typed : typed.substr(slash + 1);
+  std::vector<Name> names = NamesBeginningWith(directory.empty() ? "." : directory, rest);
+  if (names.empty()) return false;
+
+  std::string common = names[0].name;
+  for (const Name& name : names) {
+    size_t same = 0;
+    while (same < common.size() && same < name.name.size() && common[same] == name.name[same])
+      ++same;
+    common.resize(same);
+  }
+  std::u16string insert = utf::FromUtf8(common.substr(rest.size()));
+  bool single = names.size() == 1;
+  if (single) insert += names[0].directory ? u"/" : u"";
+  if (!single) {
+    for (const Name& name : names)
+      matches.push_back(utf::FromUtf8(name.name + (name.directory ? "/" : "")));
+    if (insert.empty()) return false;
+  }
+  line.insert(cursor, insert);
+  cursor += insert.size();
+  // A name with a blank in it needs quotes.
+  if (!quoted && utf::FromUtf8(directory + common).find(u' ') != std::u16string::npos) {
+    line.insert(start, 1, u'"');
+    ++cursor;
+    quoted = true;
+  }
+  if (single && !names[0].directory) {
+    if (!quoted) {
+      line.insert(cursor++, 1, u' ');
+    } else if (cursor < line.size() && line[cursor] == u'"') {
+      ++cursor;
+    } else {
+      line.insert(cursor++, 1, u'"');
+    }
+  }
+  return true;
+}
+
+}  // namespace host
