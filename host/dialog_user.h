@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "host/color_answer.h"
+
 namespace host {
 
 // Answers the shown dialog `dialog` (a window of the simulated world): sets
 // its controls, color or name, and returns the button that ended it.
 int AnswerDialog(uint64_t dialog);
-
-// A color as a user types it: a W3C name, #rgb, #rrggbb or r,g,b; its
-// COLORREF, or false.
-bool ReadColorAnswer(const std::string& text, uint32_t& color);
 
 // Answers from the scripted queues only.
 int AnswerFromScript(uint64_t dialog);

@@ -58,7 +58,6 @@ class LineEditor {
   std::vector<std::u16string> history_;
   size_t browsing_ = 0;    // the history line shown; history_.size(): the new line
   std::u16string typing_;  // the new line, kept while the history is browsed
-  bool tabbed_ = false;    // the key before was a Tab that completed nothing
   std::vector<std::u16string> matches_;
 };
 

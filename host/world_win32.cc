@@ -1,10 +1,12 @@
 // On the real system the world is the real one: only the shell's own options
-// apply; the simulated world's options are refused.
+// and the scripted user (--answers, --keys) apply; the simulated world's
+// options are refused.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/dialog_answers_win32.h"
 #include "host/host.h"
 #include "host/world_options.h"
 #include "platform/utf.h"
@@ -26,12 +28,19 @@ void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
                    !options.consoleWindow.empty() || options.noConsole || options.wineConsole ||
                    options.ansiCodePage != 0 || !options.largestSource.empty() ||
-                   options.clipboardSet || !options.answers.empty() || !options.keys.empty() ||
-                   !options.registry.empty() || !options.log.empty() || !options.failures.empty() ||
+                   options.clipboardSet || !options.registry.empty() || !options.log.empty() ||
+                   !options.failures.empty() ||
                    !options.environment.empty() || !options.guiWindow.empty() ||
                    !options.guiTitleLag.empty() || options.guiRedrawFails || !options.svg.empty();
   if (simulated) {
     WriteErr(u"vantor: the simulated world's options are not available on Windows\n");
+    std::exit(2);
+  }
+  if (options.answers.empty() && options.keys.empty()) return;
+  std::string error;
+  if (!StartScriptedUser(options.answers.empty() ? "" : ReadAnswersFile(options.answers),
+                         options.keys, error)) {
+    WriteErr(u"vantor: " + utf::FromUtf8(error) + u"\nTry 'vantor --help'.\n");
     std::exit(2);
   }
 }

@@ -76,6 +76,7 @@ class Case:
     compare_err: bool = True
     compare_out: bool = True
     window_kept: bool = True          # the console window's size is the same afterwards
+    answers: Optional[str] = None     # the scripted user's answers file (--answers), both sides
 
 
 def Dusk(name):
@@ -133,6 +134,13 @@ def PatternOnScreen(linux, wine):
     return [f"attributes missing on the screen: {' '.join(missing[:8])}"] if missing else []
 
 
+def BoxOnScreen(linux, wine):
+    """A message box is a window under Wine; the simulated one, answered by
+    the script, leaves its text on the error output."""
+    problems = [] if b"Error loading file:" in linux.err else [f"Linux error output {linux.err!r}"]
+    return problems + ([] if wine.err == b"" else [f"Wine error output {wine.err!r}"])
+
+
 # ---- the cases ----
 
 def Cases(http_port, refused_port):
@@ -166,6 +174,36 @@ def Cases(http_port, refused_port):
         writes.append(Case(f"write {option} to -", ["-c", f"ziruroz /D /Q /N:Dusk {option}:-"]))
         writes.append(Case(f"write {option} to - in a pipe", ["-c", f"ziruroz /D /Q {option}:-"],
                            stdout="pipe"))
+    # @PICKCOLOR through the color dialog; the dialog's own title is not
+    # on any stream, so a title shows only that the dialog still answers.
+    pickcolor = [Case(f"@PICKCOLOR[{a}] answered {answer}", ["-c", f"echo %@PICKCOLOR[{a}]"],
+                      answers=f"color: {answer}\n")
+                 for a, answer in (("", "#102030"), ("red,2", "aqua"), (",4", "1,2,3"),
+                                   ("$3", "cancel"), ("navy,1,Pick one", "#0ff"))]
+    pickcolor.append(Case("@PICKCOLOR with no answer left is cancelled",
+                          ["-c", "echo %@PICKCOLOR[red,2] %@PICKCOLOR[blue,2]"],
+                          answers="color: lime\n"))
+    pickcolor += [Case("an unknown key name is refused", ["--keys", "Up Nope", "-c", "echo no"]),
+                  Case("an answers file with an unknown kind is refused", ["-c", "echo no"],
+                       answers="colour: red\n")]
+    # A PALEDIT session: an edit of color 1, its undo and redo, a step of
+    # the background, a save through the Save File Info and save dialogs,
+    # Esc; the saved file and the standard colors it leaves behind compared.
+    paledit = [Case("a scripted PALEDIT session", ["session.btm"],
+                    files={"session.btm": b"paledit\r\noption\r\n"},
+                    answers="key: 1 Ctrl+Z Ctrl+Y Down S Esc\ncolor: #ff8000\n"
+                            "fileinfo: ok | name=Orange | author=Me\nsave: orange.ini\n",
+                    linux_args=["--registry", "registry"], compare_files=("orange.ini",)),
+               # Loads through the open dialog: a file that is no ziruroz (its
+               # message box answered OK), then Dusk, saved as a property list
+               # with the Save File Info dialog cancelled.
+               Case("a PALEDIT session that loads and saves", ["session.btm"],
+                    files={"session.btm": b"paledit\r\noption\r\n", "bad.ini": b"no colors\r\n",
+                           **Dusk("dusk.ini")},
+                    answers="key: L L S Esc\nopen: bad.ini\nmessage: ok\nopen: dusk.ini\n"
+                            "fileinfo: cancel\nsave: out.xml\n",
+                    linux_args=["--registry", "registry"], compare_files=("out.xml",),
+                    by_design=BoxOnScreen.__doc__, check=BoxOnScreen, compare_err=False)]
     return [
         Case("banner at the prompt", []),
         Case("the prompt reads a pipe", ["--noloadmsg", "1"],
@@ -233,9 +271,10 @@ def Cases(http_port, refused_port):
         # PALEDIT's help and a wrong option come before its screen.
         Case("paledit /?", ["-c", "paledit /?"]),
         Case("paledit with a wrong option", ["-c", "paledit /X"]),
-        # The dialogs (@PICKCOLOR's color dialog, the file dialogs) and a
-        # scripted PALEDIT session join here, answered by the same --answers
-        # file through a hook in vantor.exe, when that hook exists.
+        # The real dialogs, answered by the same --answers file: on Linux by
+        # the simulated user, under Wine by vantor.exe's hook.
+        *pickcolor,
+        *paledit,
     ]
 
 
@@ -262,12 +301,23 @@ def WindowsCommandLine(args):
     return " ".join(parts)
 
 
+ANSWERS = "answers.txt"
+
+
+def Arguments(case):
+    """The case's command line, after the answers file where it has one."""
+    return (["--answers", ANSWERS] if case.answers is not None else []) + case.args
+
+
 def WinePath(path):
     return "Z:" + path.replace("/", "\\")
 
 
 def PrepareDirectory(path, case):
     os.makedirs(path)
+    if case.answers is not None:
+        with open(os.path.join(path, ANSWERS), "w", encoding="utf-8") as f:
+            f.write(case.answers)
     for name, data in case.files.items():
         with open(os.path.join(path, name), "wb") as f:
             f.write(data)
@@ -291,7 +341,7 @@ def RunLinux(suite, case, directory):
     env = dict(os.environ, no_proxy="127.0.0.1")
     env.pop("DISPLAY", None)
     try:
-        run = subprocess.run([program, "--no-screen", *case.linux_args, *case.args], cwd=directory,
+        run = subprocess.run([program, "--no-screen", *case.linux_args, *Arguments(case)], cwd=directory,
                              **stdin, capture_output=True, timeout=60, env=env)
         status = str(run.returncode)
         out, err = run.stdout, run.stderr
@@ -303,7 +353,7 @@ def RunLinux(suite, case, directory):
 def RunWine(suite, case, directory):
     PrepareDirectory(directory, case)
     bin_dir = suite.wine_auto if case.autoload else suite.wine_bin
-    command = WindowsCommandLine([WinePath(os.path.join(bin_dir, "vantor.exe")), *case.args])
+    command = WindowsCommandLine([WinePath(os.path.join(bin_dir, "vantor.exe")), *Arguments(case)])
     spec = [f"command={command}", f"directory={WinePath(directory)}",
             f"timeout={RUN_TIMEOUT_MS}", f"result={WinePath(directory + '.report')}"]
     if case.stdin is None:
