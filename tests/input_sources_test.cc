@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -422,6 +423,12 @@ TEST_F(SourcesTest, DesktopClipboard) {
   ASSERT_NE(copy, nullptr);
   std::fputs("black #000000\nwei\u00df", copy);
   pclose(copy);
+  // xclip hands the selection to a child of its own; on a busy machine that
+  // child may not own it yet when the parent has ended.
+  for (int tries = 0; tries < 50; ++tries) {
+    if (std::system("timeout 2 /usr/bin/xclip -selection clipboard -o >/dev/null 2>&1") == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   ASSERT_EQ(Open("clip:"), 0);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.data)),
             u"black #000000\nwei\u00df");
