@@ -17,11 +17,7 @@ constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 constexpr unsigned kYesNoButtons = 4;
 
-sim::Window* Find(uint64_t handle) {
-  auto& windows = sim::TheWorld().windows;
-  auto it = windows.find(handle);
-  return it == windows.end() ? nullptr : &it->second;
-}
+sim::Window* Find(uint64_t handle) { return sim::FindWindow(handle); }
 
 sim::Window* Control(uint64_t dialog, int id) {
   for (auto& [handle, window] : sim::TheWorld().windows)

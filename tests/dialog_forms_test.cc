@@ -13,14 +13,7 @@
 namespace {
 
 std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
+  return testing_support::CommandOutput(command + " 2>/dev/null");
 }
 
 class DialogFormTest : public testing_support::DirTest {

@@ -14,16 +14,7 @@
 
 namespace {
 
-std::string Capture(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
+std::string Capture(const std::string& command) { return testing_support::CommandOutput(command); }
 
 class PaleditTerminalTest : public ::testing::Test {
  protected:

@@ -333,14 +333,7 @@ TEST(TerminalPaletteTmuxTest, TheViewInTmuxUsesPaletteIndices) {
                 ("tmux -L " + socket + " new-session -d -x 100 -y 30 \"" + script + "\"").c_str()),
             0);
   auto screen = [&] {
-    std::string text;
-    if (FILE* pipe = popen(("tmux -L " + socket + " capture-pane -p -e").c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-      pclose(pipe);
-    }
-    return text;
+    return testing_support::CommandOutput("tmux -L " + socket + " capture-pane -p -e");
   };
   auto waitFor = [&](const std::string& part) {
     for (int i = 0; i < 200; ++i) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,5 +186,16 @@ void StopTestServers(TestServers& servers) {
 
 std::string BinaryDir() { return TINCTOR_BINARY_DIR; }
 std::string SourceDir() { return TINCTOR_SOURCE_DIR; }
+
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
 
 }  // namespace testing_support

@@ -48,6 +48,10 @@ struct RunResult {
 RunResult RunVantor(const std::vector<std::string>& arguments, const std::string& input = "",
                     bool inputFromNull = true, const std::string& program = "");
 
+// What `command` (run by the shell) writes to its standard output; empty when
+// it cannot be started. For tmux and the other tools the terminal tests drive.
+std::string CommandOutput(const std::string& command);
+
 // A fresh directory under the build tree, removed by the caller's fixture.
 std::string MakeTempDir();
 void RemoveTree(const std::string& path);

@@ -33,11 +33,7 @@ constexpr int kFrameHeight = 29;
 constexpr Dword kErrorResourceNotFound = 1814;
 constexpr Dword kErrorInvalidWindowHandle = 1400;
 
-sim::Window* Find(uint64_t handle) {
-  auto& windows = sim::TheWorld().windows;
-  auto it = windows.find(handle);
-  return it == windows.end() ? nullptr : &it->second;
-}
+sim::Window* Find(uint64_t handle) { return sim::FindWindow(handle); }
 
 std::string Quoted(const std::u16string& text) { return "\"" + utf::ToUtf8(text) + "\""; }
 

@@ -10,11 +10,7 @@ namespace win {
 
 namespace {
 
-sim::Window* Find(Hwnd window) {
-  auto& windows = sim::TheWorld().windows;
-  auto it = windows.find(WindowToNumber(window));
-  return it == windows.end() ? nullptr : &it->second;
-}
+sim::Window* Find(Hwnd window) { return sim::FindWindow(WindowToNumber(window)); }
 
 sim::Window* FindOrFail(Hwnd window) {
   sim::Window* found = Find(window);

@@ -73,6 +73,12 @@ bool CallFails(const char* name) {
   return true;
 }
 
+Window* FindWindow(uint64_t handle) {
+  auto& windows = TheWorld().windows;
+  auto it = windows.find(handle);
+  return it == windows.end() ? nullptr : &it->second;
+}
+
 uint64_t AddWindow(const std::u16string& title, const std::u16string& className, uint64_t parent,
                    bool visible) {
   World& world = TheWorld();

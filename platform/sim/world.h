@@ -216,6 +216,8 @@ bool CallFails(const char* name);
 // Adds a window and returns its handle number.
 uint64_t AddWindow(const std::u16string& title, const std::u16string& className,
                    uint64_t parent = 0, bool visible = true);
+// The window with that handle number, or null when there is none.
+Window* FindWindow(uint64_t handle);
 
 // Appends to the user-interface log (and to the log file when one is open).
 void LogUi(const std::string& line);
