@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <charconv>
+#include <memory>
 #include <sstream>
 
 #include "host/host.h"
@@ -78,6 +80,17 @@ size_t ClosingBracket(const std::u16string& text, size_t open) {
   return std::u16string::npos;
 }
 
+// The buffer a word gets: its text and terminator, in room for the argument
+// capacity (or the whole text when longer). The room behind the terminator is
+// not cleared, since a word reads its text only up to the terminator;
+// clearing 16 KiB for every line cost a tenth of a batch's time.
+std::unique_ptr<char16_t[]> WordBuffer(const std::u16string& text) {
+  std::unique_ptr<char16_t[]> buffer(new char16_t[std::max(kArgumentCapacity, text.size() + 1)]);
+  std::copy(text.begin(), text.end(), buffer.get());
+  buffer[text.size()] = 0;
+  return buffer;
+}
+
 bool CallFunction(const std::u16string& name, const std::u16string& arguments,
                   std::u16string& result) {
   State& state = TheState();
@@ -86,11 +99,10 @@ bool CallFunction(const std::u16string& name, const std::u16string& arguments,
     WriteErr(u"Unknown function \"@" + name + u"\"\r\n");
     return false;
   }
-  std::u16string buffer = arguments;
-  buffer.resize(kArgumentCapacity, 0);
-  int code = reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.data());
+  std::unique_ptr<char16_t[]> buffer = WordBuffer(arguments);
+  int code = reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.get());
   if (code != 0) return false;
-  result = buffer.c_str();
+  result = buffer.get();
   return true;
 }
 
@@ -322,9 +334,8 @@ int RunLine(const std::u16string& line) {
   }
   auto it = state.plugin.words.find(name);
   if (it != state.plugin.words.end() && name[0] != u'@') {
-    std::u16string buffer = rest;
-    buffer.resize(std::max(kArgumentCapacity, rest.size() + 1), 0);
-    return reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.data());
+    std::unique_ptr<char16_t[]> buffer = WordBuffer(rest);
+    return reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.get());
   }
   WriteErr(u"Unknown command \"" + word + u"\"\r\n");
   return 1;

@@ -1,6 +1,7 @@
 #include "platform/sim/failure_switches.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/clipboard.h"
@@ -485,8 +486,13 @@ bool RunProbe(const FailureSwitch& entry, const ProbeSetup& setup) {
 }
 
 bool IsFailureSwitch(std::string_view name) {
-  return std::any_of(std::begin(kSwitches), std::end(kSwitches),
-                     [&](const FailureSwitch& entry) { return name == entry.name; });
+  // Asked on every simulated call, so a set rather than a walk of the table.
+  static const std::unordered_set<std::string_view> names = [] {
+    std::unordered_set<std::string_view> set;
+    for (const FailureSwitch& entry : kSwitches) set.insert(entry.name);
+    return set;
+  }();
+  return names.count(name) != 0;
 }
 
 std::string FailureSwitchNames() {
