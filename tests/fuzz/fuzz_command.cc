@@ -14,9 +14,13 @@ using fuzz_support::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text = fuzz_support::Widen(data, size);
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    char16_t letter = text[i + 1] | 0x20;
-    if (text[i] == u'/' && (letter == u'r' || letter == u's')) return -1;  // not kept
+  // The splitter drops quotes, so "/"s:" is a save too: look without them.
+  std::u16string unquoted;
+  for (char16_t c : text)
+    if (c != u'"') unquoted += c;
+  for (size_t i = 0; i + 1 < unquoted.size(); ++i) {
+    char16_t letter = unquoted[i + 1] | 0x20;
+    if (unquoted[i] == u'/' && (letter == u'r' || letter == u's')) return -1;  // not kept
   }
   fuzz_support::QuietWorld();
   fuzz_support::StartModule();
