@@ -82,6 +82,16 @@ class Characters {
       position_ = found + 1;
       return true;
     }
+    if (source_->encoding == Utf16Le) {
+      // Next takes whole units here, and a unit of `c` is `c` itself.
+      for (; position_ < size_ && size_ - position_ >= 2; position_ += 2) {
+        if (data_[position_] == c && data_[position_ + 1] == 0) {
+          *at = position_;
+          position_ += 2;
+          return true;
+        }
+      }
+    }
     for (;;) {
       *at = position_;
       int32_t next = Next();
