@@ -82,6 +82,16 @@ class Characters {
       position_ = found + 1;
       return true;
     }
+    if (source_->encoding == Utf16Le) {
+      // Next takes whole units here, and a unit of `c` is `c` itself.
+      for (; position_ < size_ && size_ - position_ >= 2; position_ += 2) {
+        if (data_[position_] == c && data_[position_ + 1] == 0) {
+          *at = position_;
+          position_ += 2;
+          return true;
+        }
+      }
+    }
     for (;;) {
       *at = position_;
       int32_t next = Next();
@@ -113,6 +123,9 @@ class Characters {
     *end = c;
     return Known(tag, n);
   }
+
+  // The bytes from `start` on in a byte encoding; else null.
+  const uint8_t* Bytes(uint32_t start) const { return bytes_ ? data_ + start : nullptr; }
 
   // The bytes from `start` to `end` when they are a short run of ASCII in a
   // byte encoding, each its own character; else null.
@@ -348,9 +361,69 @@ bool ExactlyDivided(std::string_view number, double* value) {
   return true;
 }
 
+constexpr int kUndecided = -2;
+
+// The byte of a plain decimal (at most 19 digits, no exponent) whose value
+// times 255 lies clearly between two roundings, as the exact conversion
+// gives it; kUndecided for any other number. The two conversions' errors are
+// below 1e-12, so outside that distance from an integer both round alike.
+template <typename Char>
+int PlainComponent(const Char* text, bool negative) {
+  static constexpr double kPowers[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                         1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (;; ++text) {
+    if (IsDecimalDigit(*text)) {
+      if (++count > 19) return kUndecided;
+      digits = digits * 10 + static_cast<uint64_t>(*text - u'0');
+      decimals += point;
+    } else if (*text == u'.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || *text == u'e' || *text == u'E') return kUndecided;
+  if (digits == 0) return 0;
+  if (negative) return -1;
+  const double scaled = static_cast<double>(digits) / kPowers[decimals] * 255.0 + 0.5;
+  constexpr double kMargin = 1e-9;
+  if (!(scaled < 255.5 - kMargin)) return kUndecided;  // near 1 or above
+  const int byte = static_cast<int>(scaled);
+  const double fraction = scaled - byte;
+  if (fraction < kMargin || fraction > 1.0 - kMargin) return kUndecided;
+  return byte;
+}
+
+// A real's text in a byte encoding, read in place when it is a plain
+// decimal after ASCII blanks: each of its characters is an ASCII byte, and
+// the "<" at `end` ends the number. kUndecided when the text must be taken
+// as characters, and when it may be longer than the kept text holds.
+int PlainComponentInBytes(const uint8_t* text, const uint8_t* end) {
+  if (end - text >= static_cast<ptrdiff_t>(kTextCapacity - 1)) return kUndecided;
+  while (text < end && (*text == ' ' || (*text >= '\t' && *text <= '\r'))) ++text;
+  if (text == end) return kUndecided;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  return PlainComponent(text, negative);
+}
+
 }  // namespace
 
 int RealToComponent(const char16_t* text) {
+  if (text == nullptr) return -1;
+  while (*text != 0 && IsWhiteSpace(*text)) ++text;
+  const char16_t* number = text;
+  const bool negative = *number == u'-';
+  if (*number == u'-' || *number == u'+') ++number;
+  const int byte = PlainComponent(number, negative);
+  return byte != kUndecided ? byte : ExactComponent(text);
+}
+
+int ExactComponent(const char16_t* text) {
   if (text == nullptr) return -1;
   while (*text != 0 && IsWhiteSpace(*text)) ++text;
   // Sign, digits with an optional point, an exponent only when digits follow;
@@ -418,9 +491,12 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
       else
         OnKey(state, text, characters.Text(textStart, textEnd, text));
     } else if (tag == Tag::kEndReal) {
-      if (textEnd > textStart && state.color != kNone && state.component != kNone &&
-          characters.Text(textStart, textEnd, text) > 0) {
-        int byte = RealToComponent(text);
+      if (textEnd > textStart && state.color != kNone && state.component != kNone) {
+        const uint8_t* bytes = characters.Bytes(textStart);
+        int byte = bytes != nullptr ? PlainComponentInBytes(bytes, bytes + (textEnd - textStart))
+                                    : kUndecided;
+        if (byte == kUndecided && characters.Text(textStart, textEnd, text) > 0)
+          byte = RealToComponent(text);
         if (byte >= 0) state.value[state.component] = byte;
       }
     }

@@ -15,3 +15,7 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
 // the start of `text` (blanks skipped; no number reads as 0), times 255,
 // rounded to the nearest integer. -1 when the value lies outside 0 to 1.
 int RealToComponent(const char16_t* text);
+
+// RealToComponent by the library's conversion alone, for every number; the
+// plain decimals RealToComponent reads itself must come out the same.
+int ExactComponent(const char16_t* text);

@@ -1,7 +1,8 @@
 // The color-value readers against format-and-read-back: every color that
 // ParseColorValue reads, and any 24-bit value, written in each of the six
 // formats reads back as the same color; ParseNumber and TrimSpaces stay
-// inside their text.
+// inside their text; a property list's real gives the byte the library's
+// conversion alone gives.
 //
 // Input: three bytes of a color, then the text (see fuzz_support::Widen).
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "base/text.h"
 #include "color/color_value.h"
+#include "files/plist_parser.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using fuzz_support::Check;
@@ -60,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t number = 0;
   if (ParseNumber(text.c_str(), &end, &number) == 0)
     Check(end > text.c_str() && end <= text.c_str() + text.size(), "number end outside the text");
+
+  Check(RealToComponent(text.c_str()) == ExactComponent(text.c_str()),
+        "a real's byte differs from the exact conversion");
 
   std::u16string trimmed = text;
   Check(TrimSpaces(trimmed.data()) == 0, "TrimSpaces failed");

@@ -57,7 +57,8 @@ def lines():
 def colors():
     for name, text in [("name", "LightGoldenrodYellowk"), ("grey", "dark-slate grey"),
                        ("hex3", "#abc"), ("hex6", "#A0b1C2"), ("number", "0x1F"),
-                       ("spaced", " \t light coral \u3000")]:
+                       ("spaced", " \t light coral \u3000"), ("real-half", " 0.50196078431372550"),
+                       ("real-long", "-0.1529411764705882352e0")]:
         seed("color_values", name, b"\x10\x20\x30" + text.encode("latin-1", "replace"))
 
 
