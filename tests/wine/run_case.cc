@@ -109,28 +109,28 @@ SECURITY_ATTRIBUTES Inherited() {
 }
 
 // The handle the program gets for one stream; null on failure.
-HANDLE StreamHandle(const std::string& spec, bool input, DWORD standard, PipeCopy& pipe,
+HANDLE StreamHandle(const std::string& stream, bool input, DWORD standard, PipeCopy& pipe,
                     std::string& error) {
   SECURITY_ATTRIBUTES inherit = Inherited();
-  if (spec.empty() || spec == "console") {
+  if (stream.empty() || stream == "console") {
     HANDLE console =
         CreateFileW(input ? L"CONIN$" : L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     if (console == INVALID_HANDLE_VALUE) console = GetStdHandle(standard);
     return console;
   }
-  if (spec == "null")
+  if (stream == "null")
     return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        &inherit, OPEN_EXISTING, 0, nullptr);
-  std::wstring path = Wide(spec.substr(spec.find(':') + 1));
-  if (spec.rfind("file:", 0) == 0) {
+  std::wstring path = Wide(stream.substr(stream.find(':') + 1));
+  if (stream.rfind("file:", 0) == 0) {
     HANDLE file = CreateFileW(path.c_str(), input ? GENERIC_READ : GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                               input ? OPEN_EXISTING : CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) error = "can't open " + spec;
+    if (file == INVALID_HANDLE_VALUE) error = "can't open " + stream;
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
   }
-  if (spec.rfind("pipe:", 0) == 0) {
+  if (stream.rfind("pipe:", 0) == 0) {
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, &inherit, 0)) {
       error = "can't create a pipe";
@@ -139,10 +139,10 @@ HANDLE StreamHandle(const std::string& spec, bool input, DWORD standard, PipeCop
     pipe.input = input;
     pipe.ours = input ? write : read;
     SetHandleInformation(pipe.ours, HANDLE_FLAG_INHERIT, 0);
-    if (input && !ReadWholeFile(path, pipe.bytes)) error = "can't read " + spec;
+    if (input && !ReadWholeFile(path, pipe.bytes)) error = "can't read " + stream;
     return input ? read : write;
   }
-  error = "unknown stream " + spec;
+  error = "unknown stream " + stream;
   return nullptr;
 }
 

@@ -354,28 +354,28 @@ def RunWine(suite, case, directory):
     PrepareDirectory(directory, case)
     bin_dir = suite.wine_auto if case.autoload else suite.wine_bin
     command = WindowsCommandLine([WinePath(os.path.join(bin_dir, "vantor.exe")), *Arguments(case)])
-    spec = [f"command={command}", f"directory={WinePath(directory)}",
+    settings = [f"command={command}", f"directory={WinePath(directory)}",
             f"timeout={RUN_TIMEOUT_MS}", f"result={WinePath(directory + '.report')}"]
     if case.stdin is None:
-        spec.append("stdin=null")
+        settings.append("stdin=null")
     elif case.stdin[0] == "console":
-        spec += ["stdin=console", f"keys={case.stdin[1]}"]
+        settings += ["stdin=console", f"keys={case.stdin[1]}"]
     else:
         with open(directory + ".in", "wb") as f:
             f.write(case.stdin[1])
-        spec.append(f"stdin={case.stdin[0]}:{WinePath(directory + '.in')}")
+        settings.append(f"stdin={case.stdin[0]}:{WinePath(directory + '.in')}")
     for stream, how in (("stdout", case.stdout), ("stderr", case.stderr)):
         if how == "console":
-            spec.append(f"{stream}=console")
+            settings.append(f"{stream}=console")
         else:
-            spec.append(f"{stream}={how}:{WinePath(directory + '.' + stream)}")
+            settings.append(f"{stream}={how}:{WinePath(directory + '.' + stream)}")
     if case.buffer:
-        spec.append(f"buffer={case.buffer[0]},{case.buffer[1]}")
+        settings.append(f"buffer={case.buffer[0]},{case.buffer[1]}")
     if case.clipboard is not None:
-        spec.append("clipboard=" + case.clipboard.replace("\r\n", "\\n").replace("\n", "\\n"))
+        settings.append("clipboard=" + case.clipboard.replace("\r\n", "\\n").replace("\n", "\\n"))
     spec_path = directory + ".case"
     with open(spec_path, "w", encoding="utf-8") as f:
-        f.write("\n".join(spec) + "\n")
+        f.write("\n".join(settings) + "\n")
     problem = suite.RunInConsole([os.path.join(suite.wine_bin, "run_case.exe"), WinePath(spec_path)])
     report = {}
     if os.path.exists(directory + ".report"):
