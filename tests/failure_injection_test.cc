@@ -4,8 +4,9 @@
 // message), a success did exactly what the clean run did, no temporary file
 // is left and no old file lost, every handle and view is closed again, and
 // the console's colors are those of before unless the failure came after
-// the command changed them. Memory is left to LeakSanitizer (sanitized
-// build).
+// the command changed them, and what a command changes for the moment (a
+// control handler, system settings) is put back. Memory is left to
+// LeakSanitizer (sanitized build).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,9 +23,13 @@
 #include <vector>
 
 #include "base/module_state.h"
+#include "commands/pickcolor_function.h"
 #include "commands/ziruroz_command.h"
 #include "commands/ziruroz_function.h"
+#include "editor/paledit_cmd.h"
+#include "files/ziruroz_loader.h"
 #include "frame/plugin.h"
+#include "host/dialog_user.h"
 #include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
@@ -49,8 +54,16 @@ struct Command {
   bool silent = false;
   // A file the command replaces, whose old bytes must survive a failure.
   std::string replaced;
+  // The file is saved from what the console shows (an editor's save), so
+  // that it is whole when it holds the console's colors.
+  bool savesShown = false;
   // The module is started by the command itself (the start-up file).
   bool startsModule = false;
+  // What is wrong after a run ("" for nothing): what the command changed
+  // for the moment and did not put back, or what it left untold; and the
+  // calls that put things back or tell, whose own failure may leave them.
+  std::function<std::string()> fault = [] { return std::string(); };
+  std::vector<std::string> releases;
 };
 
 struct Outcome {
@@ -62,6 +75,7 @@ struct Outcome {
   size_t handles = 0;
   size_t views = 0;
   bool clipboardOpen = false;
+  std::string fault;
 };
 
 class FailureInjectionTest : public DirTest {
@@ -81,6 +95,7 @@ class FailureInjectionTest : public DirTest {
     host::TheState().err = [this](std::u16string_view text) { err += text; };
     host::TheState().cmdspec = utf::FromUtf8(dir + "/vantor");
     sim::TheWorld().environment[u"TMPDIR"] = utf::FromUtf8(temporary);
+    sim::ReopenStandardHandles();
     PluginState = PluginStateRecord{};
     if (!command.startsModule) {
       ASSERT_EQ(InitializeModule(), 0);
@@ -114,6 +129,7 @@ class FailureInjectionTest : public DirTest {
     outcome.handles = sim::OpenHandleCount() - handlesBefore;
     outcome.views = sim::OpenViewCount() - viewsBefore;
     outcome.clipboardOpen = world.clipboard.open || world.clipboard.locks != 0;
+    outcome.fault = command.fault();
     if (PluginState.ConsoleOutput != nullptr) ShutdownPlugin(0);
     sim::TheWorld().failures.clear();
     return outcome;
@@ -126,8 +142,12 @@ class FailureInjectionTest : public DirTest {
     const std::vector<win::ColorRef> initial(fresh.colors, fresh.colors + 16);
     const Outcome clean = Run(command);
     ASSERT_TRUE(command.success(clean.result)) << command.name << ": " << clean.err;
+    ASSERT_EQ(clean.fault, "") << command.name;
     const std::vector<std::string> calls = sim::TheWorld().calls;
     ASSERT_FALSE(calls.empty());
+    if (command.savesShown) {
+      ASSERT_EQ(ColorsIn(command.replaced), clean.colors);
+    }
     // Where the clean run first changed the console's colors.
     size_t firstChange =
         std::find(calls.begin(), calls.end(), "SetConsoleScreenBufferInfoEx") - calls.begin();
@@ -151,7 +171,12 @@ class FailureInjectionTest : public DirTest {
       if (!command.success(failed.result) && k < firstChange) {
         EXPECT_EQ(failed.colors, initial) << "the console changed before the failure";
       }
-      if (!command.replaced.empty()) {
+      if (command.savesShown) {
+        EXPECT_TRUE(failed.replacedBytes == kOldBytes ||
+                    ColorsIn(command.replaced) == failed.colors)
+            << "the file saved is not what the console shows: "
+            << failed.replacedBytes.substr(0, 60);
+      } else if (!command.replaced.empty()) {
         EXPECT_TRUE(failed.replacedBytes == kOldBytes ||
                     failed.replacedBytes == clean.replacedBytes)
             << "the old file is lost: " << failed.replacedBytes.substr(0, 60);
@@ -170,7 +195,20 @@ class FailureInjectionTest : public DirTest {
       if (call != "CloseClipboard" && call != "GlobalUnlock") {
         EXPECT_FALSE(failed.clipboardOpen) << "the clipboard is left open";
       }
+      if (std::find(command.releases.begin(), command.releases.end(), call) ==
+          command.releases.end()) {
+        EXPECT_EQ(failed.fault, "");
+      }
     }
+  }
+
+  // The colors of a ziruroz file, read after a run; none when it does not load.
+  static std::vector<win::ColorRef> ColorsIn(const std::string& path) {
+    ZirurozColors colors;
+    if (LoadZiruroz(utf::FromUtf8(path).c_str(), &colors,
+                    ZirurozFlags::kNoErrorMessages | ZirurozFlags::kNoSuccessMessage) != 0)
+      return {};
+    return std::vector<win::ColorRef>(colors.entry, colors.entry + 16);
   }
 
   int Ziruroz(const std::string& arguments) {
@@ -262,6 +300,52 @@ TEST_F(FailureInjectionTest, LoadsOfEachSourceKind) {
   EXPECT_GT(runs, 100);
 }
 
+// Standard input ("-"), a pipe and a file redirected to it. Each run gets
+// its own on descriptor 0, since the module closes what it has read as a
+// process does once; the test's own comes back after each run.
+TEST_F(FailureInjectionTest, StandardInput) {
+  const int own = dup(0);
+  ASSERT_GE(own, 0);
+  const std::string bytes = Fixture("ziruroz.utf8");
+  pid_t writer = -1;
+  auto readInput = [&] {
+    int result = Ziruroz("/Q /R:-");
+    dup2(own, 0);
+    if (writer > 0) {
+      kill(writer, SIGKILL);
+      waitpid(writer, nullptr, 0);
+      writer = -1;
+    }
+    return result;
+  };
+  FailEveryCall({"standard input, a pipe",
+                 [&] {
+                   int ends[2];
+                   ASSERT_EQ(pipe(ends), 0);
+                   writer = fork();
+                   if (writer == 0) {
+                     close(ends[0]);
+                     (void)!write(ends[1], bytes.data(), bytes.size());
+                     _exit(0);
+                   }
+                   close(ends[1]);
+                   dup2(ends[0], 0);
+                   close(ends[0]);
+                 },
+                 readInput});
+  const std::string redirected = dir + "/redirected.txt";
+  WriteFile(redirected, bytes);
+  FailEveryCall({"standard input, a file",
+                 [&] {
+                   int file = open(redirected.c_str(), O_RDONLY);
+                   ASSERT_GE(file, 0);
+                   dup2(file, 0);
+                   close(file);
+                 },
+                 readInput});
+  close(own);
+}
+
 TEST_F(FailureInjectionTest, SavesOfEachFormatOverAnOldFile) {
   for (const char* option : {"/ST:", "/SI:", "/SX:"}) {
     std::string path = dir + "/saved";
@@ -282,6 +366,80 @@ TEST_F(FailureInjectionTest, StartUpFile) {
   start.startsModule = true;
   start.silent = true;  // the start-up file is applied or left without a word
   FailEveryCall(start);
+}
+
+// PALEDIT: color 1 edited in the color dialog, the ziruroz saved over an
+// old file through the Save File Info and save dialogs, and out.
+TEST_F(FailureInjectionTest, EditorSession) {
+  const std::string path = dir + "/edited.ini";
+  Command session{"PALEDIT",
+                  [path] {
+                    WriteFile(path, kOldBytes);
+                    sim::World& world = sim::TheWorld();
+                    world.answerDialog = host::AnswerFromScript;
+                    world.answers["color"] = {"red"};
+                    world.answers["fileinfo"] = {"ok | name=Edited"};
+                    world.answers["save"] = {path};
+                    world.answers["message"] = {"yes"};  // replace the old file
+                    std::string error;
+                    ASSERT_TRUE(sim::ParseKeyNames("1 S Esc", world.keyboard.keys, error)) << error;
+                  },
+                  [] {
+                    std::u16string text(8192, 0);
+                    return paledit(text.data());
+                  },
+                  false, path};
+  session.savesShown = true;
+  // The editor goes on after a failure: a dialog that fails is a cancel, a
+  // console that does not take a color or cannot be drawn is left as it
+  // is, and a failed save is told in a message box, not by the result.
+  session.silent = true;
+  session.fault = [path] {
+    const sim::World& world = sim::TheWorld();
+    auto logged = [&](const std::string& start) {
+      return std::any_of(world.uiLog.begin(), world.uiLog.end(),
+                         [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    std::string fault;
+    if (!world.keyboard.handlers.empty()) fault += "the control handler is left; ";
+    if (logged("save dialog chose") && ReadFile(path) == kOldBytes &&
+        !logged("message box [Tinctor] Error saving file:"))
+      fault += "a save failed without a message";
+    return fault;
+  };
+  session.releases = {"SetConsoleCtrlHandler", "MessageBoxW"};
+  FailEveryCall(session);
+}
+
+// @PICKCOLOR over a minimized console, so that the dialog is also brought
+// to the front, which changes two system settings for the moment.
+TEST_F(FailureInjectionTest, ColorDialog) {
+  Command pick{"@PICKCOLOR",
+               [] {
+                 sim::World& world = sim::TheWorld();
+                 world.answerDialog = host::AnswerFromScript;
+                 world.answers["color"] = {"aqua"};
+                 world.windows[world.consoleWindow].minimized = true;
+               },
+               [] {
+                 char16_t buffer[8192] = u"red,2";
+                 return f_pickcolor(buffer);
+               }};
+  // A dialog that fails is a cancel ("0"), and placing it is best effort:
+  // both by design without a message.
+  pick.silent = true;
+  const sim::World fresh;
+  pick.fault = [&fresh] {
+    const sim::World& world = sim::TheWorld();
+    std::string fault;
+    if (world.minAnimate != fresh.minAnimate) fault += "the animation is left off; ";
+    if (world.foregroundLockTimeout != fresh.foregroundLockTimeout)
+      fault += "the lock time-out is left changed; ";
+    if (!world.attachedInput.empty()) fault += "the input is left attached";
+    return fault;
+  };
+  pick.releases = {"SystemParametersInfoW", "AttachThreadInput"};
+  FailEveryCall(pick);
 }
 
 }  // namespace

@@ -237,6 +237,13 @@ TEST_F(PaleditTest, ApplyWritesOneEntryOverWhatTheConsoleHolds) {
   EXPECT_EQ(console.colors[5], before5);
   EXPECT_EQ(record.ColorTable[5], before5);
   EXPECT_EQ(record.dwSize.X, 80);
+  // A console that does not take the color: the record keeps what it shows.
+  world.failures["SetConsoleScreenBufferInfoEx"] = sim::Failure{};
+  const win::ColorRef four = 0x0000FF;
+  EXPECT_EQ(ApplyEditorZiruroz(&four, &record, 4), 0);
+  EXPECT_NE(console.colors[4], four);
+  EXPECT_EQ(record.ColorTable[4], console.colors[4]);
+  world.failures.clear();
   world.failures["GetConsoleScreenBufferInfoEx"] = sim::Failure{};
   EXPECT_EQ(ApplyEditorZiruroz(DefaultZiruroz.entry, &record, -1), 1);
   EXPECT_EQ(console.colors[3], three);

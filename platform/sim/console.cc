@@ -68,16 +68,25 @@ void Put(sim::Console& console, char16_t c) {
   if (++console.cursor.X >= console.width) NewLine(console);
 }
 
+// The handles of descriptors 0, 1 and 2, made once: a closed one stays
+// closed, as on the system.
+const Handle* StandardHandles() {
+  static const Handle handles[3] = {
+      sim::NewHandle({sim::HandleKind::StdStream, 0, {}, nullptr}),
+      sim::NewHandle({sim::HandleKind::StdStream, 1, {}, nullptr}),
+      sim::NewHandle({sim::HandleKind::StdStream, 2, {}, nullptr}),
+  };
+  return handles;
+}
+
 }  // namespace
 
 Handle GetStdHandle(Dword which) {
-  static Handle in = sim::NewHandle({sim::HandleKind::StdStream, 0, {}, nullptr});
-  static Handle out = sim::NewHandle({sim::HandleKind::StdStream, 1, {}, nullptr});
-  static Handle err = sim::NewHandle({sim::HandleKind::StdStream, 2, {}, nullptr});
+  const Handle* standard = StandardHandles();
   if (sim::CallFails("GetStdHandle")) return InvalidHandle();
-  if (which == kStdInput) return in;
-  if (which == kStdOutput) return out;
-  if (which == kStdError) return err;
+  if (which == kStdInput) return standard[0];
+  if (which == kStdOutput) return standard[1];
+  if (which == kStdError) return standard[2];
   SetLastError(kErrorInvalidHandle);
   return InvalidHandle();
 }
@@ -321,3 +330,14 @@ Hwnd GetConsoleWindow() {
 }
 
 }  // namespace win
+
+namespace sim {
+
+void ReopenStandardHandles() {
+  const win::Handle* standard = win::StandardHandles();
+  for (int fd = 0; fd < 3; ++fd)
+    if (FindHandle(standard[fd]) == nullptr)
+      ReopenHandle(standard[fd], {HandleKind::StdStream, fd, {}, nullptr});
+}
+
+}  // namespace sim

@@ -25,6 +25,10 @@ win::Handle NewHandle(const HandleEntry& entry) {
   return reinterpret_cast<win::Handle>(number);
 }
 
+void ReopenHandle(win::Handle handle, const HandleEntry& entry) {
+  Table()[reinterpret_cast<uintptr_t>(handle)] = entry;
+}
+
 HandleEntry* FindHandle(win::Handle handle) {
   auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
   return it == Table().end() ? nullptr : &it->second;

@@ -26,6 +26,8 @@ struct HandleEntry {
 };
 
 win::Handle NewHandle(const HandleEntry& entry);
+// Opens `handle` again with `entry` (a standard handle that was closed).
+void ReopenHandle(win::Handle handle, const HandleEntry& entry);
 HandleEntry* FindHandle(win::Handle handle);
 // Removes the entry; false when the handle is not open.
 bool RemoveHandle(win::Handle handle);
@@ -36,6 +38,12 @@ bool RemoveHandle(win::Handle handle);
 // before and after a call to find one left open.
 size_t OpenHandleCount();
 size_t OpenViewCount();
+
+// Opens the standard handles again on descriptors 0, 1 and 2, under the
+// values they always had: closing one (as a pipe read through "-" is)
+// lasts to the end of the process, so a test that wants a fresh process's
+// standard input for each run puts them back.
+void ReopenStandardHandles();
 
 // The handle that stands for the console screen buffer ("conout$").
 win::Handle ConsoleHandle();

@@ -120,13 +120,15 @@ int ApplyEditorZiruroz(const win::ColorRef* colors, win::ConsoleInfoEx* record, 
   if (colors == nullptr || record == nullptr) return 1;
   win::ConsoleInfoEx fresh;
   if (!ReadConsoleZiruroz(&fresh)) return 1;
+  *record = fresh;
   if (index >= 0 && index <= 15)
     fresh.ColorTable[index] = colors[0];
   else
     std::copy(colors, colors + 16, fresh.ColorTable);
-  // The editor goes on whether or not the console took the colors.
-  (void)WriteConsoleZiruroz(&fresh);
+  // The editor goes on whether or not the console took the colors, but the
+  // record takes only what the console holds: the history and a save must
+  // never hold colors that were not shown.
+  if (WriteConsoleZiruroz(&fresh)) *record = fresh;
   RefreshConsole();
-  *record = fresh;
   return 0;
 }

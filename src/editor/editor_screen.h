@@ -31,6 +31,7 @@ int ContrastForeground(const ZirurozColors& colors, int background);
 
 // Writes color `index` (0 to 15) from colors[0], or any other index all
 // sixteen, to the console's ziruroz, repaints, and copies the record as
-// written into `record`. 0, or 1 when the console could not be read (then
-// nothing is written and `record` stays as it was).
+// the console now holds it into `record` (without the new colors when the
+// console did not take them). 0, or 1 when the console could not be read
+// (then nothing is written and `record` stays as it was).
 int ApplyEditorZiruroz(const win::ColorRef* colors, win::ConsoleInfoEx* record, int index);
