@@ -414,6 +414,7 @@ TEST_F(FailureInjectionTest, EditorSession) {
 // @PICKCOLOR over a minimized console, so that the dialog is also brought
 // to the front, which changes two system settings for the moment.
 TEST_F(FailureInjectionTest, ColorDialog) {
+  std::u16string picked;
   Command pick{"@PICKCOLOR",
                [] {
                  sim::World& world = sim::TheWorld();
@@ -421,17 +422,20 @@ TEST_F(FailureInjectionTest, ColorDialog) {
                  world.answers["color"] = {"aqua"};
                  world.windows[world.consoleWindow].minimized = true;
                },
-               [] {
+               [&picked] {
                  char16_t buffer[8192] = u"red,2";
-                 return f_pickcolor(buffer);
+                 int result = f_pickcolor(buffer);
+                 picked = buffer;
+                 return result;
                }};
   // A dialog that fails is a cancel ("0"), and placing it is best effort:
   // both by design without a message.
   pick.silent = true;
   const sim::World fresh;
-  pick.fault = [&fresh] {
+  pick.fault = [&fresh, &picked] {
     const sim::World& world = sim::TheWorld();
     std::string fault;
+    if (picked != u"Aqua" && picked != u"0") fault += "picked " + utf::ToUtf8(picked) + "; ";
     if (world.minAnimate != fresh.minAnimate) fault += "the animation is left off; ";
     if (world.foregroundLockTimeout != fresh.foregroundLockTimeout)
       fault += "the lock time-out is left changed; ";
