@@ -126,7 +126,8 @@ class FailureInjectionTest : public DirTest {
     const std::vector<win::ColorRef> initial(fresh.colors, fresh.colors + 16);
     const Outcome clean = Run(command);
     ASSERT_TRUE(command.success(clean.result)) << command.name << ": " << clean.err;
-    const std::vector<std::string> calls = sim::TheWorld().calls;
+    const std::vector<std::string> calls(sim::TheWorld().calls.begin(),
+                                         sim::TheWorld().calls.end());
     ASSERT_FALSE(calls.empty());
     // Where the clean run first changed the console's colors.
     size_t firstChange =

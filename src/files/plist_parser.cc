@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "base/text.h"
 #include "color/color_value.h"
@@ -124,6 +125,39 @@ class Characters {
     return Known(tag, n);
   }
 
+  // The tags met most, each a name with ">" straight after it, told apart
+  // by one word of bytes: moves behind the ">" and says which tag it was;
+  // false for any other (then moves nothing), which TagName then reads.
+  bool QuickTag(Tag* tag) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (!bytes_ || size_ - position_ < 8) return false;
+    struct Quick {
+      uint64_t bytes;
+      uint64_t mask;
+      uint32_t length;
+      Tag tag;
+    };
+    static constexpr auto quick = [](std::string_view text, Tag tag) {
+      uint64_t bytes = 0;
+      for (size_t i = 0; i < text.size(); ++i) bytes |= uint64_t{uint8_t(text[i])} << (8 * i);
+      return Quick{bytes, ~uint64_t{0} >> (64 - 8 * text.size()),
+                   static_cast<uint32_t>(text.size()), tag};
+    };
+    static constexpr Quick kQuick[] = {quick("key>", Tag::kOther),  quick("/key>", Tag::kEndKey),
+                                       quick("real>", Tag::kOther), quick("/real>", Tag::kEndReal),
+                                       quick("dict>", Tag::kDict),  quick("/dict>", Tag::kEndDict)};
+    uint64_t word;
+    std::memcpy(&word, data_ + position_, 8);
+    for (const Quick& known : kQuick) {
+      if ((word & known.mask) == known.bytes) {
+        position_ += known.length;
+        *tag = known.tag;
+        return true;
+      }
+    }
+    return false;
+  }
+
   // The bytes from `start` on in a byte encoding; else null.
   const uint8_t* Bytes(uint32_t start) const { return bytes_ ? data_ + start : nullptr; }
 
@@ -131,7 +165,13 @@ class Characters {
   // byte encoding, each its own character; else null.
   const uint8_t* AsciiBytes(uint32_t start, uint32_t end) const {
     if (!bytes_ || end - start > 32) return nullptr;
-    for (uint32_t i = start; i < end; ++i)
+    uint32_t i = start;
+    for (; end - i >= 8; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, data_ + i, 8);
+      if ((word & 0x8080808080808080u) != 0) return nullptr;
+    }
+    for (; i < end; ++i)
       if (data_[i] >= 0x80) return nullptr;
     return data_ + start;
   }
@@ -237,17 +277,32 @@ char16_t Folded(Char c) {
   return AsciiLower(u);
 }
 
-// Compares a text of `length` characters with a key, ASCII letters without
-// regard to case.
+// Folded for a byte of the text, from a table: every key's every character
+// is folded.
+char16_t Folded(uint8_t c) {
+  static constexpr auto kFolded = [] {
+    std::array<uint8_t, 256> folded{};
+    for (int b = 0; b < 256; ++b)
+      folded[b] = static_cast<uint8_t>(b == ' ' || (b >= '\t' && b <= '\r') ? ' '
+                                       : b >= 'A' && b <= 'Z'               ? b + 32
+                                                                            : b);
+    return folded;
+  }();
+  return kFolded[c];
+}
+
+// Compares a text of `length` characters with a key in small letters, ASCII
+// letters of the text without regard to case.
 template <typename Char>
 bool IsKey(const Char* text, size_t length, std::u16string_view key) {
   if (length != key.size()) return false;
   for (size_t i = 0; i < length; ++i)
-    if (Folded(text[i]) != AsciiLower(key[i])) return false;
+    if (Folded(text[i]) != key[i]) return false;
   return true;
 }
 
 struct ColorKeys {
+  char16_t lower[16][kIndexNameField];  // the keys in small letters
   std::u16string_view key[16];
   int byAnsiNumber[16];  // the console index whose key has that number
 };
@@ -258,7 +313,10 @@ const ColorKeys& TheColorKeys() {
     ColorKeys made{};
     for (int& index : made.byAnsiNumber) index = kNone;
     for (int i = 0; i < 16; ++i) {
-      made.key[i] = PlistColorKeys[i];
+      size_t length = 0;
+      for (; length + 1 < kIndexNameField && PlistColorKeys[i][length] != 0; ++length)
+        made.lower[i][length] = AsciiLower(PlistColorKeys[i][length]);
+      made.key[i] = std::u16string_view(made.lower[i], length);
       unsigned number = 0;
       for (size_t k = 5; k < made.key[i].size() && IsDecimalDigit(made.key[i][k]); ++k)
         number = number * 10 + (made.key[i][k] - u'0');
@@ -288,8 +346,8 @@ int FindColorKey(const Char* text, size_t length) {
 template <typename Char>
 void OnKey(ParserState& state, const Char* text, size_t length) {
   length = static_cast<size_t>(std::find(text, text + length, Char{0}) - text);
-  static constexpr std::u16string_view kComponentKeys[3] = {u"Red Component", u"Green Component",
-                                                            u"Blue Component"};
+  static constexpr std::u16string_view kComponentKeys[3] = {u"red component", u"green component",
+                                                            u"blue component"};
   for (int i = 0; i < 3; ++i) {
     if (IsKey(text, length, kComponentKeys[i])) {
       state.component = i;
@@ -363,19 +421,56 @@ bool ExactlyDivided(std::string_view number, double* value) {
 
 constexpr int kUndecided = -2;
 
+// The eight ASCII digits at `text` as a number, the first the highest;
+// false when a byte is no digit.
+bool EightDigits(const uint8_t* text, uint64_t* value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
+  uint64_t word;
+  std::memcpy(&word, text, 8);
+  // Every byte 0x30 to 0x39: its high half 3, and still 3 with 6 added.
+  if ((word & kHighNibbles) != kZeros || ((word + 0x0606060606060606u) & kHighNibbles) != kZeros)
+    return false;
+  word -= kZeros;
+  // Pairs, then fours, then all eight: each step joins neighbours.
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+  *value = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+  return true;
+}
+
 // The byte of a plain decimal (at most 19 digits, no exponent) whose value
 // times 255 lies clearly between two roundings, as the exact conversion
 // gives it; kUndecided for any other number. The two conversions' errors are
 // below 1e-12, so outside that distance from an integer both round alike.
+// `end` (bytes only) bounds where eight digits may be read at once.
 template <typename Char>
-int PlainComponent(const Char* text, bool negative) {
-  static constexpr double kPowers[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                         1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+int PlainComponent(const Char* text, bool negative, const Char* end = nullptr) {
+  // 255 / 10^n: a product instead of a quotient, one rounding more, far
+  // inside the margin below.
+  static constexpr auto kScales = [] {
+    std::array<double, 20> scales{};
+    double power = 1.0;
+    for (double& scale : scales) {
+      scale = 255.0 / power;
+      power *= 10.0;
+    }
+    return scales;
+  }();
   uint64_t digits = 0;
   int count = 0, decimals = 0;
   bool point = false;
   for (;; ++text) {
+    if constexpr (std::is_same_v<Char, uint8_t>) {
+      // The decimals, most of a number's text, eight at a time.
+      uint64_t eight = 0;
+      while (point && count <= 11 && end - text >= 8 && EightDigits(text, &eight)) {
+        digits = digits * 100000000 + eight;
+        count += 8;
+        decimals += 8;
+        text += 8;
+      }
+    }
     if (IsDecimalDigit(*text)) {
       if (++count > 19) return kUndecided;
       digits = digits * 10 + static_cast<uint64_t>(*text - u'0');
@@ -389,7 +484,7 @@ int PlainComponent(const Char* text, bool negative) {
   if (count == 0 || *text == u'e' || *text == u'E') return kUndecided;
   if (digits == 0) return 0;
   if (negative) return -1;
-  const double scaled = static_cast<double>(digits) / kPowers[decimals] * 255.0 + 0.5;
+  const double scaled = static_cast<double>(digits) * kScales[decimals] + 0.5;
   constexpr double kMargin = 1e-9;
   if (!(scaled < 255.5 - kMargin)) return kUndecided;  // near 1 or above
   const int byte = static_cast<int>(scaled);
@@ -408,7 +503,7 @@ int PlainComponentInBytes(const uint8_t* text, const uint8_t* end) {
   if (text == end) return kUndecided;
   const bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
-  return PlainComponent(text, negative);
+  return PlainComponent(text, negative, end);
 }
 
 }  // namespace
@@ -475,12 +570,15 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
   while (!characters.AtEnd()) {
     uint32_t textEnd = 0;
     if (!characters.SkipPast(u'<', &textEnd)) break;
-    int32_t c = 0;
-    const Tag tag = characters.TagName(&c);
-    if (c < 0) break;
-    // c is 0 when only the name was looked at: the tag ends at the next ">".
-    uint32_t tagEnd = 0;
-    if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) break;
+    Tag tag;
+    if (!characters.QuickTag(&tag)) {
+      int32_t c = 0;
+      tag = characters.TagName(&c);
+      if (c < 0) break;
+      // c is 0 when only the name was looked at: the tag ends at the next ">".
+      uint32_t tagEnd = 0;
+      if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) break;
+    }
     if (tag == Tag::kDict) {
       ClearComponents(state);
     } else if (tag == Tag::kEndDict) {
