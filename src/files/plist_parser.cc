@@ -143,37 +143,49 @@ class Characters {
       return Quick{bytes, ~uint64_t{0} >> (64 - 8 * text.size()),
                    static_cast<uint32_t>(text.size()), tag};
     };
-    static constexpr Quick kQuick[] = {quick("key>", Tag::kOther),  quick("/key>", Tag::kEndKey),
-                                       quick("real>", Tag::kOther), quick("/real>", Tag::kEndReal),
-                                       quick("dict>", Tag::kDict),  quick("/dict>", Tag::kEndDict)};
+    // By the sum of their first two bytes, modulo 8, which differs for all
+    // six; a place no tag takes matches nothing.
+    static constexpr auto kQuick = [] {
+      std::array<Quick, 8> table{};
+      for (Quick& free : table) free = Quick{1, 0, 0, Tag::kOther};
+      for (const Quick& known : {quick("key>", Tag::kOther), quick("/key>", Tag::kEndKey),
+                                 quick("real>", Tag::kOther), quick("/real>", Tag::kEndReal),
+                                 quick("dict>", Tag::kDict), quick("/dict>", Tag::kEndDict)})
+        table[(known.bytes + (known.bytes >> 8)) & 7] = known;
+      return table;
+    }();
     uint64_t word;
     std::memcpy(&word, data_ + position_, 8);
-    for (const Quick& known : kQuick) {
-      if ((word & known.mask) == known.bytes) {
-        position_ += known.length;
-        *tag = known.tag;
-        return true;
-      }
-    }
-    return false;
+    const Quick& known = kQuick[(word + (word >> 8)) & 7];
+    if ((word & known.mask) != known.bytes) return false;
+    position_ += known.length;
+    *tag = known.tag;
+    return true;
   }
 
   // The bytes from `start` on in a byte encoding; else null.
   const uint8_t* Bytes(uint32_t start) const { return bytes_ ? data_ + start : nullptr; }
 
-  // The bytes from `start` to `end` when they are a short run of ASCII in a
-  // byte encoding, each its own character; else null.
+  // The bytes from `start` to `end` when they are a short run of ASCII
+  // without NUL in a byte encoding, each its own character; else null.
   const uint8_t* AsciiBytes(uint32_t start, uint32_t end) const {
     if (!bytes_ || end - start > 32) return nullptr;
-    uint32_t i = start;
-    for (; end - i >= 8; i += 8) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    // A byte of 0x80 or above, or a NUL (the borrow of a 0 marks it).
+    auto plain = [](const uint8_t* at) {
       uint64_t word;
-      std::memcpy(&word, data_ + i, 8);
-      if ((word & 0x8080808080808080u) != 0) return nullptr;
+      std::memcpy(&word, at, 8);
+      return ((word | ((word - kOnes) & ~word)) & kHighs) == 0;
+    };
+    if (end - start < 8) {
+      for (uint32_t i = start; i < end; ++i)
+        if (data_[i] == 0 || data_[i] >= 0x80) return nullptr;
+      return data_ + start;
     }
-    for (; i < end; ++i)
-      if (data_[i] >= 0x80) return nullptr;
-    return data_ + start;
+    for (uint32_t i = start; end - i >= 8; i += 8)
+      if (!plain(data_ + i)) return nullptr;
+    // The last word overlaps the one before it.
+    return plain(data_ + end - 8) ? data_ + start : nullptr;
   }
 
   // The characters from `start` to `end` as the parser keeps the text
@@ -277,33 +289,55 @@ char16_t Folded(Char c) {
   return AsciiLower(u);
 }
 
-// Folded for a byte of the text, from a table: every key's every character
-// is folded.
-char16_t Folded(uint8_t c) {
-  static constexpr auto kFolded = [] {
-    std::array<uint8_t, 256> folded{};
-    for (int b = 0; b < 256; ++b)
-      folded[b] = static_cast<uint8_t>(b == ' ' || (b >= '\t' && b <= '\r') ? ' '
-                                       : b >= 'A' && b <= 'Z'               ? b + 32
-                                                                            : b);
-    return folded;
-  }();
-  return kFolded[c];
+// A key in small letters, as UTF-16 and as ASCII bytes; every key is eight
+// characters long at least.
+struct Key {
+  std::u16string_view wide;
+  std::string_view bytes;
+};
+
+// Eight bytes of ASCII as keys are compared: capitals as small letters,
+// white space as a blank. No byte is 0x80 or above, so adding to one never
+// carries into the next.
+uint64_t FoldedWord(const uint8_t* at) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  // The high bit of each byte that is `low` or above.
+  auto atLeast = [word](uint8_t low) { return (word + (0x80 - low) * kOnes) & kHighs; };
+  const uint64_t capitals = atLeast('A') & ~atLeast('Z' + 1);
+  const uint64_t spaces = atLeast('\t') & ~atLeast('\r' + 1);
+  word |= capitals >> 2;  // 0x20, which no capital has
+  return (word & ~((spaces >> 7) * 0xFF)) | (spaces >> 2);
 }
 
-// Compares a text of `length` characters with a key in small letters, ASCII
-// letters of the text without regard to case.
+// Compares a text of `length` characters with a key, ASCII letters of the
+// text without regard to case; a text of bytes is ASCII without NUL.
 template <typename Char>
-bool IsKey(const Char* text, size_t length, std::u16string_view key) {
-  if (length != key.size()) return false;
+bool IsKey(const Char* text, size_t length, const Key& key) {
+  if (length != key.wide.size()) return false;
+  if constexpr (std::is_same_v<Char, uint8_t>) {
+    if constexpr (std::endian::native == std::endian::little) {
+      auto same = [&](size_t at) {
+        uint64_t wanted;
+        std::memcpy(&wanted, key.bytes.data() + at, 8);
+        return FoldedWord(text + at) == wanted;
+      };
+      for (size_t at = 0; length - at >= 8; at += 8)
+        if (!same(at)) return false;
+      return same(length - 8);  // the last eight overlap those before
+    }
+  }
   for (size_t i = 0; i < length; ++i)
-    if (Folded(text[i]) != key[i]) return false;
+    if (Folded(text[i]) != key.wide[i]) return false;
   return true;
 }
 
 struct ColorKeys {
-  char16_t lower[16][kIndexNameField];  // the keys in small letters
-  std::u16string_view key[16];
+  // The keys in small letters.
+  char16_t wide[16][kIndexNameField];
+  char bytes[16][kIndexNameField];
+  Key key[16];
   int byAnsiNumber[16];  // the console index whose key has that number
 };
 
@@ -314,12 +348,14 @@ const ColorKeys& TheColorKeys() {
     for (int& index : made.byAnsiNumber) index = kNone;
     for (int i = 0; i < 16; ++i) {
       size_t length = 0;
-      for (; length + 1 < kIndexNameField && PlistColorKeys[i][length] != 0; ++length)
-        made.lower[i][length] = AsciiLower(PlistColorKeys[i][length]);
-      made.key[i] = std::u16string_view(made.lower[i], length);
+      for (; length + 1 < kIndexNameField && PlistColorKeys[i][length] != 0; ++length) {
+        made.wide[i][length] = AsciiLower(PlistColorKeys[i][length]);
+        made.bytes[i][length] = static_cast<char>(made.wide[i][length]);
+      }
+      made.key[i] = {{made.wide[i], length}, {made.bytes[i], length}};
       unsigned number = 0;
-      for (size_t k = 5; k < made.key[i].size() && IsDecimalDigit(made.key[i][k]); ++k)
-        number = number * 10 + (made.key[i][k] - u'0');
+      for (size_t k = 5; k < length && IsDecimalDigit(made.wide[i][k]); ++k)
+        number = number * 10 + (made.wide[i][k] - u'0');
       if (number < 16) made.byAnsiNumber[number] = i;
     }
     return made;
@@ -342,12 +378,12 @@ int FindColorKey(const Char* text, size_t length) {
   return index != kNone && IsKey(text, length, keys.key[index]) ? index : kNone;
 }
 
-// A key's text ends at a NUL character, as a string does.
+// A key's text without NUL characters.
 template <typename Char>
-void OnKey(ParserState& state, const Char* text, size_t length) {
-  length = static_cast<size_t>(std::find(text, text + length, Char{0}) - text);
-  static constexpr std::u16string_view kComponentKeys[3] = {u"red component", u"green component",
-                                                            u"blue component"};
+void OnKeyText(ParserState& state, const Char* text, size_t length) {
+  static constexpr Key kComponentKeys[3] = {{u"red component", "red component"},
+                                            {u"green component", "green component"},
+                                            {u"blue component", "blue component"}};
   for (int i = 0; i < 3; ++i) {
     if (IsKey(text, length, kComponentKeys[i])) {
       state.component = i;
@@ -362,6 +398,12 @@ void OnKey(ParserState& state, const Char* text, size_t length) {
   // Any other key (an alpha component, a color space) owns the value that
   // follows it; that value must not land in the component named before.
   state.component = kNone;
+}
+
+// A key's text ends at a NUL character, as a string does.
+template <typename Char>
+void OnKey(ParserState& state, const Char* text, size_t length) {
+  OnKeyText(state, text, static_cast<size_t>(std::find(text, text + length, Char{0}) - text));
 }
 
 void OnEndOfDict(ParserState& state, ZirurozColors* colors, FoundSet* found) {
@@ -585,7 +627,7 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
       OnEndOfDict(state, colors, found);
     } else if (tag == Tag::kEndKey) {
       if (const uint8_t* ascii = characters.AsciiBytes(textStart, textEnd))
-        OnKey(state, ascii, textEnd - textStart);
+        OnKeyText(state, ascii, textEnd - textStart);
       else
         OnKey(state, text, characters.Text(textStart, textEnd, text));
     } else if (tag == Tag::kEndReal) {
