@@ -36,6 +36,9 @@ struct State {
   bool gui = false;
   uint64_t guiWindow = 0;
   uint64_t guiView = 0;
+  // The requests asked, for tests; the first kLoggedRequests only, so that a
+  // long session does not grow it without end.
+  static constexpr size_t kLoggedRequests = 4096;
   std::vector<std::u16string> ipcRequests;
   // Replies the GUI gives instead of the above, by request (odd GUIs).
   std::map<std::u16string, std::u16string> ipcReplies;

@@ -109,7 +109,8 @@ int PLAT_CDECL FmtMsgBox(int flags, const char16_t* title, const char16_t* forma
 int PLAT_STDCALL VantorIPC(const char16_t* request, char16_t* reply) {
   if (request == nullptr || reply == nullptr) return -1;
   host::State& state = host::TheState();
-  state.ipcRequests.emplace_back(request);
+  if (state.ipcRequests.size() < host::State::kLoggedRequests)
+    state.ipcRequests.emplace_back(request);
   std::u16string answer;
   std::u16string_view asked(request);
   auto fixed = state.ipcReplies.find(request);

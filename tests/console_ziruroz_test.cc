@@ -60,7 +60,7 @@ class ConsoleZirurozTest : public testing_support::WorldTest {
 
   int Count(const std::string& call) const {
     int n = 0;
-    for (const std::string& made : world.calls) n += made == call;
+    for (std::string_view made : world.calls) n += made == call;
     return n;
   }
   std::vector<std::string> Requests() const {

@@ -143,7 +143,8 @@ class FailureInjectionTest : public DirTest {
     const Outcome clean = Run(command);
     ASSERT_TRUE(command.success(clean.result)) << command.name << ": " << clean.err;
     ASSERT_EQ(clean.fault, "") << command.name;
-    const std::vector<std::string> calls = sim::TheWorld().calls;
+    const std::vector<std::string> calls(sim::TheWorld().calls.begin(),
+                                         sim::TheWorld().calls.end());
     ASSERT_FALSE(calls.empty());
     if (command.savesShown) {
       ASSERT_EQ(ColorsIn(command.replaced), clean.colors);

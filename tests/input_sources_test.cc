@@ -930,7 +930,7 @@ TEST_F(DownloadTest, BodyStopsAtTheLargestSourceOrTheFirstFailedWrite) {
   EXPECT_EQ(DownloadToTempFile(endless.c_str(), path), 112);
   EXPECT_TRUE(TempFiles().empty());
   // The transfer ended at the failed write: no call after it read on.
-  std::vector<std::string>& calls = world.calls;
+  std::vector<std::string_view>& calls = world.calls;
   auto failed = std::find(calls.rbegin(), calls.rend(), "WriteFile");
   ASSERT_NE(failed, calls.rend());
   EXPECT_EQ(std::count(calls.rbegin(), failed, "InternetReadFile"), 0);

@@ -147,3 +147,25 @@ TEST_F(SimContractsTest, SavingToNulWritesNoFile) {
 }
 
 }  // namespace
+
+// Text between the Linux side and UTF-16: every length of sequence, and
+// what cannot be converted becomes U+FFFD, one for each byte or unit.
+TEST(Utf8ConversionTest, BothWaysAndWhatCannotBeConverted) {
+  const std::u16string mixed = u"a\u00E9\u20AC\U0001F600z";
+  EXPECT_EQ(utf::ToUtf8(mixed), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z");
+  EXPECT_EQ(utf::FromUtf8(utf::ToUtf8(mixed)), mixed);
+  EXPECT_EQ(utf::ToUtf8(std::u16string(1, u'\xD800') + u"x" + std::u16string(1, u'\xDC00')),
+            "\xEF\xBF\xBDx\xEF\xBF\xBD");
+  const struct {
+    const char* bytes;
+    std::u16string text;
+  } cases[] = {
+      {"\xC3", u"\uFFFD"},                                // cut short
+      {"\xC0\x80", u"\uFFFD\uFFFD"},                      // overlong lead
+      {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},            // overlong three
+      {"\xED\xA0\x80!", u"\uFFFD\uFFFD\uFFFD!"},          // a surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xE2\x28\xA1", u"\uFFFD(\uFFFD"},                 // a continuation missing
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf::FromUtf8(c.bytes), c.text) << c.bytes;
+}

@@ -218,7 +218,7 @@ TEST_F(ZirurozWriterTest, AnOrdinaryFileReachesTheDiskInOneWrite) {
     sim::TheWorld().calls.clear();
     Saved(format, DefaultZiruroz, info);
     int writes = 0;
-    for (const std::string& call : sim::TheWorld().calls) writes += call == "WriteFile";
+    for (std::string_view call : sim::TheWorld().calls) writes += call == "WriteFile";
     EXPECT_EQ(writes, 1) << static_cast<uint32_t>(format);
   }
 }

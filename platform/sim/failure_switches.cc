@@ -472,7 +472,7 @@ bool RunProbe(const FailureSwitch& entry, const ProbeSetup& setup) {
   // Closing must not fail for the switch that is on, nor hide the error.
   World& world = TheWorld();
   win::Dword error = world.lastError;
-  std::map<std::string, Failure> failures;
+  std::map<std::string, Failure, std::less<>> failures;
   failures.swap(world.failures);
   Opened& opened = Kept();
   for (const void* view : opened.views) win::UnmapViewOfFile(view);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/answers.h"
@@ -198,8 +199,12 @@ struct World {
 
   Keyboard keyboard;
 
-  std::map<std::string, Failure> failures;
-  std::vector<std::string> calls;  // every simulated call, for tests that check one
+  std::map<std::string, Failure, std::less<>> failures;
+  // The simulated calls, for tests that check one: the first kLoggedCalls
+  // only, so that a long session does not grow it without end. The names
+  // are those of the switch table, which lives as long as the process.
+  static constexpr size_t kLoggedCalls = 65536;
+  std::vector<std::string_view> calls;
 
   // Where message boxes are echoed for a person watching (the terminal).
   std::function<void(const std::u16string& caption, const std::u16string& text)> showMessage;

@@ -1,7 +1,6 @@
 #include "base/arguments.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "base/messages.h"
 #include "base/text.h"
@@ -14,10 +13,15 @@ char16_t ArgBuffer[kArgBufferSize];
 
 namespace {
 
+// The entries a split may have filled: only those need clearing for the
+// next, which most command lines make with a few arguments of 1024.
+int TableInUse = kMaxArguments;
+
 void ClearTable() {
   ArgCount = 0;
-  std::fill(std::begin(ArgValues), std::end(ArgValues), nullptr);
-  std::fill(std::begin(ArgLengths), std::end(ArgLengths), 0);
+  std::fill(ArgValues, ArgValues + TableInUse, nullptr);
+  std::fill(ArgLengths, ArgLengths + TableInUse, 0);
+  TableInUse = 0;
   ArgBuffer[0] = 0;
 }
 
@@ -86,7 +90,10 @@ int SplitArguments(SplitFlags flags, const char16_t* text) {
     }
     if (index >= kMaxArguments) continue;
     if (Has(flags, SplitFlags::kUpperCase)) c = win::CharUpper(c);
-    if (length == 0) ArgValues[index] = &ArgBuffer[used];
+    if (length == 0) {
+      ArgValues[index] = &ArgBuffer[used];
+      TableInUse = std::max(TableInUse, index + 1);
+    }
     ArgBuffer[used++] = c;
     ArgBuffer[used] = 0;
     ++length;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "base/text.h"
 #include "color/color_value.h"
@@ -124,16 +125,67 @@ class Characters {
     return Known(tag, n);
   }
 
+  // The tags met most, each a name with ">" straight after it, told apart
+  // by one word of bytes: moves behind the ">" and says which tag it was;
+  // false for any other (then moves nothing), which TagName then reads.
+  bool QuickTag(Tag* tag) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (!bytes_ || size_ - position_ < 8) return false;
+    struct Quick {
+      uint64_t bytes;
+      uint64_t mask;
+      uint32_t length;
+      Tag tag;
+    };
+    static constexpr auto quick = [](std::string_view text, Tag tag) {
+      uint64_t bytes = 0;
+      for (size_t i = 0; i < text.size(); ++i) bytes |= uint64_t{uint8_t(text[i])} << (8 * i);
+      return Quick{bytes, ~uint64_t{0} >> (64 - 8 * text.size()),
+                   static_cast<uint32_t>(text.size()), tag};
+    };
+    // By the sum of their first two bytes, modulo 8, which differs for all
+    // six; a place no tag takes matches nothing.
+    static constexpr auto kQuick = [] {
+      std::array<Quick, 8> table{};
+      for (Quick& free : table) free = Quick{1, 0, 0, Tag::kOther};
+      for (const Quick& known : {quick("key>", Tag::kOther), quick("/key>", Tag::kEndKey),
+                                 quick("real>", Tag::kOther), quick("/real>", Tag::kEndReal),
+                                 quick("dict>", Tag::kDict), quick("/dict>", Tag::kEndDict)})
+        table[(known.bytes + (known.bytes >> 8)) & 7] = known;
+      return table;
+    }();
+    uint64_t word;
+    std::memcpy(&word, data_ + position_, 8);
+    const Quick& known = kQuick[(word + (word >> 8)) & 7];
+    if ((word & known.mask) != known.bytes) return false;
+    position_ += known.length;
+    *tag = known.tag;
+    return true;
+  }
+
   // The bytes from `start` on in a byte encoding; else null.
   const uint8_t* Bytes(uint32_t start) const { return bytes_ ? data_ + start : nullptr; }
 
-  // The bytes from `start` to `end` when they are a short run of ASCII in a
-  // byte encoding, each its own character; else null.
+  // The bytes from `start` to `end` when they are a short run of ASCII
+  // without NUL in a byte encoding, each its own character; else null.
   const uint8_t* AsciiBytes(uint32_t start, uint32_t end) const {
     if (!bytes_ || end - start > 32) return nullptr;
-    for (uint32_t i = start; i < end; ++i)
-      if (data_[i] >= 0x80) return nullptr;
-    return data_ + start;
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    // A byte of 0x80 or above, or a NUL (the borrow of a 0 marks it).
+    auto plain = [](const uint8_t* at) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      return ((word | ((word - kOnes) & ~word)) & kHighs) == 0;
+    };
+    if (end - start < 8) {
+      for (uint32_t i = start; i < end; ++i)
+        if (data_[i] == 0 || data_[i] >= 0x80) return nullptr;
+      return data_ + start;
+    }
+    for (uint32_t i = start; end - i >= 8; i += 8)
+      if (!plain(data_ + i)) return nullptr;
+    // The last word overlaps the one before it.
+    return plain(data_ + end - 8) ? data_ + start : nullptr;
   }
 
   // The characters from `start` to `end` as the parser keeps the text
@@ -237,18 +289,55 @@ char16_t Folded(Char c) {
   return AsciiLower(u);
 }
 
-// Compares a text of `length` characters with a key, ASCII letters without
-// regard to case.
+// A key in small letters, as UTF-16 and as ASCII bytes; every key is eight
+// characters long at least.
+struct Key {
+  std::u16string_view wide;
+  std::string_view bytes;
+};
+
+// Eight bytes of ASCII as keys are compared: capitals as small letters,
+// white space as a blank. No byte is 0x80 or above, so adding to one never
+// carries into the next.
+uint64_t FoldedWord(const uint8_t* at) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  // The high bit of each byte that is `low` or above.
+  auto atLeast = [word](uint8_t low) { return (word + (0x80 - low) * kOnes) & kHighs; };
+  const uint64_t capitals = atLeast('A') & ~atLeast('Z' + 1);
+  const uint64_t spaces = atLeast('\t') & ~atLeast('\r' + 1);
+  word |= capitals >> 2;  // 0x20, which no capital has
+  return (word & ~((spaces >> 7) * 0xFF)) | (spaces >> 2);
+}
+
+// Compares a text of `length` characters with a key, ASCII letters of the
+// text without regard to case; a text of bytes is ASCII without NUL.
 template <typename Char>
-bool IsKey(const Char* text, size_t length, std::u16string_view key) {
-  if (length != key.size()) return false;
+bool IsKey(const Char* text, size_t length, const Key& key) {
+  if (length != key.wide.size()) return false;
+  if constexpr (std::is_same_v<Char, uint8_t>) {
+    if constexpr (std::endian::native == std::endian::little) {
+      auto same = [&](size_t at) {
+        uint64_t wanted;
+        std::memcpy(&wanted, key.bytes.data() + at, 8);
+        return FoldedWord(text + at) == wanted;
+      };
+      for (size_t at = 0; length - at >= 8; at += 8)
+        if (!same(at)) return false;
+      return same(length - 8);  // the last eight overlap those before
+    }
+  }
   for (size_t i = 0; i < length; ++i)
-    if (Folded(text[i]) != AsciiLower(key[i])) return false;
+    if (Folded(text[i]) != key.wide[i]) return false;
   return true;
 }
 
 struct ColorKeys {
-  std::u16string_view key[16];
+  // The keys in small letters.
+  char16_t wide[16][kIndexNameField];
+  char bytes[16][kIndexNameField];
+  Key key[16];
   int byAnsiNumber[16];  // the console index whose key has that number
 };
 
@@ -258,10 +347,15 @@ const ColorKeys& TheColorKeys() {
     ColorKeys made{};
     for (int& index : made.byAnsiNumber) index = kNone;
     for (int i = 0; i < 16; ++i) {
-      made.key[i] = PlistColorKeys[i];
+      size_t length = 0;
+      for (; length + 1 < kIndexNameField && PlistColorKeys[i][length] != 0; ++length) {
+        made.wide[i][length] = AsciiLower(PlistColorKeys[i][length]);
+        made.bytes[i][length] = static_cast<char>(made.wide[i][length]);
+      }
+      made.key[i] = {{made.wide[i], length}, {made.bytes[i], length}};
       unsigned number = 0;
-      for (size_t k = 5; k < made.key[i].size() && IsDecimalDigit(made.key[i][k]); ++k)
-        number = number * 10 + (made.key[i][k] - u'0');
+      for (size_t k = 5; k < length && IsDecimalDigit(made.wide[i][k]); ++k)
+        number = number * 10 + (made.wide[i][k] - u'0');
       if (number < 16) made.byAnsiNumber[number] = i;
     }
     return made;
@@ -284,12 +378,12 @@ int FindColorKey(const Char* text, size_t length) {
   return index != kNone && IsKey(text, length, keys.key[index]) ? index : kNone;
 }
 
-// A key's text ends at a NUL character, as a string does.
+// A key's text without NUL characters.
 template <typename Char>
-void OnKey(ParserState& state, const Char* text, size_t length) {
-  length = static_cast<size_t>(std::find(text, text + length, Char{0}) - text);
-  static constexpr std::u16string_view kComponentKeys[3] = {u"Red Component", u"Green Component",
-                                                            u"Blue Component"};
+void OnKeyText(ParserState& state, const Char* text, size_t length) {
+  static constexpr Key kComponentKeys[3] = {{u"red component", "red component"},
+                                            {u"green component", "green component"},
+                                            {u"blue component", "blue component"}};
   for (int i = 0; i < 3; ++i) {
     if (IsKey(text, length, kComponentKeys[i])) {
       state.component = i;
@@ -304,6 +398,12 @@ void OnKey(ParserState& state, const Char* text, size_t length) {
   // Any other key (an alpha component, a color space) owns the value that
   // follows it; that value must not land in the component named before.
   state.component = kNone;
+}
+
+// A key's text ends at a NUL character, as a string does.
+template <typename Char>
+void OnKey(ParserState& state, const Char* text, size_t length) {
+  OnKeyText(state, text, static_cast<size_t>(std::find(text, text + length, Char{0}) - text));
 }
 
 void OnEndOfDict(ParserState& state, ZirurozColors* colors, FoundSet* found) {
@@ -363,19 +463,56 @@ bool ExactlyDivided(std::string_view number, double* value) {
 
 constexpr int kUndecided = -2;
 
+// The eight ASCII digits at `text` as a number, the first the highest;
+// false when a byte is no digit.
+bool EightDigits(const uint8_t* text, uint64_t* value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
+  uint64_t word;
+  std::memcpy(&word, text, 8);
+  // Every byte 0x30 to 0x39: its high half 3, and still 3 with 6 added.
+  if ((word & kHighNibbles) != kZeros || ((word + 0x0606060606060606u) & kHighNibbles) != kZeros)
+    return false;
+  word -= kZeros;
+  // Pairs, then fours, then all eight: each step joins neighbours.
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+  *value = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+  return true;
+}
+
 // The byte of a plain decimal (at most 19 digits, no exponent) whose value
 // times 255 lies clearly between two roundings, as the exact conversion
 // gives it; kUndecided for any other number. The two conversions' errors are
 // below 1e-12, so outside that distance from an integer both round alike.
+// `end` (bytes only) bounds where eight digits may be read at once.
 template <typename Char>
-int PlainComponent(const Char* text, bool negative) {
-  static constexpr double kPowers[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                         1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+int PlainComponent(const Char* text, bool negative, const Char* end = nullptr) {
+  // 255 / 10^n: a product instead of a quotient, one rounding more, far
+  // inside the margin below.
+  static constexpr auto kScales = [] {
+    std::array<double, 20> scales{};
+    double power = 1.0;
+    for (double& scale : scales) {
+      scale = 255.0 / power;
+      power *= 10.0;
+    }
+    return scales;
+  }();
   uint64_t digits = 0;
   int count = 0, decimals = 0;
   bool point = false;
   for (;; ++text) {
+    if constexpr (std::is_same_v<Char, uint8_t>) {
+      // The decimals, most of a number's text, eight at a time.
+      uint64_t eight = 0;
+      while (point && count <= 11 && end - text >= 8 && EightDigits(text, &eight)) {
+        digits = digits * 100000000 + eight;
+        count += 8;
+        decimals += 8;
+        text += 8;
+      }
+    }
     if (IsDecimalDigit(*text)) {
       if (++count > 19) return kUndecided;
       digits = digits * 10 + static_cast<uint64_t>(*text - u'0');
@@ -389,7 +526,7 @@ int PlainComponent(const Char* text, bool negative) {
   if (count == 0 || *text == u'e' || *text == u'E') return kUndecided;
   if (digits == 0) return 0;
   if (negative) return -1;
-  const double scaled = static_cast<double>(digits) / kPowers[decimals] * 255.0 + 0.5;
+  const double scaled = static_cast<double>(digits) * kScales[decimals] + 0.5;
   constexpr double kMargin = 1e-9;
   if (!(scaled < 255.5 - kMargin)) return kUndecided;  // near 1 or above
   const int byte = static_cast<int>(scaled);
@@ -408,7 +545,7 @@ int PlainComponentInBytes(const uint8_t* text, const uint8_t* end) {
   if (text == end) return kUndecided;
   const bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
-  return PlainComponent(text, negative);
+  return PlainComponent(text, negative, end);
 }
 
 }  // namespace
@@ -475,19 +612,22 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
   while (!characters.AtEnd()) {
     uint32_t textEnd = 0;
     if (!characters.SkipPast(u'<', &textEnd)) break;
-    int32_t c = 0;
-    const Tag tag = characters.TagName(&c);
-    if (c < 0) break;
-    // c is 0 when only the name was looked at: the tag ends at the next ">".
-    uint32_t tagEnd = 0;
-    if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) break;
+    Tag tag;
+    if (!characters.QuickTag(&tag)) {
+      int32_t c = 0;
+      tag = characters.TagName(&c);
+      if (c < 0) break;
+      // c is 0 when only the name was looked at: the tag ends at the next ">".
+      uint32_t tagEnd = 0;
+      if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) break;
+    }
     if (tag == Tag::kDict) {
       ClearComponents(state);
     } else if (tag == Tag::kEndDict) {
       OnEndOfDict(state, colors, found);
     } else if (tag == Tag::kEndKey) {
       if (const uint8_t* ascii = characters.AsciiBytes(textStart, textEnd))
-        OnKey(state, ascii, textEnd - textStart);
+        OnKeyText(state, ascii, textEnd - textStart);
       else
         OnKey(state, text, characters.Text(textStart, textEnd, text));
     } else if (tag == Tag::kEndReal) {

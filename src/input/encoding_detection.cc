@@ -101,8 +101,15 @@ int32_t DetectUtf8(SourceText* text) {
   uint32_t continuations = 0;  // still expected after the last lead byte
   bool leadSeen = false;
   for (uint32_t i = 0; i < examined; ++i) {
-    // Runs of ASCII, eight bytes at a time, where no continuation is due.
+    // Runs of ASCII, 32 then eight bytes at a time, where no continuation
+    // is due.
     if (continuations == 0) {
+      while (examined - i >= 32) {
+        uint64_t block[4];
+        std::memcpy(block, text->data + i, 32);
+        if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080u) != 0) break;
+        i += 32;
+      }
       while (examined - i >= 8) {
         uint64_t block;
         std::memcpy(&block, text->data + i, 8);

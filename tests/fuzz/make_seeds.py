@@ -85,6 +85,18 @@ def files():
              '<key>Green Component</key><real>1e-1</real><key>Blue Component</key>'
              '<real> 1.0</real></dict><key>Background Color</key><dict/></dict></plist>')
     seed("parsers", "plist", bytes([0x18]) + plist.encode())
+    # Decimals around the lengths read eight digits at a time (8, 16, 19 and
+    # 20 digits), keys in odd case and with white space, in UTF-8.
+    values = ["0.12345678", "0.1234567", "0.123456789", "0.1234567890123456",
+              "0.123456789012345678", "0.1234567890123456789", "1.00000000", "00000000.99999999"]
+    dicts = []
+    for n in range(8):
+        red, green, blue = values[n], values[(n + 3) % 8], values[(n + 5) % 8]
+        dicts.append('<key>ANSI %d color</key><dict><key>red\tCOMPONENT</key><real>%s</real>'
+                     '<key>Green Component</key><real>%s</real><key>blue component</key>'
+                     '<real>\n%s</real></dict>' % (n, red, green, blue))
+    seed("parsers", "plist-long-decimals",
+         bytes([0x0F]) + ('<plist><dict>%s</dict></plist>' % "".join(dicts)).encode())
     seed("parsers", "ini", bytes([0x1A]) + b"[ table ]\r\nDark_Red = 153 ; 0, 0 ; x\r\n")
     seed("parsers", "text", bytes([0x19]) + b"COLOR 0x4 #990000\ncolor 7 = light coral ; x\n")
     seed("load", "plist-utf16", plist.encode("utf-16"))
