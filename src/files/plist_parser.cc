@@ -180,14 +180,19 @@ class Characters {
       return made;
     };
     static constexpr std::array<Quick, 8> kBytes = table(1), kUnits = table(2);
-    uint64_t word[2] = {0, 0};
-    std::memcpy(word, data_ + position_, needed);
-    const Quick& known =
-        wide ? kUnits[(word[0] + (word[0] >> 16)) & 7] : kBytes[(word[0] + (word[0] >> 8)) & 7];
-    if ((word[0] & known.mask[0]) != known.bytes[0] || (word[1] & known.mask[1]) != known.bytes[1])
-      return false;
-    position_ += known.length;
-    *tag = known.tag;
+    uint64_t word[2];
+    const Quick* known = nullptr;
+    if (wide) {
+      std::memcpy(word, data_ + position_, 16);
+      known = &kUnits[(word[0] + (word[0] >> 16)) & 7];
+      if ((word[1] & known->mask[1]) != known->bytes[1]) return false;
+    } else {
+      std::memcpy(word, data_ + position_, 8);
+      known = &kBytes[(word[0] + (word[0] >> 8)) & 7];
+    }
+    if ((word[0] & known->mask[0]) != known->bytes[0]) return false;
+    position_ += known->length;
+    *tag = known->tag;
     return true;
   }
 
