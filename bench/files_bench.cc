@@ -68,7 +68,10 @@ void TimePlistParser(const std::string& path) {
         FoundSet found = 0;
         text.position = start;
         ParsePlistZiruroz(&text, &colors, &found);
-        if (found != 0xFFFF) return;
+        if (found != 0xFFFF) {
+          std::printf("parsing %s in memory failed\n", path.c_str());
+          return;
+        }
       }
       parses += 1000;
       elapsed = Seconds(Clock::now() - begin);
