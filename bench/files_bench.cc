@@ -1,20 +1,25 @@
 // Loading zirurozs from files on disk, in process: calls per second for a
-// file of each format, and the throughput of the text parser over a 100 MiB
-// file beside `wc -l` on the same file.
+// file of each format, the property-list parser alone over that file in
+// memory, and the throughput of the text parser over a 100 MiB file beside
+// `wc -l` on the same file.
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "color/color_value.h"
+#include "files/plist_parser.h"
 #include "files/ziruroz_loader.h"
 #include "files/ziruroz_writer.h"
 #include "host/host.h"
+#include "input/encoding_detection.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 
@@ -40,6 +45,43 @@ double LoadsPerSecond(const std::u16string& path, double budget) {
   return static_cast<double>(calls) / elapsed;
 }
 
+// The property-list parser alone over the bytes of `path`, held in memory:
+// the best of five rounds of about 0.2 s, in MB/s.
+void TimePlistParser(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SourceText text{};
+  text.data = reinterpret_cast<const uint8_t*>(bytes.data());
+  text.size = static_cast<uint32_t>(bytes.size());
+  text.ansiCodePage = 1252;
+  text.replacement = 0xFFFD;
+  DetectTextEncoding(&text);
+  const uint32_t start = text.position;
+  double best = 0;
+  for (int round = 0; round < 5; ++round) {
+    long long parses = 0;
+    Clock::time_point begin = Clock::now();
+    double elapsed = 0;
+    do {
+      for (int i = 0; i < 1000; ++i) {
+        ZirurozColors colors{};
+        FoundSet found = 0;
+        text.position = start;
+        ParsePlistZiruroz(&text, &colors, &found);
+        if (found != 0xFFFF) {
+          std::printf("parsing %s in memory failed\n", path.c_str());
+          return;
+        }
+      }
+      parses += 1000;
+      elapsed = Seconds(Clock::now() - begin);
+    } while (elapsed < 0.2);
+    best =
+        std::max(best, static_cast<double>(parses) * static_cast<double>(bytes.size()) / elapsed);
+  }
+  std::printf("ParsePlistZiruroz in memory          %10.0f MB/s\n", best / 1e6);
+}
+
 void TimeFormats(const std::string& dir) {
   ZirurozInfo info{u"Bench", u"Tinctor", u"https://example.invalid/", u"Free", 0x07};
   struct Case {
@@ -59,6 +101,7 @@ void TimeFormats(const std::string& dir) {
     uintmax_t size = std::filesystem::file_size(dir + "/" + c.name);
     std::printf("LoadZiruroz %-18s (%5ju bytes) %10.0f calls/s\n", c.label, size,
                 LoadsPerSecond(path, 1.0));
+    if (c.format == ZirurozFormat::kPlist) TimePlistParser(dir + "/" + c.name);
   }
 }
 

@@ -84,7 +84,23 @@ class Characters {
       return true;
     }
     if (source_->encoding == Utf16Le) {
-      // Next takes whole units here, and a unit of `c` is `c` itself.
+      // Next takes whole units here, and a unit of `c` is `c` itself: four
+      // units at a time, as FindByte takes bytes.
+      if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
+        const uint64_t pattern = kOnes * c;
+        for (; position_ < size_ && size_ - position_ >= 8; position_ += 8) {
+          uint64_t word;
+          std::memcpy(&word, data_ + position_, 8);
+          const uint64_t x = word ^ pattern;
+          const uint64_t zeros = (x - kOnes) & ~x & kHighs;
+          if (zeros != 0) {
+            *at = position_ + static_cast<uint32_t>(std::countr_zero(zeros) / 16 * 2);
+            position_ = *at + 2;
+            return true;
+          }
+        }
+      }
       for (; position_ < size_ && size_ - position_ >= 2; position_ += 2) {
         if (data_[position_] == c && data_[position_ + 1] == 0) {
           *at = position_;
@@ -126,40 +142,57 @@ class Characters {
   }
 
   // The tags met most, each a name with ">" straight after it, told apart
-  // by one word of bytes: moves behind the ">" and says which tag it was;
+  // by one or two words: moves behind the ">" and says which tag it was;
   // false for any other (then moves nothing), which TagName then reads.
+  // In the byte encodings and in UTF-16 little-endian.
   bool QuickTag(Tag* tag) {
     if constexpr (std::endian::native != std::endian::little) return false;
-    if (!bytes_ || size_ - position_ < 8) return false;
+    const bool wide = source_->encoding == Utf16Le;
+    const uint32_t needed = wide ? 16 : 8;
+    if (!(bytes_ || wide) || position_ > size_ || size_ - position_ < needed) return false;
     struct Quick {
-      uint64_t bytes;
-      uint64_t mask;
+      uint64_t bytes[2];
+      uint64_t mask[2];
       uint32_t length;
       Tag tag;
     };
-    static constexpr auto quick = [](std::string_view text, Tag tag) {
-      uint64_t bytes = 0;
-      for (size_t i = 0; i < text.size(); ++i) bytes |= uint64_t{uint8_t(text[i])} << (8 * i);
-      return Quick{bytes, ~uint64_t{0} >> (64 - 8 * text.size()),
-                   static_cast<uint32_t>(text.size()), tag};
+    // A tag's text as bytes, or as UTF-16 units of two bytes each.
+    static constexpr auto quick = [](std::string_view text, Tag tag, size_t unit) {
+      Quick made{{0, 0}, {0, 0}, static_cast<uint32_t>(text.size() * unit), tag};
+      for (size_t i = 0; i < text.size(); ++i) {
+        const size_t at = i * unit * 8;
+        made.bytes[at / 64] |= uint64_t{uint8_t(text[i])} << (at % 64);
+        made.mask[at / 64] |= uint64_t{0xFF} << (at % 64);
+        if (unit == 2) made.mask[at / 64] |= uint64_t{0xFF} << (at % 64 + 8);
+      }
+      return made;
     };
-    // By the sum of their first two bytes, modulo 8, which differs for all
-    // six; a place no tag takes matches nothing.
-    static constexpr auto kQuick = [] {
-      std::array<Quick, 8> table{};
-      for (Quick& free : table) free = Quick{1, 0, 0, Tag::kOther};
-      for (const Quick& known : {quick("key>", Tag::kOther), quick("/key>", Tag::kEndKey),
-                                 quick("real>", Tag::kOther), quick("/real>", Tag::kEndReal),
-                                 quick("dict>", Tag::kDict), quick("/dict>", Tag::kEndDict)})
-        table[(known.bytes + (known.bytes >> 8)) & 7] = known;
-      return table;
-    }();
-    uint64_t word;
-    std::memcpy(&word, data_ + position_, 8);
-    const Quick& known = kQuick[(word + (word >> 8)) & 7];
-    if ((word & known.mask) != known.bytes) return false;
-    position_ += known.length;
-    *tag = known.tag;
+    // By the sum of their first two characters, modulo 8, which differs for
+    // all six; a place no tag takes matches nothing.
+    static constexpr auto table = [](size_t unit) {
+      std::array<Quick, 8> made{};
+      for (Quick& free : made) free = Quick{{1, 0}, {0, 0}, 0, Tag::kOther};
+      for (const Quick& known :
+           {quick("key>", Tag::kOther, unit), quick("/key>", Tag::kEndKey, unit),
+            quick("real>", Tag::kOther, unit), quick("/real>", Tag::kEndReal, unit),
+            quick("dict>", Tag::kDict, unit), quick("/dict>", Tag::kEndDict, unit)})
+        made[(known.bytes[0] + (known.bytes[0] >> (8 * unit))) & 7] = known;
+      return made;
+    };
+    static constexpr std::array<Quick, 8> kBytes = table(1), kUnits = table(2);
+    uint64_t word[2];
+    const Quick* known = nullptr;
+    if (wide) {
+      std::memcpy(word, data_ + position_, 16);
+      known = &kUnits[(word[0] + (word[0] >> 16)) & 7];
+      if ((word[1] & known->mask[1]) != known->bytes[1]) return false;
+    } else {
+      std::memcpy(word, data_ + position_, 8);
+      known = &kBytes[(word[0] + (word[0] >> 8)) & 7];
+    }
+    if ((word[0] & known->mask[0]) != known->bytes[0]) return false;
+    position_ += known->length;
+    *tag = known->tag;
     return true;
   }
 
@@ -198,6 +231,13 @@ class Characters {
       while (position_ < end && length < kTextCapacity - 1 && data_[position_] < 0x80) {
         uint8_t b = data_[position_++];
         text[length++] = IsAsciiSpace(b) ? u' ' : b;
+      }
+    } else if (source_->encoding == Utf16Le) {
+      // Whole units, as Next takes them.
+      while (position_ < end && size_ - position_ >= 2 && length < kTextCapacity - 1) {
+        const char16_t c = static_cast<char16_t>(data_[position_] | data_[position_ + 1] << 8);
+        position_ += 2;
+        text[length++] = IsWhiteSpace(c) ? u' ' : c;
       }
     }
     while (position_ < end && length < kTextCapacity - 1) {

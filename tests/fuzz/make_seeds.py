@@ -95,8 +95,9 @@ def files():
         dicts.append('<key>ANSI %d color</key><dict><key>red\tCOMPONENT</key><real>%s</real>'
                      '<key>Green Component</key><real>%s</real><key>blue component</key>'
                      '<real>\n%s</real></dict>' % (n, red, green, blue))
-    seed("parsers", "plist-long-decimals",
-         bytes([0x0F]) + ('<plist><dict>%s</dict></plist>' % "".join(dicts)).encode())
+    long_decimals = '<plist><dict>%s</dict></plist>' % "".join(dicts)
+    seed("parsers", "plist-long-decimals", bytes([0x0F]) + long_decimals.encode())
+    seed("parsers", "plist-utf16le", bytes([0x07]) + long_decimals.encode("utf-16-le"))
     seed("parsers", "ini", bytes([0x1A]) + b"[ table ]\r\nDark_Red = 153 ; 0, 0 ; x\r\n")
     seed("parsers", "text", bytes([0x19]) + b"COLOR 0x4 #990000\ncolor 7 = light coral ; x\n")
     seed("load", "plist-utf16", plist.encode("utf-16"))
