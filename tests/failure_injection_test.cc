@@ -9,9 +9,11 @@
 // LeakSanitizer (sanitized build).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -297,6 +299,9 @@ TEST_F(FailureInjectionTest, LoadsOfEachSourceKind) {
       "http://127.0.0.1:" + std::to_string(servers.http) + "/files/colors.itermcolors";
   setenv("no_proxy", "127.0.0.1", 1);
   FailEveryCall({"download", [] {}, [this, url] { return Ziruroz("/Q /R:" + url); }});
+  // The same file by ftp, whose transfer takes other steps.
+  std::string ftp = "ftp://127.0.0.1:" + std::to_string(servers.ftp) + "/colors.itermcolors";
+  FailEveryCall({"ftp download", [] {}, [this, ftp] { return Ziruroz("/Q /R:" + ftp); }});
   StopTestServers(servers);
   EXPECT_GT(runs, 100);
 }
@@ -344,6 +349,33 @@ TEST_F(FailureInjectionTest, StandardInput) {
                    close(file);
                  },
                  readInput});
+  // A console: a terminal whose lines, ended by Ctrl+Z, are typed before
+  // the command reads them.
+  int terminal = -1;
+  auto readConsole = [&] {
+    int result = readInput();
+    close(terminal);
+    terminal = -1;
+    return result;
+  };
+  FailEveryCall({"standard input, the console",
+                 [&] {
+                   int typing = -1;
+                   ASSERT_EQ(openpty(&typing, &terminal, nullptr, nullptr, nullptr), 0);
+                   // Typed as while the console reads, when Ctrl+Z is a
+                   // character and not the suspend key.
+                   termios reading{};
+                   tcgetattr(terminal, &reading);
+                   reading.c_cc[VSUSP] = _POSIX_VDISABLE;
+                   tcsetattr(terminal, TCSANOW, &reading);
+                   const std::string typed = bytes + "\x1a\n";
+                   ASSERT_EQ(write(typing, typed.data(), typed.size()),
+                             static_cast<ssize_t>(typed.size()));
+                   dup2(terminal, 0);
+                   close(terminal);
+                   terminal = typing;
+                 },
+                 readConsole});
   close(own);
 }
 
