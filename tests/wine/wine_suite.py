@@ -203,7 +203,13 @@ def Cases(http_port, refused_port):
                     answers="key: L L S Esc\nopen: bad.ini\nmessage: ok\nopen: dusk.ini\n"
                             "fileinfo: cancel\nsave: out.xml\n",
                     linux_args=["--registry", "registry"], compare_files=("out.xml",),
-                    by_design=BoxOnScreen.__doc__, check=BoxOnScreen, compare_err=False)]
+                    by_design=BoxOnScreen.__doc__, check=BoxOnScreen, compare_err=False),
+               # The built-in colors as the editor starts, saved at once: the
+               # file holds them on both sides.
+               Case("PALEDIT /D saved as it starts", ["session.btm"],
+                    files={"session.btm": b"paledit /D\r\noption\r\n"},
+                    answers="key: S Esc\nfileinfo: cancel\nsave: defaults.ini\n",
+                    linux_args=["--registry", "registry"], compare_files=("defaults.ini",))]
     return [
         Case("banner at the prompt", []),
         Case("the prompt reads a pipe", ["--noloadmsg", "1"],
