@@ -133,7 +133,7 @@ def main():
     parser.add_argument("--dir", help="load the .itermcolors files of this directory")
     parser.add_argument("--count", type=int, default=602)
     parser.add_argument("--seed", type=int, default=9)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=9)
     args = parser.parse_args()
     vantor = os.path.join(args.build, "vantor")
     with tempfile.TemporaryDirectory() as work:
