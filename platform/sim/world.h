@@ -202,7 +202,7 @@ struct World {
   std::map<std::string, Failure, std::less<>> failures;
   // The simulated calls, for tests that check one: the first kLoggedCalls
   // only, so that a long session does not grow it without end. The names
-  // are those of the switch table, which lives as long as the process.
+  // are the call sites' string literals, which live as long as the process.
   static constexpr size_t kLoggedCalls = 65536;
   std::vector<std::string_view> calls;
 
