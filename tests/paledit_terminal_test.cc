@@ -3,30 +3,24 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "tests/test_support.h"
 
 namespace {
 
-std::string Capture(const std::string& command) { return testing_support::CommandOutput(command); }
-
-class PaleditTerminalTest : public ::testing::Test {
+class PaleditTerminalTest : public ::testing::Test, protected testing_support::Tmux {
  protected:
+  PaleditTerminalTest() : Tmux("paledit") {}
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!Available()) GTEST_SKIP() << "no tmux";
     dir_ = testing_support::MakeTempDir();
-    static int count = 0;
-    socket_ = "paledit-" + std::to_string(getpid()) + "-" + std::to_string(++count);
   }
   void TearDown() override {
-    if (socket_.empty()) return;
-    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
+    if (dir_.empty()) return;
+    Stop();
     testing_support::RemoveTree(dir_);
   }
 
@@ -36,37 +30,18 @@ class PaleditTerminalTest : public ::testing::Test {
     const std::string script = "cd " + dir_ + " && stty -g > before; " +
                                testing_support::BinaryDir() + "/vantor --noloadmsg 1 " + options +
                                "; stty -g > after; sleep 60";
-    const std::string command =
-        "tmux -L " + socket_ + " new-session -d -x 100 -y 30 '" + script + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(Tmux::Start(script, 100, 30));
     ASSERT_TRUE(WaitFor(">")) << Screen();
   }
 
-  void Keys(const std::string& keys) {
-    std::system(("tmux -L " + socket_ + " send-keys " + keys).c_str());
-  }
-  std::string Screen(bool colors = false) {
-    return Capture("tmux -L " + socket_ + " capture-pane -p" + (colors ? " -e" : ""));
-  }
-  bool WaitFor(const std::string& text, bool colors = false) {
-    for (int i = 0; i < 200; ++i) {
-      if (Screen(colors).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
   bool TerminalRestored() {
-    for (int i = 0; i < 200; ++i) {
-      std::string after = testing_support::ReadFile(dir_ + "/after");
-      if (!after.empty()) return after == testing_support::ReadFile(dir_ + "/before");
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return testing_support::ReadFileWhenWritten(dir_ + "/after") ==
+           testing_support::ReadFile(dir_ + "/before");
   }
   // The shell: the only child of the pane's own shell.
   int ShellPid() {
-    std::string pane = Capture("tmux -L " + socket_ + " list-panes -F '#{pane_pid}'");
-    return std::atoi(Capture("pgrep -P " + std::to_string(std::atoi(pane.c_str()))).c_str());
+    return std::atoi(
+        testing_support::CommandOutput("pgrep -P " + std::to_string(PanePid())).c_str());
   }
 
   // The background of the grid row for background 1, as "R;G;B".
@@ -79,15 +54,10 @@ class PaleditTerminalTest : public ::testing::Test {
     return screen.substr(at, screen.find('m', at) - at);
   }
   bool WaitForRowOne(const std::string& rgb) {
-    for (int i = 0; i < 200; ++i) {
-      if (RowOneBackground() == rgb) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return testing_support::Eventually([&] { return RowOneBackground() == rgb; });
   }
 
   std::string dir_;
-  std::string socket_;
 };
 
 TEST_F(PaleditTerminalTest, TheGridInItsColorsTheArrowsAndTheTerminalBack) {

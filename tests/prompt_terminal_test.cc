@@ -2,12 +2,8 @@
 // runs the shell in a directory of the test's, keys are typed into it and
 // the screen is read back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -15,14 +11,12 @@
 
 namespace {
 
-std::string Capture(const std::string& command) { return testing_support::CommandOutput(command); }
-
-class PromptTerminalTest : public ::testing::Test {
+class PromptTerminalTest : public ::testing::Test, protected testing_support::Tmux {
  protected:
+  PromptTerminalTest() : Tmux("prompt") {}
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!Available()) GTEST_SKIP() << "no tmux";
     dir_ = testing_support::MakeTempDir();
-    socket_ = "prompt-" + std::to_string(getpid());
     for (const char* name : {"alpha.ini", "alphabet.txt", "my scheme.txt"})
       testing_support::WriteFile(dir_ + "/" + name, "");
     // The shell's status and the terminal's settings after it are written
@@ -30,39 +24,20 @@ class PromptTerminalTest : public ::testing::Test {
     const std::string script = "cd " + dir_ + " && stty -g > before; " +
                                testing_support::BinaryDir() +
                                "/vantor; echo $? > status; stty -g > after; sleep 60";
-    ASSERT_EQ(std::system(
-                  ("tmux -L " + socket_ + " new-session -d -x 100 -y 40 '" + script + "'").c_str()),
-              0);
+    ASSERT_TRUE(Start(script, 100, 40));
     ASSERT_TRUE(WaitFor("\n>")) << Screen();
   }
   void TearDown() override {
-    if (socket_.empty()) return;
-    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
+    if (dir_.empty()) return;
+    Stop();
     testing_support::RemoveTree(dir_);
   }
 
-  void Keys(const std::string& keys) {
-    std::system(("tmux -L " + socket_ + " send-keys " + keys).c_str());
-  }
-  std::string Screen() { return Capture("tmux -L " + socket_ + " capture-pane -p"); }
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
   std::string WhenWritten(const std::string& name) {
-    for (int i = 0; i < 200; ++i) {
-      std::string text = testing_support::ReadFile(dir_ + "/" + name);
-      if (!text.empty()) return text;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return "";
+    return testing_support::ReadFileWhenWritten(dir_ + "/" + name);
   }
 
   std::string dir_;
-  std::string socket_;
 };
 
 // Each row's keys are typed at a fresh prompt; the screen then shows the

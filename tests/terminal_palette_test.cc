@@ -320,8 +320,7 @@ TEST_F(TerminalPaletteRunTest, ViewDrawsWithPaletteIndicesOrFallsBackWhenNotAnsw
 // which answers without the index, has one to tell), and after ziruroz /D
 // the pane holds palette colors, not RGB ones.
 TEST(TerminalPaletteTmuxTest, TheViewInTmuxUsesPaletteIndices) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-  const std::string socket = "d12a-" + std::to_string(getpid());
+  if (!testing_support::Tmux::Available()) GTEST_SKIP() << "no tmux";
   std::string palette = "printf '\\033]4";
   for (int ansi = 0; ansi < 16; ++ansi)
     palette += ";" + std::to_string(ansi) + ";rgb:" + TerminalColor(ansi).substr(0, 2) + "/80/" +
@@ -329,22 +328,12 @@ TEST(TerminalPaletteTmuxTest, TheViewInTmuxUsesPaletteIndices) {
   palette += "\\007'";
   const std::string script = palette + "; " + testing_support::BinaryDir() +
                              "/vantor --noloadmsg 1 --terminal-palette; sleep 60";
-  ASSERT_EQ(std::system(
-                ("tmux -L " + socket + " new-session -d -x 100 -y 30 \"" + script + "\"").c_str()),
-            0);
-  auto screen = [&] {
-    return testing_support::CommandOutput("tmux -L " + socket + " capture-pane -p -e");
-  };
-  auto waitFor = [&](const std::string& part) {
-    for (int i = 0; i < 200; ++i) {
-      if (screen().find(part) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  EXPECT_TRUE(waitFor(">"));
-  std::system(("tmux -L " + socket + " send-keys 'ziruroz /D' Enter 'ziruroz' Enter").c_str());
-  EXPECT_TRUE(waitFor("Color 15 :")) << screen();
+  const testing_support::Tmux tmux("palette");
+  ASSERT_TRUE(tmux.Start(script, 100, 30));
+  auto screen = [&] { return tmux.Screen(true); };
+  EXPECT_TRUE(tmux.WaitFor(">", true));
+  tmux.Keys("'ziruroz /D' Enter 'ziruroz' Enter");
+  EXPECT_TRUE(tmux.WaitFor("Color 15 :", true)) << screen();
   const std::string shown = screen();
   EXPECT_EQ(shown.find("38;2;"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("48;2;"), std::string::npos) << shown;
@@ -353,7 +342,6 @@ TEST(TerminalPaletteTmuxTest, TheViewInTmuxUsesPaletteIndices) {
   EXPECT_TRUE(shown.find("\x1b[37m") != std::string::npos ||
               shown.find("\x1b[37;") != std::string::npos)
       << shown;
-  std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1").c_str());
 }
 
 }  // namespace

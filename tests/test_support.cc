@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "base/module_state.h"
 #include "frame/plugin.h"
@@ -153,6 +155,55 @@ std::string ReadFile(const std::string& path) {
   std::stringstream buffer;
   buffer << file.rdbuf();
   return buffer.str();
+}
+
+std::string ReadFileWhenWritten(const std::string& path) {
+  std::string text;
+  Eventually([&] { return !(text = ReadFile(path)).empty(); });
+  return text;
+}
+
+bool Eventually(const std::function<bool()>& ready, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool Tmux::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+Tmux::Tmux(const std::string& name) {
+  static int count = 0;
+  tmux_ = "tmux -L " + name + "-" + std::to_string(getpid()) + "-" + std::to_string(++count) + " ";
+}
+
+bool Tmux::Start(const std::string& script, int columns, int rows) const {
+  // The script in single quotes, each of its own closed, escaped and reopened.
+  std::string quoted = "'";
+  for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string command = tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " +
+                              std::to_string(rows) + " " + quoted;
+  return std::system(command.c_str()) == 0;
+}
+
+void Tmux::Stop() const { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
+
+void Tmux::Keys(const std::string& keys) const {
+  std::system((tmux_ + "send-keys " + keys).c_str());
+}
+
+std::string Tmux::Screen(bool colors) const {
+  return CommandOutput(tmux_ + "capture-pane -p" + (colors ? " -e" : ""));
+}
+
+bool Tmux::WaitFor(const std::string& text, bool colors, int seconds) const {
+  return Eventually([&] { return Screen(colors).find(text) != std::string::npos; }, seconds);
+}
+
+int Tmux::PanePid() const {
+  return std::atoi(CommandOutput(tmux_ + "list-panes -F '#{pane_pid}'").c_str());
 }
 
 bool StartTestServers(const std::string& root, TestServers& servers) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,41 @@ RunResult RunVantor(const std::vector<std::string>& arguments, const std::string
 // it cannot be started. For tmux and the other tools the terminal tests drive.
 std::string CommandOutput(const std::string& command);
 
+// Asks `ready` every 50 ms until it holds, for `seconds` at the most.
+bool Eventually(const std::function<bool()>& ready, int seconds = 10);
+
+// A terminal for a test to type into and read: a tmux server on a socket of
+// its own, with one session; the server ends with Stop or with the object.
+class Tmux {
+ public:
+  static bool Available();
+  // `name` begins the socket's name; the process id and a count follow.
+  explicit Tmux(const std::string& name);
+  ~Tmux() { Stop(); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  // Runs the shell command `script` in a terminal of `columns` x `rows`.
+  bool Start(const std::string& script, int columns, int rows) const;
+  void Stop() const;
+  void Keys(const std::string& keys) const;  // as send-keys takes them
+  // The screen's text; with `colors` also its SGR sequences.
+  std::string Screen(bool colors = false) const;
+  bool WaitFor(const std::string& text, bool colors = false, int seconds = 10) const;
+  int PanePid() const;  // the process the session runs
+
+ private:
+  std::string tmux_;  // "tmux -L SOCKET "
+};
+
 // A fresh directory under the build tree, removed by the caller's fixture.
 std::string MakeTempDir();
 void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// What the file holds once it holds anything, waiting up to ten seconds;
+// empty when it never does.
+std::string ReadFileWhenWritten(const std::string& path);
 
 // The http and ftp servers of tests/servers on 127.0.0.1; the ftp server and
 // the http paths /files/NAME serve the directory `root`.
