@@ -4,7 +4,6 @@
 // the keys change; so what the terminal shows is what the world holds.
 #include "host/dialog_forms.h"
 
-#include <dirent.h>
 #include <fnmatch.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "host/dialog_user.h"
+#include "host/file_names.h"
 #include "host/screen.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
@@ -332,33 +332,15 @@ bool Matches(const std::u16string& patterns, const std::string& name) {
   }
 }
 
-struct Entry {
-  std::string name;
-  bool directory;
-};
-
-// The directory of a typed name, and the part after it.
-void SplitTyped(const std::string& typed, std::string& directory, std::string& rest) {
-  size_t slash = typed.rfind('/');
-  directory = slash == std::string::npos ? "." : typed.substr(0, slash + 1);
-  rest = slash == std::string::npos ? typed : typed.substr(slash + 1);
-}
-
-std::vector<Entry> Listing(const std::string& directory, const std::u16string& patterns) {
-  std::vector<Entry> entries;
-  DIR* open = opendir(directory.c_str());
-  if (open == nullptr) return entries;
-  while (dirent* item = readdir(open)) {
-    std::string name = item->d_name;
-    if (name == ".") continue;
-    struct stat info {};
-    bool isDirectory = stat((directory + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    if (!isDirectory && !Matches(patterns, name)) continue;
-    if (!isDirectory && name[0] == '.') continue;
-    entries.push_back({name, isDirectory});
-  }
-  closedir(open);
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+// The entries of `directory` the form lists: its directories (".." among
+// them) first, then the files that match `patterns` and do not begin with
+// "."; each part sorted by name.
+std::vector<DirectoryEntry> Listing(const std::string& directory, const std::u16string& patterns) {
+  std::vector<DirectoryEntry> entries = ListDirectory(directory);
+  std::erase_if(entries, [&](const DirectoryEntry& entry) {
+    return !entry.directory && (!Matches(patterns, entry.name) || entry.name[0] == '.');
+  });
+  std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
     return a.directory != b.directory ? a.directory : a.name < b.name;
   });
   return entries;
@@ -377,8 +359,7 @@ int FileForm(uint64_t handle) {
   Form form(handle, 72, 19);
   int fieldWidth = form.width() - 10;
   for (;;) {
-    std::string directory, rest;
-    SplitTyped(utf::ToUtf8(typed), directory, rest);
+    const auto [directory, rest] = SplitTypedName(utf::ToUtf8(typed));
     std::u16string patterns = u"*";
     std::u16string filterText = u"(none)";
     if (!state.filters.empty()) {
@@ -388,18 +369,18 @@ int FileForm(uint64_t handle) {
       patterns = filter.second;
       filterText = filter.first + u" (" + filter.second + u")";
     }
-    std::vector<Entry> entries = Listing(directory, patterns);
+    std::vector<DirectoryEntry> entries = Listing(directory, patterns);
     form.Frame(dialog.title);
     form.Text(2, 2, u"Name:");
     form.Text(2, 8, Field(typed, fieldWidth), kInk, selected < 0 ? kFocus : kField);
     form.Text(3, 2, u"Filter: " + filterText + u"   F2: next filter");
-    form.Text(5, 2, utf::FromUtf8(directory == "." ? "(the current directory)" : directory));
+    form.Text(5, 2, utf::FromUtf8(directory.empty() ? "(the current directory)" : directory));
     if (selected >= static_cast<int>(entries.size()))
       selected = static_cast<int>(entries.size()) - 1;
     if (selected >= 0 && selected < first) first = selected;
     if (selected >= first + kListRows) first = selected - kListRows + 1;
     for (int i = 0; i < kListRows && first + i < static_cast<int>(entries.size()); ++i) {
-      const Entry& entry = entries[static_cast<size_t>(first + i)];
+      const DirectoryEntry& entry = entries[static_cast<size_t>(first + i)];
       std::u16string shown = utf::FromUtf8(entry.name + (entry.directory ? "/" : ""));
       form.Text(6 + i, 4, shown, kInk, first + i == selected ? kFocus : kFace);
     }
@@ -418,9 +399,8 @@ int FileForm(uint64_t handle) {
     } else if (key == kUp) {
       if (selected >= 0) --selected;
     } else if (key == kEnter && selected >= 0) {
-      const Entry& entry = entries[static_cast<size_t>(selected)];
-      std::string prefix = directory == "." ? "" : directory;
-      typed = utf::FromUtf8(prefix + entry.name + (entry.directory ? "/" : ""));
+      const DirectoryEntry& entry = entries[static_cast<size_t>(selected)];
+      typed = utf::FromUtf8(directory + entry.name + (entry.directory ? "/" : ""));
       if (!entry.directory) {
         selected = -1;
         continue;
@@ -441,19 +421,17 @@ int FileForm(uint64_t handle) {
       // Completes the name as far as every match agrees.
       std::string common;
       bool any = false;
-      for (const Entry& entry : Listing(directory, u"*")) {
+      for (const DirectoryEntry& entry : Listing(directory, u"*")) {
         if (entry.name.rfind(rest, 0) != 0 || entry.name == "..") continue;
         std::string full = entry.name + (entry.directory ? "/" : "");
         if (!any) {
           common = full;
           any = true;
         } else {
-          size_t same = 0;
-          while (same < common.size() && same < full.size() && common[same] == full[same]) ++same;
-          common.resize(same);
+          KeepSharedBeginning(common, full);
         }
       }
-      if (any) typed = utf::FromUtf8((directory == "." ? "" : directory) + common);
+      if (any) typed = utf::FromUtf8(directory + common);
     } else {
       selected = -1;
       EditText(typed, key, 32767);

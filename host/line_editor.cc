@@ -1,10 +1,8 @@
 #include "host/line_editor.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "host/file_names.h"
 #include "platform/utf.h"
 
 namespace host {
@@ -90,27 +88,17 @@ EditResult LineEditor::Press(EditKey key, char16_t character) {
 
 namespace {
 
-struct Name {
-  std::string name;
-  bool directory;
-};
-
-// The names in `directory` that begin with `start`, sorted.
-std::vector<Name> NamesBeginningWith(const std::string& directory, const std::string& start) {
-  std::vector<Name> names;
-  DIR* open = opendir(directory.c_str());
-  if (open == nullptr) return names;
-  while (dirent* item = readdir(open)) {
-    std::string name = item->d_name;
-    if (name == "." || name == ".." || name.rfind(start, 0) != 0) continue;
-    if (name[0] == '.' && (start.empty() || start[0] != '.')) continue;
-    struct stat info {};
-    bool isDirectory = stat((directory + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    names.push_back({name, isDirectory});
-  }
-  closedir(open);
+// The names in `directory` that begin with `start`, sorted; names that begin
+// with "." only when `start` does.
+std::vector<DirectoryEntry> NamesBeginningWith(const std::string& directory,
+                                               const std::string& start) {
+  std::vector<DirectoryEntry> names = ListDirectory(directory);
+  std::erase_if(names, [&](const DirectoryEntry& entry) {
+    return entry.name == ".." || entry.name.rfind(start, 0) != 0 ||
+           (entry.name[0] == '.' && (start.empty() || start[0] != '.'));
+  });
   std::sort(names.begin(), names.end(),
-            [](const Name& a, const Name& b) { return a.name < b.name; });
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   return names;
 }
 
@@ -134,25 +122,17 @@ bool CompleteFileName(std::u16string& line, size_t& cursor, std::vector<std::u16
       if (mark != std::u16string::npos && mark < cursor && line[mark] != u'/') start = mark + 1;
     }
   }
-  std::string typed = utf::ToUtf8(line.substr(start, cursor - start));
-  size_t slash = typed.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
-  std::string rest = slash == std::string::npos ? typed : typed.substr(slash + 1);
-  std::vector<Name> names = NamesBeginningWith(directory.empty() ? "." : directory, rest);
+  const auto [directory, rest] = SplitTypedName(utf::ToUtf8(line.substr(start, cursor - start)));
+  std::vector<DirectoryEntry> names = NamesBeginningWith(directory, rest);
   if (names.empty()) return false;
 
   std::string common = names[0].name;
-  for (const Name& name : names) {
-    size_t same = 0;
-    while (same < common.size() && same < name.name.size() && common[same] == name.name[same])
-      ++same;
-    common.resize(same);
-  }
+  for (const DirectoryEntry& name : names) KeepSharedBeginning(common, name.name);
   std::u16string insert = utf::FromUtf8(common.substr(rest.size()));
   bool single = names.size() == 1;
   if (single) insert += names[0].directory ? u"/" : u"";
   if (!single) {
-    for (const Name& name : names)
+    for (const DirectoryEntry& name : names)
       matches.push_back(utf::FromUtf8(name.name + (name.directory ? "/" : "")));
     if (insert.empty()) return false;
   }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/test_support.h"
@@ -127,6 +128,38 @@ TEST_F(PaleditTerminalTest, EditUndoRedoSaveAndLoadAtTheKeyboard) {
   ASSERT_TRUE(WaitFor("stdcolors=White on Black")) << Screen();
   Keys("exit Enter");
   EXPECT_TRUE(TerminalRestored());
+}
+
+// The load dialog's form lists the directories first, then the files its
+// filter shows (no hidden ones), and Tab completes a name as far as every
+// match agrees, into a directory too.
+TEST_F(PaleditTerminalTest, TheFileFormListsAndCompletesNames) {
+  std::filesystem::create_directory(dir_ + "/sub");
+  std::filesystem::create_directory(dir_ + "/.hidden");
+  for (const char* name : {"scheme-one.ini", "scheme-two.ini", ".secret.ini", "sub/dusk.txt"}) {
+    const auto run = testing_support::RunVantor(
+        {"--noloadmsg", "1", "-c", "ziruroz /D /C1:orange /S:\"" + dir_ + "/" + name + "\""});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  Start();
+  Keys("'paledit /d' Enter");
+  ASSERT_TRUE(WaitFor("File loaded:  defaults")) << Screen();
+  Keys("L");
+  ASSERT_TRUE(WaitFor("Load Ziruroz File:")) << Screen();
+  ASSERT_TRUE(WaitFor("scheme-two.ini")) << Screen();
+  const std::string listed = Screen();
+  EXPECT_LT(listed.find(".hidden/"), listed.find("sub/")) << listed;
+  EXPECT_LT(listed.find("sub/"), listed.find("scheme-one.ini")) << listed;
+  EXPECT_LT(listed.find("scheme-one.ini"), listed.find("scheme-two.ini")) << listed;
+  EXPECT_EQ(listed.find(".secret.ini"), std::string::npos) << listed;
+  Keys("sch Tab");
+  ASSERT_TRUE(WaitFor("Name: scheme- ")) << Screen();
+  Keys("BSpace BSpace BSpace BSpace BSpace BSpace BSpace su Tab");
+  ASSERT_TRUE(WaitFor("Name: sub/ ")) << Screen();
+  ASSERT_TRUE(WaitFor("dusk.txt")) << Screen();
+  Keys("d Tab Enter");
+  ASSERT_TRUE(WaitFor("File loaded:  dusk.txt")) << Screen();
+  EXPECT_TRUE(WaitForRowOne("255;165;0")) << Screen(true);
 }
 
 TEST_F(PaleditTerminalTest, CtrlCIsTheBreakAndACrashPutsTheTerminalBack) {
