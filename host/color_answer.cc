@@ -7,19 +7,36 @@ namespace host {
 
 namespace {
 
-// "r,g,b" with three numbers 0 to 255.
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+// A number 0 to 255 at `at`, decimal or 0x hexadecimal, blanks around it.
+bool ReadPart(const std::string& text, size_t& at, unsigned& part) {
+  while (at < text.size() && IsBlankChar(text[at])) ++at;
+  int base = 10;
+  if (text.compare(at, 2, "0x") == 0 || text.compare(at, 2, "0X") == 0) {
+    base = 16;
+    at += 2;
+  }
+  const char* digits = base == 16 ? "0123456789abcdefABCDEF" : "0123456789";
+  size_t end = text.find_first_not_of(digits, at);
+  if (end == std::string::npos) end = text.size();
+  if (end == at || end - at > 8) return false;
+  unsigned long value = std::stoul(text.substr(at, end - at), nullptr, base);
+  if (value > 255) return false;
+  part = static_cast<unsigned>(value);
+  at = end;
+  while (at < text.size() && IsBlankChar(text[at])) ++at;
+  return true;
+}
+
+// "r,g,b" (or with ";") with three numbers 0 to 255, as @PICKCOLOR reads them.
 bool ReadTriple(const std::string& text, uint32_t& color) {
   unsigned parts[3];
   size_t at = 0;
   for (int i = 0; i < 3; ++i) {
-    size_t end = at;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end == at || end - at > 3) return false;
-    parts[i] = static_cast<unsigned>(std::stoul(text.substr(at, end - at)));
-    if (parts[i] > 255) return false;
-    at = end;
+    if (!ReadPart(text, at, parts[i])) return false;
     if (i < 2) {
-      if (at >= text.size() || text[at] != ',') return false;
+      if (at >= text.size() || (text[at] != ',' && text[at] != ';')) return false;
       ++at;
     }
   }
@@ -68,8 +85,10 @@ bool ReadHex(const std::string& text, uint32_t& rgb) {
 
 bool ReadColorAnswer(const std::string& text, uint32_t& color) {
   if (ReadTriple(text, color)) return true;
+  size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+  std::string trimmed = first == std::string::npos ? "" : text.substr(first, last - first + 1);
   uint32_t rgb = 0;
-  if (!ReadHex(text, rgb) && !ReadName(text, rgb)) return false;
+  if (!ReadHex(trimmed, rgb) && !ReadName(trimmed, rgb)) return false;
   color = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
   return true;
 }

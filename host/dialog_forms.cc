@@ -5,9 +5,7 @@
 #include "host/dialog_forms.h"
 
 #include <fnmatch.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 
 #include "host/dialog_user.h"
 #include "host/file_names.h"
+#include "host/printable.h"
 #include "host/screen.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
@@ -47,65 +46,41 @@ enum Key {
   kEnd,  // input ended
 };
 
-// The terminal in raw mode for the life of a form.
-class RawTerminal {
- public:
-  RawTerminal() {
-    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-  }
-  ~RawTerminal() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  }
-
- private:
-  termios saved_{};
-  bool active_ = false;
-};
-
-bool ByteWithin(unsigned char& byte, int ms) {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, ms) <= 0) return false;
-  return read(STDIN_FILENO, &byte, 1) == 1;
-}
-
+// One key from the shell's one key reader, in the forms' terms; the
+// interrupt key cancels a form as Esc does.
 int ReadKey() {
-  unsigned char byte = 0;
-  if (read(STDIN_FILENO, &byte, 1) != 1) return kEnd;
-  if (byte == '\r' || byte == '\n') return kEnter;
-  if (byte == '\t') return kTab;
-  if (byte == 0x7F || byte == 0x08) return kBackspace;
-  if (byte == 0x1B) {
-    unsigned char next = 0;
-    if (!ByteWithin(next, 50)) return kEscape;
-    if (next != '[' && next != 'O') return kNone;
-    std::string sequence;
-    while (ByteWithin(next, 50)) {
-      sequence += static_cast<char>(next);
-      if (next >= 0x40 && next <= 0x7E) break;
+  for (;;) {
+    sim::TerminalKey key = sim::ReadTerminalInput(-1);
+    switch (key.kind) {
+      case sim::TerminalKey::Kind::kNone: continue;
+      case sim::TerminalKey::Kind::kEnd: return kEnd;
+      case sim::TerminalKey::Kind::kInterrupt:
+      case sim::TerminalKey::Kind::kQuit: return kEscape;
+      case sim::TerminalKey::Kind::kExtended:
+        switch (key.lead << 8 | key.code) {
+          case 0xE048: return kUp;
+          case 0xE050: return kDown;
+          case 0xE04D: return kRight;
+          case 0xE04B: return kLeft;
+          case 0xE049: return kPageUp;
+          case 0xE051: return kPageDown;
+          case 0x003C: return kF2;
+          case 0x000F: return kBackTab;
+          default: return kNone;
+        }
+      case sim::TerminalKey::Kind::kCharacter: break;
     }
-    if (sequence == "A") return kUp;
-    if (sequence == "B") return kDown;
-    if (sequence == "C") return kRight;
-    if (sequence == "D") return kLeft;
-    if (sequence == "Z") return kBackTab;
-    if (sequence == "5~") return kPageUp;
-    if (sequence == "6~") return kPageDown;
-    if (sequence == "Q" || sequence == "12~") return kF2;
-    return kNone;
+    char32_t c = key.character;
+    if (key.alt) return kNone;
+    if (c == '\r' || c == '\n') return kEnter;
+    if (c == '\t') return kTab;
+    if (c == 0x08 || c == 0x7F) return kBackspace;
+    if (c == 0x1B) return kEscape;
+    // Other controls are no keys of a form; characters beyond the first
+    // plane are not typed into its fields.
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0xFFFF) return kNone;
+    return static_cast<int>(c);
   }
-  if (byte < 0x20) return kNone;
-  // One UTF-8 character.
-  std::string text(1, static_cast<char>(byte));
-  int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-  for (int i = 0; i < more && ByteWithin(byte, 50); ++i) text += static_cast<char>(byte);
-  std::u16string wide = utf::FromUtf8(text);
-  return wide.empty() ? static_cast<int>(kNone) : static_cast<int>(wide[0]);
 }
 
 // Colors of the forms.
@@ -137,7 +112,27 @@ class Form {
             uint32_t paper = kFace) {
     if (row < 0 || row >= height_ || column >= width_) return;
     std::u16string cut = text.substr(0, static_cast<size_t>(std::max(0, width_ - column)));
-    out_ += MoveTo(row, column) + Sgr(ink, paper) + utf::ToUtf8(cut);
+    out_ += MoveTo(row, column) + Sgr(ink, paper) + utf::ToUtf8(Printable(cut));
+  }
+  // A control's text: "&" marks the next letter as its mnemonic, which is
+  // underlined instead; "&&" is one "&".
+  void Label(int row, int column, const std::u16string& text, uint32_t ink = kInk,
+             uint32_t paper = kFace) {
+    std::u16string shown;
+    size_t mnemonic = std::u16string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'&' && i + 1 < text.size()) {
+        ++i;
+        if (text[i] != u'&' && mnemonic == std::u16string::npos) mnemonic = shown.size();
+      }
+      shown += text[i];
+    }
+    Text(row, column, shown, ink, paper);
+    if (mnemonic == std::u16string::npos || row < 0 || row >= height_) return;
+    int at = column + static_cast<int>(mnemonic);
+    if (at >= width_) return;
+    out_ += MoveTo(row, at) + Sgr(ink, paper) + "\x1b[4m" +
+            utf::ToUtf8(Printable(shown.substr(mnemonic, 1))) + "\x1b[24m";
   }
   void Fill(int row, int column, int count, uint32_t paper) {
     Text(row, column, std::u16string(static_cast<size_t>(std::max(0, count)), u' '), kInk, paper);
@@ -213,12 +208,41 @@ std::u16string HexText(win::ColorRef color) {
   return utf::FromUtf8(text);
 }
 
+// A color typed into the color form: what an answer takes, and "$n" for
+// custom color n (the console's colors, as @PICKCOLOR gives them).
+bool ReadTypedColor(const std::u16string& typed, const win::ColorRef (&custom)[16],
+                    win::ColorRef& color) {
+  std::string text = utf::ToUtf8(typed);
+  size_t first = text.find_first_not_of(" \t");
+  if (first != std::string::npos && text[first] == '$') {
+    size_t end = text.find_last_not_of(" \t") + 1;
+    std::string digits = text.substr(first + 1, end - first - 1);
+    if (digits.empty() || digits.size() > 2 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    int index = std::stoi(digits);
+    if (index > 15) return false;
+    color = custom[index];
+    return true;
+  }
+  uint32_t parsed = 0;
+  if (!ReadColorAnswer(text, parsed)) return false;
+  color = parsed;
+  return true;
+}
+
 // The color dialog: the color as a large swatch, a field to type it, its
-// red, green and blue, and the sixteen custom colors.
+// red, green and blue, and the sixteen custom colors. The field always
+// names the color shown; a text that names no color is said so and keeps
+// the dialog open.
 int ColorForm(uint64_t handle) {
   enum Focus { kTyped, kRed, kGreen, kBlue, kCustom, kFocusCount };
   sim::Window& dialog = sim::TheWorld().windows[handle];
-  std::u16string typed;
+  std::u16string typed = HexText(dialog.dialog.color);
+  // The field's text stands selected, as in the system's dialog, until
+  // something is typed: typing replaces it.
+  bool selected = true;
+  std::u16string note;
   int focus = kTyped;
   int custom = 0;
   Form form(handle, 58, 15);
@@ -236,6 +260,7 @@ int ColorForm(uint64_t handle) {
                 focus == kRed + i ? kFocus : kField);
     }
     form.Text(6, 18, HexText(color));
+    form.Text(7, 18, note, 0xC50F1F);
     form.Text(8, 2, u"Custom colors:", focus == kCustom ? kTitle : kInk);
     for (int i = 0; i < 16; ++i) {
       int row = 9 + i / 8, column = 2 + (i % 8) * 7;
@@ -244,24 +269,33 @@ int ColorForm(uint64_t handle) {
       form.Text(row, column, (chosen ? u">" : u" ") + number, chosen ? kTitle : kInk);
       form.Fill(row, column + 1 + static_cast<int>(number.size()), 3, Rgb(dialog.dialog.custom[i]));
     }
-    form.Text(12, 2, u"Type a W3C name, #rgb, #rrggbb or r,g,b. Tab: next part;");
+    form.Text(12, 2, u"Type a W3C name, #rgb, #rrggbb, r,g,b or $n. Tab: next part;");
     form.Text(13, 2, u"Left/Right: change it. Enter: OK. Esc: Cancel.");
     if (focus == kTyped) form.Cursor(2, 25 + static_cast<int>(std::min<size_t>(typed.size(), 21)));
     form.Show();
     int key = ReadKey();
-    if (key == kEnter) return win::kIdOk;
+    if (key == kEnter) {
+      if (ReadTypedColor(typed, dialog.dialog.custom, color)) return win::kIdOk;
+      note = u"Not a color: \"" + typed + u"\"";
+      focus = kTyped;
+      continue;
+    }
     if (key == kEscape || key == kEnd) return win::kIdCancel;
+    bool changed = false;
     if (key == kTab || key == kDown) {
       focus = (focus + 1) % kFocusCount;
     } else if (key == kBackTab || key == kUp) {
       focus = (focus + kFocusCount - 1) % kFocusCount;
     } else if (focus == kTyped) {
+      if (selected && (key == kBackspace || (key > 0 && key < kEnter))) typed.clear();
+      selected = false;
       EditText(typed, key, 40);
-      uint32_t parsed = 0;
-      if (ReadColorAnswer(utf::ToUtf8(typed), parsed)) color = parsed;
+      ReadTypedColor(typed, dialog.dialog.custom, color);
+      note.clear();
     } else if (focus == kCustom && (key == kLeft || key == kRight)) {
       custom = (custom + (key == kLeft ? 15 : 1)) % 16;
       color = dialog.dialog.custom[custom];
+      changed = true;
     } else if (focus >= kRed && focus <= kBlue) {
       int step = key == kLeft       ? -1
                  : key == kRight    ? 1
@@ -271,6 +305,12 @@ int ColorForm(uint64_t handle) {
       int shift = (focus - kRed) * 8;
       int part = std::clamp(static_cast<int>(color >> shift & 0xFF) + step, 0, 255);
       color = (color & ~(0xFFu << shift)) | static_cast<uint32_t>(part) << shift;
+      changed = step != 0;
+    }
+    if (changed) {
+      typed = HexText(color);
+      selected = true;
+      note.clear();
     }
   }
 }
@@ -489,12 +529,12 @@ int ResourceForm(uint64_t handle) {
               column + static_cast<int>(std::min<size_t>(window.title.size(), cells - 1));
         }
       } else if (kind == 7) {
-        form.Text(row, column, window.title);
+        form.Label(row, column, window.title);
       } else if (kind == 9 || kind == 4) {
-        form.Text(line, column, (window.checked ? u"(*) " : u"( ) ") + window.title, kInk,
-                  focused ? kFocus : kFace);
+        form.Label(line, column, (window.checked ? u"(*) " : u"( ) ") + window.title, kInk,
+                   focused ? kFocus : kFace);
       } else {
-        form.Text(line, column, u"[ " + window.title + u" ]", kInk, focused ? kFocus : kFace);
+        form.Label(line, column, u"[ " + window.title + u" ]", kInk, focused ? kFocus : kFace);
       }
     }
     form.Text(height + 1, 1, u"Tab: next. Space: choose. Enter: OK. Esc: Cancel.");
@@ -534,18 +574,18 @@ int RunForm(uint64_t handle) {
   auto found = world.windows.find(handle);
   if (found == world.windows.end()) return win::kIdCancel;
   std::string kind = found->second.dialog.kind;
+  // The form reads raw keys; the terminal is left as it was found.
+  bool wasRaw = sim::TerminalIsRaw();
   int button;
-  {
-    RawTerminal raw;
-    if (kind == "color")
-      button = ColorForm(handle);
-    else if (kind == "open" || kind == "save")
-      button = FileForm(handle);
-    else if (kind == "message")
-      button = MessageForm(handle);
-    else
-      button = ResourceForm(handle);
-  }
+  if (kind == "color")
+    button = ColorForm(handle);
+  else if (kind == "open" || kind == "save")
+    button = FileForm(handle);
+  else if (kind == "message")
+    button = MessageForm(handle);
+  else
+    button = ResourceForm(handle);
+  if (!wasRaw) sim::RestoreTerminal();
   std::fputs("\x1b[?25h", stdout);
   RedrawScreen();
   sim::LogUi(kind + " form closed with " + std::to_string(button));

@@ -6,14 +6,16 @@
 namespace host {
 
 TypedName SplitTypedName(const std::string& typed) {
-  const size_t slash = typed.rfind('/');
+  const size_t slash = typed.find_last_of("/\\");
   if (slash == std::string::npos) return {"", typed};
   return {typed.substr(0, slash + 1), typed.substr(slash + 1)};
 }
 
 std::vector<DirectoryEntry> ListDirectory(const std::string& directory) {
   std::vector<DirectoryEntry> entries;
-  const std::string path = directory.empty() ? "." : directory;
+  std::string path = directory.empty() ? "." : directory;
+  for (char& c : path)
+    if (c == '\\') c = '/';
   DIR* open = opendir(path.c_str());
   if (open == nullptr) return entries;
   while (dirent* item = readdir(open)) {

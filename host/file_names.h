@@ -7,8 +7,9 @@
 
 namespace host {
 
-// A typed name split after its last "/": `directory` keeps that "/" and is
-// empty when there is none; `rest` is what follows.
+// A typed name split after its last "/" or "\\" (a separator, as in the
+// simulated file system): `directory` keeps it and is empty when there is
+// none; `rest` is what follows.
 struct TypedName {
   std::string directory;
   std::string rest;
@@ -20,7 +21,7 @@ struct DirectoryEntry {
   bool directory;
 };
 
-// Every entry of `directory` ("" for the current one) but "." (".." among
+// Every entry of `directory` ("" for the current one; "\\" separates) but "." (".." among
 // them), in no order; none when it cannot be read.
 std::vector<DirectoryEntry> ListDirectory(const std::string& directory);
 

@@ -80,6 +80,10 @@ enum class PromptRead {
 // Writes the prompt and reads the line typed after it: from a person at the
 // terminal with line editing, else as ReadInputLine reads it.
 PromptRead ReadPromptLine(std::u16string_view prompt, std::u16string& line);
+// After a module command failed: on a system where file names begin with
+// "/", a hint for an argument that names a file so (the module reads it as
+// an option), with the form that it takes. Nothing elsewhere.
+void HintForRootedNames(std::u16string_view arguments);
 // The bytes of the file at `path`; false when it cannot be read.
 bool ReadShellFile(const std::u16string& path, std::string& bytes);
 

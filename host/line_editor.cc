@@ -130,7 +130,10 @@ bool CompleteFileName(std::u16string& line, size_t& cursor, std::vector<std::u16
   for (const DirectoryEntry& name : names) KeepSharedBeginning(common, name.name);
   std::u16string insert = utf::FromUtf8(common.substr(rest.size()));
   bool single = names.size() == 1;
-  if (single) insert += names[0].directory ? u"/" : u"";
+  // Outside quotes a "/" would start the module's next option, so the name
+  // is written with "\\", which the file system takes as a separator too.
+  char16_t separator = quoted ? u'/' : u'\\';
+  if (single && names[0].directory) insert += separator;
   if (!single) {
     for (const DirectoryEntry& name : names)
       matches.push_back(utf::FromUtf8(name.name + (name.directory ? "/" : "")));
@@ -138,6 +141,9 @@ bool CompleteFileName(std::u16string& line, size_t& cursor, std::vector<std::u16
   }
   line.insert(cursor, insert);
   cursor += insert.size();
+  if (!quoted)
+    std::replace(line.begin() + static_cast<ptrdiff_t>(start),
+                 line.begin() + static_cast<ptrdiff_t>(cursor), u'/', u'\\');
   // A name with a blank in it needs quotes.
   if (!quoted && utf::FromUtf8(directory + common).find(u' ') != std::u16string::npos) {
     line.insert(start, 1, u'"');

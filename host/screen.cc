@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/printable.h"
 #include "host/terminal_palette.h"
 #include "platform/console.h"
 #include "platform/utf.h"
@@ -21,13 +22,6 @@ constexpr win::Word kUnderscore = 0x8000;
 
 uint32_t Rgb(win::ColorRef color) {
   return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-}
-
-// What a cell shows: control characters show as blanks, and the two
-// non-characters (which no SVG file may hold) as the replacement character.
-char16_t Visible(char16_t c) {
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return u' ';
-  return c >= 0xFFFE ? u'\uFFFD' : c;
 }
 
 // A palette index stands in a look's color with this bit, which no RGB

@@ -128,7 +128,23 @@ bool ReadExitCode(std::u16string text, int& code) {
   return error == std::errc() && end == last;
 }
 
+// "help" alone: the words there are, so that a person knows what to ask for.
+int ListWords() {
+  std::u16string commands, functions;
+  for (const auto& [word, address] : TheState().plugin.words) {
+    std::u16string& list = word.starts_with(u'@') ? functions : commands;
+    list += (list.empty() ? u"" : u", ") + word;
+  }
+  std::u16string text;
+  if (!commands.empty()) text += u"Commands of the module: " + commands + u"\r\n";
+  if (!functions.empty()) text += u"Variable functions: " + functions + u"\r\n";
+  text += u"Built in: echo, set, option, help, exit\r\nhelp WORD tells more of one.\r\n";
+  WriteOut(text);
+  return 0;
+}
+
 int RunHelp(const std::u16string& word) {
+  if (std::all_of(word.begin(), word.end(), IsBlank)) return ListWords();
   Plugin& plugin = TheState().plugin;
   if (plugin.module == nullptr) {
     WriteErr(u"No help for \"" + word + u"\"\r\n");
@@ -335,7 +351,19 @@ int RunLine(const std::u16string& line) {
   auto it = state.plugin.words.find(name);
   if (it != state.plugin.words.end() && name[0] != u'@') {
     std::unique_ptr<char16_t[]> buffer = WordBuffer(rest);
-    return reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.get());
+    // What the module says of its arguments decides whether a hint helps.
+    std::u16string said;
+    auto err = state.err;
+    state.err = [&said, err](std::u16string_view text) {
+      said += text;
+      err(text);
+    };
+    int result = reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.get());
+    state.err = err;
+    if (said.find(u"Unknown option") != std::u16string::npos ||
+        said.find(u"Missing filename") != std::u16string::npos)
+      HintForRootedNames(rest);
+    return result;
   }
   WriteErr(u"Unknown command \"" + word + u"\"\r\n");
   return 1;

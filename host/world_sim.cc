@@ -1,7 +1,9 @@
 // Sets up the simulated world from the shell's options.
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "host/dialog_forms.h"
 #include "host/dialog_user.h"
 #include "host/host.h"
+#include "host/printable.h"
 #include "host/prompt_terminal.h"
 #include "host/screen.h"
 #include "host/terminal_palette.h"
@@ -92,7 +95,7 @@ void OpenRegistryFile(std::string path) {
   std::string error;
   if (!path.empty() && !sim::OpenRegistry(path, error)) {
     std::fprintf(stderr, "vantor: %s; the registry is kept in memory for this run\n",
-                 error.c_str());
+                 PrintableUtf8(error).c_str());
     sim::OpenRegistry("", error);
   }
 }
@@ -173,7 +176,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
     it->second.clear();
   }
   if (!keyError.empty()) {
-    std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", keyError.c_str());
+    std::fprintf(stderr, "vantor: %s\nTry 'vantor --help'.\n", PrintableUtf8(keyError).c_str());
     std::exit(2);
   }
   if (keysScripted) world.scripted = true;
@@ -222,10 +225,48 @@ void FinishShellOptions(const ShellOptions& options) {
 }
 
 void WriteToStream(bool error, std::u16string_view text) {
-  std::string bytes = utf::ToUtf8(text);
   FILE* stream = error ? stderr : stdout;
+  // What goes to a file or a pipe is data and stays as it is; at a terminal
+  // no text of the module's or of outside can start an escape sequence.
+  static const bool terminal[2] = {isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
+  std::string bytes = utf::ToUtf8(terminal[error ? 1 : 0] ? PrintableLines(text) : text);
   std::fwrite(bytes.data(), 1, bytes.size(), stream);
   std::fflush(stream);
+}
+
+void HintForRootedNames(std::u16string_view arguments) {
+  std::string text = utf::ToUtf8(arguments);
+  size_t at = 0;
+  while (at < text.size()) {
+    // One argument, blanks inside quotes kept, the quotes dropped.
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    std::string argument;
+    bool quoted = false;
+    for (; at < text.size() && (quoted || (text[at] != ' ' && text[at] != '\t')); ++at) {
+      if (text[at] == '"')
+        quoted = !quoted;
+      else
+        argument += text[at];
+    }
+    // An option's value ("/S:/tmp/x.ini") or the argument itself.
+    std::string name = argument;
+    if (name.size() > 3 && name[0] == '/' && (name[2] == ':' || name[2] == '='))
+      name = name.substr(3);
+    size_t last = name.rfind('/');
+    if (name.size() < 2 || name[0] != '/' || last == std::string::npos) continue;
+    // The name of something there, or in a directory there other than the
+    // root (where "/X" is much more likely a mistyped option).
+    struct stat info {};
+    std::string directory = name.substr(0, last);
+    bool named = stat(name.c_str(), &info) == 0 ||
+                 (last > 0 && stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+    if (!named) continue;
+    std::string written = name;
+    std::replace(written.begin(), written.end(), '/', '\\');
+    WriteErr(utf::FromUtf8("vantor: a name that begins with \"/\" is read as an option; write " +
+                           name + " as " + written + "\n"));
+    return;
+  }
 }
 
 bool ReadInputLine(std::u16string& line) {

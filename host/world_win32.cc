@@ -75,6 +75,8 @@ void WriteToStream(bool error, std::u16string_view text) {
   }
 }
 
+void HintForRootedNames(std::u16string_view) {}
+
 bool ReadInputLine(std::u16string& line) {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;

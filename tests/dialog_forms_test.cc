@@ -53,4 +53,41 @@ TEST_F(DialogFormTest, TheArrowsChangeRedGreenAndBlue) {
   ASSERT_TRUE(WaitFor("\n2,16,0\n")) << Screen();
 }
 
+TEST_F(DialogFormTest, ATextThatIsNoColorIsSaidAndTheFormStays) {
+  Keys("'echo %@PICKCOLOR[red,2]' Enter");
+  ASSERT_TRUE(WaitFor("Custom colors:")) << Screen();
+  Keys("'dakr orange' Enter");
+  ASSERT_TRUE(WaitFor("Not a color: \"dakr orange\"")) << Screen();
+  EXPECT_NE(Screen().find("Custom colors:"), std::string::npos) << Screen();
+  for (int i = 0; i < 11; ++i) Keys("BSpace");
+  Keys("'$4' Enter");
+  // Custom color 4 is the console's color 4.
+  ASSERT_TRUE(WaitFor("\n#c50f1f\n")) << Screen();
+}
+
+TEST_F(DialogFormTest, TheFieldNamesTheColorTheArrowsMadeAndCtrlCCancels) {
+  Keys("'echo %@PICKCOLOR[0,0,0,4] done' Enter");
+  ASSERT_TRUE(WaitFor("Custom colors:")) << Screen();
+  EXPECT_NE(Screen().find("#000000"), std::string::npos) << Screen();
+  Keys("Tab Right Right");
+  ASSERT_TRUE(WaitFor("#020000")) << Screen();
+  Keys("C-c");
+  ASSERT_TRUE(WaitFor("\n0 done\n")) << Screen();
+}
+
+// A terminal's answer that comes when nobody asked any more (an OSC or a
+// device-attributes reply) is dropped whole, never typed.
+TEST_F(DialogFormTest, ALateTerminalAnswerIsNeverTyped) {
+  std::string osc = "-H 1b 5d 34 3b 31 3b 0d 65 63 68 6f 20 49 4e 4a 0d 1b 5c";  // ...\recho INJ\r
+  std::string deviceAttributes = "-H 1b 5b 3f 36 34 3b 31 63";                   // ESC[?64;1c
+  Keys(osc);
+  Keys(deviceAttributes);
+  Keys("-H c2 9d 65 63 68 6f 20 43 31 0d 07");  // 8-bit OSC "echo C1\r" BEL
+  Keys("'echo typed' Enter");
+  ASSERT_TRUE(WaitFor("\ntyped\n")) << Screen();
+  EXPECT_EQ(Screen().find("INJ"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("C1"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("64;1c"), std::string::npos) << Screen();
+}
+
 }  // namespace

@@ -144,10 +144,13 @@ TEST_F(CompletionTest, CompletesNamesAsFarAsTheyAgree) {
       {"ziruroz /R:al<Tab><Tab>", "ziruroz /R:alpha|", "alpha.ini alphabet.txt"},
       {"ziruroz /R:alpha.<Tab>", "ziruroz /R:alpha.ini |", ""},
       {"ziruroz /S=alphab<Tab>", "ziruroz /S=alphabet.txt |", ""},
-      {"type b<Tab>", "type b/|", ""},
+      // Outside quotes "\\" separates, which the module never reads as an
+      // option; inside them "/" stays.
+      {"type b<Tab>", "type b\\|", ""},
       {"type b/<Tab>", "type b/|", "c.ini dd/"},
-      {"type b/c<Tab>", "type b/c.ini |", ""},
-      {"type b/d<Tab>", "type b/dd/|", ""},
+      {"type b/c<Tab>", "type b\\c.ini |", ""},
+      {"type b\\d<Tab>", "type b\\dd\\|", ""},
+      {"type \"b/d<Tab>", "type \"b/dd/|", ""},
       {"type my<Tab>", "type \"my scheme.txt\"|", ""},
       {"type \"my s<Tab>", "type \"my scheme.txt\"|", ""},
       {"type \"my s\"<Left><Tab>", "type \"my scheme.txt\"|", ""},

@@ -162,6 +162,18 @@ TEST_F(PaleditTerminalTest, TheFileFormListsAndCompletesNames) {
   EXPECT_TRUE(WaitForRowOne("255;165;0")) << Screen(true);
 }
 
+// A name is text from outside: what it holds shows, and nothing of it
+// reaches the terminal as a control (here a sequence that clears the screen).
+TEST_F(PaleditTerminalTest, TheFileFormShowsControlsInNamesAsBlanks) {
+  std::filesystem::create_directory(dir_ + "/x\x1b[2J\xc2\x9b" + "2Jy");
+  Start();
+  Keys("'paledit /d' Enter");
+  ASSERT_TRUE(WaitFor("File loaded:  defaults")) << Screen();
+  Keys("L");
+  ASSERT_TRUE(WaitFor("x [2J 2Jy/")) << Screen();
+  EXPECT_NE(Screen().find("File loaded:  defaults"), std::string::npos) << Screen();
+}
+
 TEST_F(PaleditTerminalTest, CtrlCIsTheBreakAndACrashPutsTheTerminalBack) {
   Start();
   Keys("'paledit' Enter");

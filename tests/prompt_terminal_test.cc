@@ -3,7 +3,9 @@
 // the screen is read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -17,7 +19,8 @@ class PromptTerminalTest : public ::testing::Test, protected testing_support::Tm
   void SetUp() override {
     if (!Available()) GTEST_SKIP() << "no tmux";
     dir_ = testing_support::MakeTempDir();
-    for (const char* name : {"alpha.ini", "alphabet.txt", "my scheme.txt"})
+    std::filesystem::create_directory(dir_ + "/sub");
+    for (const char* name : {"alpha.ini", "alphabet.txt", "my scheme.txt", "sub/deep.ini"})
       testing_support::WriteFile(dir_ + "/" + name, "");
     // The shell's status and the terminal's settings after it are written
     // to files when it ends.
@@ -75,6 +78,18 @@ TEST_F(PromptTerminalTest, EditingHistoryCompletionAndCtrlC) {
   Keys("C-d");
   EXPECT_EQ(WhenWritten("status"), "1\n") << Screen();
   EXPECT_EQ(WhenWritten("after"), testing_support::ReadFile(dir_ + "/before"));
+}
+
+// Outside quotes a completed name separates with "\\", which the module
+// does not read as an option; a rooted name too.
+TEST_F(PromptTerminalTest, CompletedNamesAreNamesTheModuleTakes) {
+  Keys("'ziruroz /D /C1:orange /X /S:su' Tab 'd' Tab Enter");
+  ASSERT_TRUE(WaitFor("\n> ziruroz /D /C1:orange /X /S:sub\\deep.ini\n")) << Screen();
+  Keys("'ziruroz /X /S:' '" + dir_ + "/su' Tab 'd' Tab Enter");
+  std::string rooted = dir_ + "/sub/deep.ini";
+  std::replace(rooted.begin(), rooted.end(), '/', '\\');
+  ASSERT_TRUE(WaitFor("/S:" + rooted + "\nSaved 16 colors")) << Screen();
+  EXPECT_EQ(Screen().find("Tinctor plugin:"), std::string::npos) << Screen();
 }
 
 }  // namespace

@@ -1,11 +1,20 @@
 // The shell as a user meets it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "tests/test_support.h"
 
 namespace {
 
 using testing_support::RunVantor;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 TEST(VantorTest, CommandLineIsTransientAndShowsHostVariables) {
   auto result = RunVantor({"-c", "echo %_4ver %[_transient]%[_pipe]"});
@@ -53,6 +62,45 @@ TEST(VantorTest, HelpCallsUsageThenHelp) {
       result.out.rfind("ZIRUROZ /Cn:color[,color...] /D /F:n /I /Q /R:file /S:file /T /V /W ", 0),
       0u);
   EXPECT_NE(result.err.find("[Tinctor Plugin Help]"), std::string::npos);
+}
+
+TEST(VantorTest, HelpAloneListsTheWords) {
+  auto result = RunVantor({"-c", "help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "Commands of the module: paledit, ziruroz\r\n"
+            "Variable functions: @pickcolor, @ziruroz\r\n"
+            "Built in: echo, set, option, help, exit\r\nhelp WORD tells more of one.\r\n");
+  EXPECT_EQ(result.err, "");
+}
+
+// On Linux a file's name begins with "/", which the module reads as an
+// option: "\\" separates as well, and the shell says so where it helps.
+TEST(VantorTest, RootedNamesWithBackslashesAndTheHint) {
+  std::string dir = testing_support::MakeTempDir();
+  std::string rooted = dir;
+  std::replace(rooted.begin(), rooted.end(), '/', '\\');
+  auto result =
+      RunVantor({"--noloadmsg", "1", "-c", "ziruroz /Q /D /C1:orange /S:" + rooted + "\\dusk.ini"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  result = RunVantor({"--noloadmsg", "1", "-c", "ziruroz /R:" + rooted + "\\dusk.ini /F:2 /V"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Loaded 16 colors from \"dusk.ini\"."), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("Orange"), std::string::npos) << result.out;
+
+  result = RunVantor({"--noloadmsg", "1", "--keys", "Esc", "-c", "paledit " + dir + "/dusk.ini"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Tinctor plugin: Unknown option: \"" +
+                            Upper(dir.substr(0, dir.find('/', 1))) +
+                            "\"\r\nvantor: a name that begins with \"/\" is read as an option; "
+                            "write " +
+                            dir + "/dusk.ini as " + rooted + "\\dusk.ini\n");
+  // A name the module reads as a name gets no hint, even where it fails.
+  result = RunVantor({"--noloadmsg", "1", "-c", "ziruroz /R:\"" + dir + "/none.ini\""});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err.find("vantor:"), std::string::npos) << result.err;
+  testing_support::RemoveTree(dir);
 }
 
 TEST(VantorTest, BatchFileVariablesAndExitStatus) {

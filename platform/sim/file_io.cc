@@ -415,7 +415,7 @@ Bool DeleteFile(const char16_t* path) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  return !Fails(unlink(utf::ToUtf8(path).c_str()));
+  return !Fails(unlink(sim::LinuxPath(path).c_str()));
 }
 
 }  // namespace win

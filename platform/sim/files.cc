@@ -11,6 +11,17 @@
 #include "platform/system.h"
 #include "platform/utf.h"
 
+namespace sim {
+
+std::string LinuxPath(std::u16string_view name) {
+  std::string path = utf::ToUtf8(name);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+}  // namespace sim
+
 namespace win {
 
 namespace {
@@ -60,7 +71,7 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     return sim::ConsoleHandle();
   }
   // The null device: everything written goes, nothing is read.
-  std::string linuxPath = NullDeviceName(path) != nullptr ? "/dev/null" : utf::ToUtf8(path);
+  std::string linuxPath = NullDeviceName(path) != nullptr ? "/dev/null" : sim::LinuxPath(path);
   int flags = (access & kGenericWrite) ? ((access & kGenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   switch (disposition) {
     case kCreateNew: flags |= O_CREAT | O_EXCL; break;
@@ -117,7 +128,7 @@ Dword GetFileAttributes(const char16_t* path) {
   if (sim::CallFails("GetFileAttributesW")) return kInvalidFileAttributes;
   if (path == nullptr) return kInvalidFileAttributes;
   struct stat st {};
-  if (stat(utf::ToUtf8(path).c_str(), &st) != 0) {
+  if (stat(sim::LinuxPath(path).c_str(), &st) != 0) {
     SetLastError(sim::ErrorFromErrno(errno));
     return kInvalidFileAttributes;
   }
@@ -134,7 +145,7 @@ Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
   if (const char16_t* device = NullDeviceName(name)) {
     wide = std::u16string(u"\\\\.\\") + device;
   } else {
-    std::string path = utf::ToUtf8(name);
+    std::string path = sim::LinuxPath(name);
     if (path[0] != '/') {
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd) == nullptr) {

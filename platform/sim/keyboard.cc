@@ -29,6 +29,10 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kExtended = 0xE0;
 // How long an Esc waits for the rest of an escape sequence.
 constexpr int kSequenceWaitMs = 30;
+// How long a terminal's string (an answer to a query) may pause between
+// bytes, and how long it may be, before the rest is read as keys again.
+constexpr int kStringWaitMs = 200;
+constexpr size_t kLongestString = 65536;
 
 // ----- key names -----
 
@@ -199,7 +203,7 @@ bool ReadSequence(int introducer, uint8_t& lead, uint8_t& code) {
       {'A', {kExtended, 0x48}}, {'B', {kExtended, 0x50}}, {'C', {kExtended, 0x4D}},
       {'D', {kExtended, 0x4B}}, {'H', {kExtended, 0x47}}, {'F', {kExtended, 0x4F}},
       {'P', {0, 0x3B}},         {'Q', {0, 0x3C}},         {'R', {0, 0x3D}},
-      {'S', {0, 0x3E}},
+      {'S', {0, 0x3E}},         {'Z', {0, 0x0F}},
   };
   static const std::map<int, std::pair<uint8_t, uint8_t>> tilde = {
       {1, {kExtended, 0x47}},  {2, {kExtended, 0x52}},  {3, {kExtended, 0x53}},
@@ -233,6 +237,24 @@ char32_t ReadCharacter(int first) {
     c = (c << 6) | (static_cast<char32_t>(byte) & 0x3Fu);
   }
   return c;
+}
+
+// The introducers, after Esc, of the strings a terminal sends (OSC, DCS,
+// APC, PM, SOS): answers to queries, never keys.
+bool StartsString(int byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+// Reads and drops a terminal string up to its end (BEL or ST) or until the
+// terminal stops sending: nothing of an answer, late or broken, may be read
+// as typed keys.
+void SkipString() {
+  bool escape = false;
+  for (size_t length = 0; length < kLongestString && ByteReady(kStringWaitMs); ++length) {
+    int byte = ReadByte();
+    if (byte < 0 || byte == 0x07 || (escape && byte == '\\')) return;
+    escape = byte == kEsc;
+  }
 }
 
 void PushExtended(std::deque<KeyEntry>& keys, uint8_t lead, uint8_t code) {
@@ -306,6 +328,9 @@ TerminalKey ReadTerminalInput(int waitMs) {
     if (next == '[' || next == 'O') {
       key.kind = ReadSequence(next, key.lead, key.code) ? TerminalKey::Kind::kExtended
                                                         : TerminalKey::Kind::kNone;
+    } else if (StartsString(next)) {
+      SkipString();
+      key.kind = TerminalKey::Kind::kNone;
     } else if (next >= 0) {
       key.character = ReadCharacter(next);
       key.alt = true;
@@ -316,9 +341,20 @@ TerminalKey ReadTerminalInput(int waitMs) {
   } else {
     key.kind = TerminalKey::Kind::kCharacter;
     key.character = ReadCharacter(byte);
+    // The 8-bit forms of the introducers, which no key sends.
+    if (key.character == 0x9B) {
+      key.kind = ReadSequence('[', key.lead, key.code) ? TerminalKey::Kind::kExtended
+                                                       : TerminalKey::Kind::kNone;
+    } else if (key.character >= 0x80 && key.character < 0xA0) {
+      char32_t c = key.character;
+      if (c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F) SkipString();
+      key.kind = TerminalKey::Kind::kNone;
+    }
   }
   return key;
 }
+
+bool TerminalIsRaw() { return g_terminal.raw; }
 
 bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::string& error) {
   size_t i = 0;

@@ -71,8 +71,8 @@ Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  std::string source = utf::ToUtf8(from);
-  std::string target = utf::ToUtf8(to);
+  std::string source = sim::LinuxPath(from);
+  std::string target = sim::LinuxPath(to);
   struct stat st {};
   if (!(flags & kMoveFileReplaceExisting) && lstat(target.c_str(), &st) == 0) {
     SetLastError(kErrorAlreadyExists);

@@ -272,6 +272,10 @@ bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::str
 // none does, the process ends, as by the system's default handler.
 void RaiseCtrlEvent(win::Dword event);
 
+// A file name of the module as a Linux path: "\\" is a separator, as on the
+// system, so that a rooted "\\tmp\\dusk.ini" names /tmp/dusk.ini.
+std::string LinuxPath(std::u16string_view name);
+
 // Puts the terminal of standard input back into the mode it had before keys
 // were read from it in raw mode. Raw mode returns with the next key test.
 void RestoreTerminal();
@@ -288,6 +292,10 @@ struct TerminalKey {
 // Reads one key from the terminal of standard input, in raw mode (the
 // interrupt and quit keys arrive as keys); kNone when none came within
 // `waitMs` (-1: waits).
+// Escape sequences of keys we do not know, the terminal's answers (OSC,
+// DCS and the like, also late ones) and C1 controls are read as kNone.
 TerminalKey ReadTerminalInput(int waitMs);
+// Whether the terminal of standard input is in raw mode now.
+bool TerminalIsRaw();
 
 }  // namespace sim
