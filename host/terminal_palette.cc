@@ -21,15 +21,16 @@ constexpr char kHex[] = "0123456789abcdef";
 std::string ForRoute(PaletteRoute route, const std::string& sequence) {
   if (route == PaletteRoute::kScreen) return "\x1bP" + sequence + "\x1b\\";
   if (route != PaletteRoute::kTmux) return sequence;
-  // tmux keeps the colors for its pane from the plain sequence, and passes
-  // the wrapped one (its escapes doubled) to the terminal outside when the
-  // pane's allow-passthrough option lets it.
+  // tmux passes the wrapped sequence (its escapes doubled) to the terminal
+  // outside when the pane's allow-passthrough option lets it, and keeps the
+  // colors for its pane from the plain one. The wrapped one goes first:
+  // after the plain one tmux was seen to drop it.
   std::string wrapped = "\x1bPtmux;";
   for (char c : sequence) {
     if (c == '\x1b') wrapped += c;
     wrapped += c;
   }
-  return sequence + wrapped + "\x1b\\";
+  return wrapped + "\x1b\\" + sequence;
 }
 
 std::string Byte(unsigned value) { return {kHex[(value >> 4) & 15], kHex[value & 15]}; }
@@ -170,7 +171,8 @@ struct PaletteSession {
   PaletteRoute route = PaletteRoute::kPlain;
   win::ColorRef atStart[16] = {};
   win::ColorRef sent[16] = {};
-  unsigned told = 0;  // bits by console index
+  unsigned told = 0;     // bits by console index
+  unsigned written = 0;  // the entries set on the terminal, by console index
 };
 PaletteSession* g_palette = nullptr;
 
@@ -284,12 +286,10 @@ int StartTerminalPalette(win::ColorRef (&colors)[16]) {
   }
   int told = 0;
   for (int index = 0; index < 16; ++index) {
-    colors[index] = session->atStart[index] = read[index];
-    // An entry not told is set on the terminal at the first chance, so that
-    // the terminal shows the table.
-    bool known = session->told & (1u << index);
-    session->sent[index] = known ? read[index] : ~read[index];
-    told += known ? 1 : 0;
+    colors[index] = session->atStart[index] = session->sent[index] = read[index];
+    // An entry the terminal did not tell is left to it until the table's
+    // entry changes: writing it would overwrite what it holds unseen.
+    told += (session->told & (1u << index)) ? 1 : 0;
   }
   g_palette = session;
   return told;
@@ -300,6 +300,8 @@ void SyncTerminalPalette(const win::ColorRef (&colors)[16]) {
   std::string setting = PaletteSetting(g_palette->route, g_palette->sent, colors);
   if (setting.empty()) return;
   WriteAll(g_palette->fd, setting);
+  for (int index = 0; index < 16; ++index)
+    if (g_palette->sent[index] != colors[index]) g_palette->written |= 1u << index;
   std::copy(colors, colors + 16, g_palette->sent);
 }
 
@@ -307,10 +309,12 @@ void StopTerminalPalette(bool restore) {
   if (g_palette == nullptr) return;
   if (restore) {
     SyncTerminalPalette(g_palette->atStart);
-    // The entries never told go back to the terminal's own defaults.
+    // The entries never told but written go back to the terminal's own
+    // defaults; those never written were never touched.
     std::string reset;
+    unsigned unknown = g_palette->written & ~g_palette->told;
     for (int ansi = 0; ansi < 16; ++ansi)
-      if (!(g_palette->told & (1u << AnsiIndex(ansi)))) reset += ";" + std::to_string(ansi);
+      if (unknown & (1u << AnsiIndex(ansi))) reset += ";" + std::to_string(ansi);
     if (!reset.empty() && g_palette->route != PaletteRoute::kLinuxConsole)
       WriteAll(g_palette->fd, ForRoute(g_palette->route, "\x1b]104" + reset + "\a"));
   }

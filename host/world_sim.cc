@@ -209,9 +209,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
         u"drawn in 24-bit color, and the terminal's palette is left alone\r\n");
   else if (told > 0 && told < 16)
     WriteErr(u"vantor: the terminal told " + utf::FromUtf8(std::to_string(told)) +
-             u" of its 16 colors; the others are set on it from the console's table\r\n");
-  // The entries the terminal did not tell go to it now.
-  if (told > 0 && told < 16) SyncTerminalPalette(world.console.colors);
+             u" of its 16 colors; the others are left to it until a command changes them\r\n");
 }
 
 void FinishShellOptions(const ShellOptions& options) {

@@ -103,7 +103,8 @@ TEST(TerminalPaletteTest, OneSequenceForTheChangedEntriesOnEachRoute) {
   };
   const Case cases[] = {
       {PaletteRoute::kPlain, osc},
-      {PaletteRoute::kTmux, osc + "\x1bPtmux;\x1b\x1b]4;4;rgb:ff/80/00;9;rgb:03/02/01\a\x1b\\"},
+      // The wrapped sequence first: after the plain one tmux drops it.
+      {PaletteRoute::kTmux, "\x1bPtmux;\x1b\x1b]4;4;rgb:ff/80/00;9;rgb:03/02/01\a\x1b\\" + osc},
       {PaletteRoute::kScreen, "\x1bP" + osc + "\x1b\\"},
       {PaletteRoute::kLinuxConsole, "\x1b]P4ff8000\x1b]P9030201"},
   };
@@ -151,10 +152,10 @@ struct TerminalRun {
 
 // Runs vantor on a pseudo-terminal that answers palette and attribute
 // queries when `answers` is set (odd entries end with BEL, even with ST, as
-// terminals differ), with `environment` added to ours (TERM=xterm unless
-// `environment` begins with a TERM).
+// terminals differ; only the first `told` entries), with `environment` added
+// to ours (TERM=xterm unless `environment` begins with a TERM).
 TerminalRun RunOnFakeTerminal(std::vector<std::string> arguments, bool answers,
-                              const std::vector<std::string>& environment = {}) {
+                              const std::vector<std::string>& environment = {}, int told = 16) {
   std::string program = testing_support::BinaryDir() + "/vantor";
   arguments.insert(arguments.begin(), program);
   std::vector<char*> argv;
@@ -206,7 +207,8 @@ TerminalRun RunOnFakeTerminal(std::vector<std::string> arguments, bool answers,
         size_t end = run.sent.find('\a', escape);
         if (end == std::string::npos) break;
         std::string body = run.sent.substr(escape + 4, end - escape - 4);
-        if (body.size() > 2 && body.compare(body.size() - 2, 2, ";?") == 0) {
+        if (body.size() > 2 && body.compare(body.size() - 2, 2, ";?") == 0 &&
+            std::atoi(body.c_str()) < told) {
           int ansi = std::atoi(body.c_str());
           std::string rgb = TerminalColor(ansi);
           reply = "\x1b]4;" + std::to_string(ansi) + ";rgb:" + rgb.substr(0, 2) + rgb.substr(0, 2) +
@@ -267,7 +269,7 @@ TEST_F(TerminalPaletteRunTest, ASchemeFileSetsTheSixteenEntriesInOneSequence) {
   for (char c : file) wrapped += c == '\x1b' ? "\x1b\x1b" : std::string(1, c);
   const Case cases[] = {
       {{}, {}, 1, ""},
-      {{}, {"TMUX=/tmp/tmux-0/default,1,0"}, 2, "\x1bPtmux;" + wrapped + "\x1b\\"},
+      {{}, {"TMUX=/tmp/tmux-0/default,1,0"}, 2, "\x1bPtmux;" + wrapped + "\x1b\\" + file},
       {{"--restore-palette"}, {}, 2, SettingOfAll(TerminalColor, true)},
   };
   for (const Case& c : cases) {
@@ -281,9 +283,23 @@ TEST_F(TerminalPaletteRunTest, ASchemeFileSetsTheSixteenEntriesInOneSequence) {
     EXPECT_EQ(Count(run.sent, ";rgb:"), 16 * c.settings) << run.sent;
     if (!c.expected.empty()) {
       EXPECT_NE(run.sent.find(c.expected), std::string::npos) << run.sent;
-      EXPECT_GT(run.sent.find(c.expected), run.sent.find(file));
+      EXPECT_GE(run.sent.rfind(c.expected) + c.expected.size(), run.sent.rfind(file) + file.size());
     }
   }
+}
+
+// Entries the terminal did not tell are never written unless the table's
+// entry changes, and only those written are given back to its defaults.
+TEST_F(TerminalPaletteRunTest, EntriesNotToldAreLeftAlone) {
+  TerminalRun run =
+      RunOnFakeTerminal({"--terminal-palette", "--no-screen", "-c", "ziruroz"}, true, {}, 8);
+  EXPECT_EQ(run.sent.find(";rgb:"), std::string::npos) << run.sent;
+  EXPECT_EQ(run.sent.find("]104"), std::string::npos) << run.sent;
+  run = RunOnFakeTerminal(
+      {"--terminal-palette", "--restore-palette", "--no-screen", "-c", "ziruroz /C9:red"}, true, {},
+      8);
+  EXPECT_NE(run.sent.find("\x1b]4;12;rgb:ff/00/00"), std::string::npos) << run.sent;
+  EXPECT_NE(run.sent.find("\x1b]104;12\a"), std::string::npos) << run.sent;
 }
 
 TEST_F(TerminalPaletteRunTest, ViewDrawsWithPaletteIndicesOrFallsBackWhenNotAnswered) {
