@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/printable.h"
+#include "host/terminal_exit.h"
 #include "host/terminal_palette.h"
 #include "platform/console.h"
 #include "platform/utf.h"
@@ -239,6 +240,10 @@ void Draw() {
     columns = size.ws_col;
   }
   WriteTerminal(g_screen->view.Update(sim::TheWorld().console, rows, columns));
+  // Should a signal end the shell now, the terminal is left as StopScreen
+  // would leave it, with its cursor shown.
+  SetTerminalExitBytes(ExitSlot::kScreen, STDOUT_FILENO,
+                       g_screen->view.Leave(sim::TheWorld().console) + "\x1b[?25h");
 }
 
 void ToConsole(std::u16string_view text) {
@@ -298,6 +303,7 @@ void StopScreen() {
   if (g_screen->setup.draw) {
     Draw();
     WriteTerminal(g_screen->view.Leave(sim::TheWorld().console));
+    SetTerminalExitBytes(ExitSlot::kScreen, -1, {});
   }
   State& state = TheState();
   state.out = g_screen->streamOut;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/terminal_exit.h"
+
 namespace host {
 
 namespace {
@@ -173,6 +175,7 @@ struct PaletteSession {
   win::ColorRef sent[16] = {};
   unsigned told = 0;     // bits by console index
   unsigned written = 0;  // the entries set on the terminal, by console index
+  bool restoreOnSignal = false;
 };
 PaletteSession* g_palette = nullptr;
 
@@ -268,9 +271,28 @@ unsigned ReadPalette(PaletteSession& session, win::ColorRef (&colors)[16]) {
   return answered;
 }
 
+// What gives the terminal back the palette it had at the start.
+std::string RestoringBytes(const PaletteSession& session) {
+  std::string bytes = PaletteSetting(session.route, session.sent, session.atStart);
+  // The entries never told but written go back to the terminal's own
+  // defaults; those never written were never touched.
+  std::string reset;
+  unsigned unknown = session.written & ~session.told;
+  for (int ansi = 0; ansi < 16; ++ansi)
+    if (unknown & (1u << AnsiIndex(ansi))) reset += ";" + std::to_string(ansi);
+  if (!reset.empty() && session.route != PaletteRoute::kLinuxConsole)
+    bytes += ForRoute(session.route, "\x1b]104" + reset + "\a");
+  return bytes;
+}
+
+void KeepRestoringBytes(const PaletteSession& session) {
+  if (session.restoreOnSignal)
+    SetTerminalExitBytes(ExitSlot::kPalette, session.fd, RestoringBytes(session));
+}
+
 }  // namespace
 
-int StartTerminalPalette(win::ColorRef (&colors)[16]) {
+int StartTerminalPalette(win::ColorRef (&colors)[16], bool restore) {
   if (g_palette != nullptr) return 16;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return 0;
@@ -291,6 +313,7 @@ int StartTerminalPalette(win::ColorRef (&colors)[16]) {
     // entry changes: writing it would overwrite what it holds unseen.
     told += (session->told & (1u << index)) ? 1 : 0;
   }
+  session->restoreOnSignal = restore;
   g_palette = session;
   return told;
 }
@@ -303,21 +326,13 @@ void SyncTerminalPalette(const win::ColorRef (&colors)[16]) {
   for (int index = 0; index < 16; ++index)
     if (g_palette->sent[index] != colors[index]) g_palette->written |= 1u << index;
   std::copy(colors, colors + 16, g_palette->sent);
+  KeepRestoringBytes(*g_palette);
 }
 
 void StopTerminalPalette(bool restore) {
   if (g_palette == nullptr) return;
-  if (restore) {
-    SyncTerminalPalette(g_palette->atStart);
-    // The entries never told but written go back to the terminal's own
-    // defaults; those never written were never touched.
-    std::string reset;
-    unsigned unknown = g_palette->written & ~g_palette->told;
-    for (int ansi = 0; ansi < 16; ++ansi)
-      if (unknown & (1u << AnsiIndex(ansi))) reset += ";" + std::to_string(ansi);
-    if (!reset.empty() && g_palette->route != PaletteRoute::kLinuxConsole)
-      WriteAll(g_palette->fd, ForRoute(g_palette->route, "\x1b]104" + reset + "\a"));
-  }
+  if (restore) WriteAll(g_palette->fd, RestoringBytes(*g_palette));
+  SetTerminalExitBytes(ExitSlot::kPalette, -1, {});
   close(g_palette->fd);
   delete g_palette;
   g_palette = nullptr;

@@ -47,14 +47,16 @@ std::string PaletteSetting(PaletteRoute route, const win::ColorRef (&before)[16]
 
 // Reads the terminal's palette into `colors`; returns how many of the
 // sixteen the terminal told (0: none, `colors` left as they are, no palette
-// mode). The entries it did not tell keep their colors in `colors`, and the
-// first SyncTerminalPalette sets them on the terminal.
-int StartTerminalPalette(win::ColorRef (&colors)[16]);
+// mode). The entries it did not tell keep their colors in `colors` and are
+// set on the terminal only when they change. With `restore`, the palette it
+// had is given back however the shell ends, a signal included.
+int StartTerminalPalette(win::ColorRef (&colors)[16], bool restore = false);
 // Sets on the terminal what changed in `colors` since the last call (or
 // since the start). Nothing when the palette mode is off.
 void SyncTerminalPalette(const win::ColorRef (&colors)[16]);
 // Ends the palette mode; with `restore`, the terminal gets back the palette
-// it had at the start (the entries it did not tell: its own defaults).
+// it had at the start (the entries it did not tell but were set: its own
+// defaults).
 void StopTerminalPalette(bool restore);
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include "host/printable.h"
 #include "host/prompt_terminal.h"
 #include "host/screen.h"
+#include "host/terminal_exit.h"
 #include "host/terminal_palette.h"
 #include "host/world_options.h"
 #include "platform/sim/failure_switches.h"
@@ -188,7 +189,9 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.gui) AddGui(options);
   ScreenSetup setup = ChooseScreen(options);
   bool paletteWanted = WantsTerminalPalette(options);
-  int told = paletteWanted ? StartTerminalPalette(world.console.colors) : 0;
+  // From here on the terminal may be changed: a signal puts it back.
+  InstallTerminalExit();
+  int told = paletteWanted ? StartTerminalPalette(world.console.colors, options.restorePalette) : 0;
   setup.terminalPalette = told > 0;
   // A person at the terminal answers the dialogs that no script answers, in
   // forms over the console; otherwise a message box's text goes to the error

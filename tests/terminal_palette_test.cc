@@ -12,7 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -153,9 +155,11 @@ struct TerminalRun {
 // Runs vantor on a pseudo-terminal that answers palette and attribute
 // queries when `answers` is set (odd entries end with BEL, even with ST, as
 // terminals differ; only the first `told` entries), with `environment` added
-// to ours (TERM=xterm unless `environment` begins with a TERM).
+// to ours (TERM=xterm unless `environment` begins with a TERM). With a
+// `signal`, that signal is sent once the shell wrote `signalAfter`.
 TerminalRun RunOnFakeTerminal(std::vector<std::string> arguments, bool answers,
-                              const std::vector<std::string>& environment = {}, int told = 16) {
+                              const std::vector<std::string>& environment = {}, int told = 16,
+                              const std::string& signalAfter = "", int signal = 0) {
   std::string program = testing_support::BinaryDir() + "/vantor";
   arguments.insert(arguments.begin(), program);
   std::vector<char*> argv;
@@ -194,6 +198,10 @@ TerminalRun RunOnFakeTerminal(std::vector<std::string> arguments, bool answers,
     ssize_t n = read(master, buffer, sizeof buffer);
     if (n <= 0) break;  // EIO once the shell has closed the terminal
     run.sent.append(buffer, static_cast<size_t>(n));
+    if (signal != 0 && run.sent.find(signalAfter) != std::string::npos) {
+      kill(pid, signal);
+      signal = 0;
+    }
     // Answer every complete query seen so far.
     for (;;) {
       size_t escape = run.sent.find('\x1b', scanned);
@@ -300,6 +308,25 @@ TEST_F(TerminalPaletteRunTest, EntriesNotToldAreLeftAlone) {
       8);
   EXPECT_NE(run.sent.find("\x1b]4;12;rgb:ff/00/00"), std::string::npos) << run.sent;
   EXPECT_NE(run.sent.find("\x1b]104;12\a"), std::string::npos) << run.sent;
+}
+
+// A signal in the middle of PALEDIT: the terminal gets its modes, its
+// colors, its cursor and (when asked for) its palette back.
+TEST_F(TerminalPaletteRunTest, ASignalGivesTheTerminalBack) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    std::string scheme = scheme_;
+    std::replace(scheme.begin(), scheme.end(), '/', '\\');
+    TerminalRun run =
+        RunOnFakeTerminal({"--terminal-palette", "--restore-palette", "-c", "paledit " + scheme},
+                          true, {}, 16, "Exit", signal);
+    EXPECT_TRUE(run.modesBack) << signal;
+    ASSERT_NE(run.sent.find(SettingOfAll(FileColor, false)), std::string::npos) << run.sent;
+    size_t leave = run.sent.rfind("\x1b[0m\x1b[J\x1b[?25h");
+    ASSERT_NE(leave, std::string::npos) << signal << run.sent;
+    EXPECT_EQ(run.sent.find("38;2;", leave), std::string::npos) << signal;
+    EXPECT_NE(run.sent.find(SettingOfAll(TerminalColor, true), leave), std::string::npos)
+        << signal << run.sent.substr(leave);
+  }
 }
 
 TEST_F(TerminalPaletteRunTest, ViewDrawsWithPaletteIndicesOrFallsBackWhenNotAnswered) {
