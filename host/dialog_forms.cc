@@ -574,6 +574,8 @@ int RunForm(uint64_t handle) {
   auto found = world.windows.find(handle);
   if (found == world.windows.end()) return win::kIdCancel;
   std::string kind = found->second.dialog.kind;
+  // What the console holds shows behind the form.
+  sim::Waiting();
   // The form reads raw keys; the terminal is left as it was found.
   bool wasRaw = sim::TerminalIsRaw();
   int button;

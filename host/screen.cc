@@ -220,6 +220,8 @@ struct Screen {
   TerminalView view;
   std::function<void(std::u16string_view)> streamOut;
   std::function<void(std::u16string_view)> streamErr;
+  // The console changed since the last frame.
+  bool dirty = true;
 };
 Screen* g_screen = nullptr;
 
@@ -231,6 +233,7 @@ void WriteTerminal(const std::string& bytes) {
 
 void Draw() {
   if (g_screen == nullptr) return;
+  g_screen->dirty = false;
   if (g_screen->setup.terminalPalette) SyncTerminalPalette(sim::TheWorld().console.colors);
   if (!g_screen->setup.draw) return;
   int rows = 1000, columns = 1000;
@@ -273,7 +276,19 @@ void StartScreen(const ScreenSetup& setup) {
     };
   }
   if (setup.draw || setup.terminalPalette) {
-    sim::TheWorld().console.onChange = Draw;
+    // A write only marks the console changed; the frame is drawn once the
+    // program waits (for a key, a sleep, a download, a read) or ends, so a
+    // redraw of many writes reaches the terminal as one frame, with the
+    // palette's change beside it.
+    sim::World& world = sim::TheWorld();
+    if (setup.framePerWrite) {
+      world.console.onChange = Draw;
+    } else {
+      world.console.onChange = [] { g_screen->dirty = true; };
+      world.beforeWait = [] {
+        if (g_screen->dirty) Draw();
+      };
+    }
     Draw();
   }
 }
@@ -300,8 +315,10 @@ void RedrawScreen() {
 void StopScreen() {
   if (g_screen == nullptr) return;
   sim::TheWorld().console.onChange = nullptr;
+  sim::TheWorld().beforeWait = nullptr;
+  // The last frame: the view and the palette as the console ends.
+  if (g_screen->dirty) Draw();
   if (g_screen->setup.draw) {
-    Draw();
     WriteTerminal(g_screen->view.Leave(sim::TheWorld().console));
     SetTerminalExitBytes(ExitSlot::kScreen, -1, {});
   }

@@ -69,6 +69,7 @@ struct ScreenSetup {
   bool errToStream = true;
   bool echoInput = false;        // lines read at the prompt appear in the console
   bool terminalPalette = false;  // the terminal's palette is the color table
+  bool framePerWrite = false;    // a frame after every console write (to compare)
 };
 
 // Routes the shell's output as `setup` says and starts drawing.

@@ -78,6 +78,9 @@ ScreenSetup ChooseScreen(const ShellOptions& options) {
   setup.outToStream = !setup.draw;
   setup.errToStream = !errOnTerminal;
   setup.echoInput = (setup.draw || picture) && isatty(STDIN_FILENO) == 1;
+  // The way the view was drawn before frames, for the benchmark's comparison.
+  const char* perWrite = std::getenv("VANTOR_FRAME_PER_WRITE");
+  setup.framePerWrite = perWrite != nullptr && std::string_view(perWrite) == "1";
   return setup;
 }
 

@@ -177,6 +177,7 @@ std::u16string Hex4(unsigned value) {
 }  // namespace
 
 Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read) {
+  sim::Waiting();
   if (read != nullptr) *read = 0;
   if (sim::CallFails("ReadFile")) return 0;
   sim::HandleEntry* entry = sim::FindHandle(file);

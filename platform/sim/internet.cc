@@ -246,6 +246,7 @@ Handle InternetOpenUrl(Handle internet, const char16_t* url, const char16_t* hea
   (void)headers;
   (void)headersLength;
   (void)context;
+  sim::Waiting();
   if (sim::CallFails("InternetOpenUrlW")) return nullptr;
   const Session* session = Find<Session>(internet);
   if (session == nullptr) return nullptr;

@@ -310,6 +310,7 @@ bool DeliverEvents(Keyboard& keyboard) {
 }  // namespace
 
 TerminalKey ReadTerminalInput(int waitMs) {
+  Waiting();
   TerminalKey key;
   EnterRawMode();
   if (!ByteReady(waitMs)) return key;
@@ -398,6 +399,7 @@ void RestoreTerminal() { PutTerminalBack(); }
 namespace win {
 
 int KeyWaiting() {
+  sim::Waiting();
   sim::Keyboard& keyboard = sim::TheWorld().keyboard;
   if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
   // A control event is not a key: after one, no key is waiting this time.
@@ -411,6 +413,7 @@ int KeyWaiting() {
 }
 
 int ReadKey() {
+  sim::Waiting();
   sim::World& world = sim::TheWorld();
   sim::Keyboard& keyboard = world.keyboard;
   for (;;) {

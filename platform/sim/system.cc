@@ -141,6 +141,7 @@ bool IsSystemSpace(char16_t c) {
 }
 
 void Sleep(Dword ms) {
+  sim::Waiting();
   sim::World& world = sim::TheWorld();
   world.clockMs += ms;
   // A person at the terminal waits in real time, and the waiting editor

@@ -157,6 +157,10 @@ const win::DialogTemplate* FindModuleDialog(win::Module module, int resourceId) 
   return nullptr;
 }
 
+void Waiting() {
+  if (TheWorld().beforeWait) TheWorld().beforeWait();
+}
+
 void LogUi(const std::string& line) {
   TheWorld().uiLog.push_back(line);
   if (g_logFile) {

@@ -196,6 +196,9 @@ struct World {
   // the dialog's controls or result and returns the button that ended it
   // (kIdOk or kIdCancel). Without one, every dialog is cancelled.
   std::function<int(uint64_t dialog)> answerDialog;
+  // Called where the program waits (a key, a sleep, a download, a read of
+  // a pipe or the console): the host shows what the console holds then.
+  std::function<void()> beforeWait;
 
   Keyboard keyboard;
 
@@ -226,6 +229,8 @@ Window* FindWindow(uint64_t handle);
 
 // Appends to the user-interface log (and to the log file when one is open).
 void LogUi(const std::string& line);
+// The program is about to wait: the world's `beforeWait`, if any.
+void Waiting();
 void SetLogFile(const std::string& path);
 
 // Takes the next scripted answer of `kind`, logging it; false when none is
