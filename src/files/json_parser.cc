@@ -6,9 +6,9 @@
 #include "input/text_decoding.h"
 
 const char16_t* const JsonColorKeys[16] = {
-    u"black",       u"red",         u"green",        u"yellow",      u"blue",      u"purple",
-    u"cyan",        u"white",       u"brightBlack",  u"brightRed",   u"brightGreen", u"brightYellow",
-    u"brightBlue",  u"brightPurple", u"brightCyan",  u"brightWhite"};
+    u"black",      u"red",          u"green",       u"yellow",     u"blue",        u"purple",
+    u"cyan",       u"white",        u"brightBlack", u"brightRed",  u"brightGreen", u"brightYellow",
+    u"brightBlue", u"brightPurple", u"brightCyan",  u"brightWhite"};
 
 // The terminal numbers its colors as ANSI does; the console's order has
 // bits 0 and 2 of that number exchanged.
@@ -391,9 +391,9 @@ class SchemeReader {
     uint32_t length = 0;
     JsonError error = reader_.String(text, &length);
     if (error != JsonError::kNone) return error;
-    SchemeColors* scheme = depth_ == 1                                 ? &top_
+    SchemeColors* scheme = depth_ == 1                               ? &top_
                            : depth_ == 3 && inList_ && schemes_ == 1 ? &first_
-                                                                       : nullptr;
+                                                                     : nullptr;
     if (scheme != nullptr) {
       const int key = FindColorKey(text, length);
       if (key >= 0) pending_ = Pending{scheme, key, false};

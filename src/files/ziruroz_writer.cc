@@ -178,7 +178,8 @@ int32_t WriteJsonZiruroz(OutputFile* out, const ZirurozColors& colors, const Zir
     result = WriteJsonColor(out, JsonColorKeys[key], colors[ConsoleIndexOfJsonKey(key)], false);
   if (result == 0)
     result = WriteJsonColor(out, u"background", colors[(info.Attributes >> 4) & 0x0F], false);
-  if (result == 0) result = WriteJsonColor(out, u"foreground", colors[info.Attributes & 0x0F], true);
+  if (result == 0)
+    result = WriteJsonColor(out, u"foreground", colors[info.Attributes & 0x0F], true);
   if (result == 0) result = WriteOutputText(out, u"}\n");
   return result;
 }
@@ -188,7 +189,8 @@ const char16_t* JsonSchemeName(const ZirurozInfo& info, const char16_t* path, ch
   if (path == nullptr || IsStandardOutputName(path) ||
       FileNamePart(path, buffer, kMessageCapacity) == nullptr || buffer[0] == 0)
     return u"Untitled";
-  if (const char16_t* extension = FileExtension(buffer); extension != nullptr && extension != buffer)
+  if (const char16_t* extension = FileExtension(buffer);
+      extension != nullptr && extension != buffer)
     buffer[extension - buffer] = 0;
   return buffer;
 }
