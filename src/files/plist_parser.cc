@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -20,7 +21,7 @@ constexpr size_t kTextCapacity = 8192;
 constexpr int kNone = -1;
 
 // The tag names the parser acts on.
-enum class Tag { kOther, kDict, kEndDict, kEndKey, kEndReal, kUnsure };
+enum class Tag { kOther, kDict, kEndDict, kEndKey, kEndReal, kEndString, kUnsure };
 
 template <typename Char>
 bool NameIs(const Char* name, size_t length, std::string_view known) {
@@ -36,6 +37,7 @@ Tag Known(const Char* name, size_t length) {
   if (NameIs(name, length, "/dict")) return Tag::kEndDict;
   if (NameIs(name, length, "/key")) return Tag::kEndKey;
   if (NameIs(name, length, "/real")) return Tag::kEndReal;
+  if (NameIs(name, length, "/string")) return Tag::kEndString;
   return Tag::kOther;
 }
 
@@ -123,7 +125,7 @@ class Characters {
   // kTagCapacity - 1 characters.
   Tag TagName(int32_t* end) {
     if (bytes_) {
-      // Only four names matter: look for them where the name begins; the
+      // Only five names matter: look for them where the name begins; the
       // character after one must end the name. A tag ends at its first ">"
       // whatever its name, so the rest is passed over by the caller.
       const Tag tag = PeekKnownName();
@@ -285,7 +287,8 @@ class Characters {
     } kNames[] = {{"dict", Tag::kDict},
                   {"/dict", Tag::kEndDict},
                   {"/key", Tag::kEndKey},
-                  {"/real", Tag::kEndReal}};
+                  {"/real", Tag::kEndReal},
+                  {"/string", Tag::kEndString}};
     const uint8_t* at = data_ + position_;
     const uint32_t left = size_ - position_;
     for (const auto& known : kNames) {
@@ -312,11 +315,18 @@ struct ParserState {
   int color = kNone;      // console index
   int component = kNone;  // 0 red, 1 green, 2 blue
   int value[3] = {kNone, kNone, kNone};
+  // Where each component's text lies, read again only for a Display P3
+  // color, whose conversion needs more than the byte.
+  uint32_t start[3] = {0, 0, 0};
+  uint32_t end[3] = {0, 0, 0};
+  bool spaceKey = false;  // the last key was "Color Space"
+  bool displayP3 = false;
 };
 
 void ClearComponents(ParserState& state) {
   state.component = kNone;
   state.value[0] = state.value[1] = state.value[2] = kNone;
+  state.spaceKey = state.displayP3 = false;
 }
 
 // A character of the text between tags as keys are compared: white space
@@ -424,6 +434,8 @@ void OnKeyText(ParserState& state, const Char* text, size_t length) {
   static constexpr Key kComponentKeys[3] = {{u"red component", "red component"},
                                             {u"green component", "green component"},
                                             {u"blue component", "blue component"}};
+  static constexpr Key kColorSpace{u"color space", "color space"};
+  state.spaceKey = false;
   for (int i = 0; i < 3; ++i) {
     if (IsKey(text, length, kComponentKeys[i])) {
       state.component = i;
@@ -438,6 +450,7 @@ void OnKeyText(ParserState& state, const Char* text, size_t length) {
   // Any other key (an alpha component, a color space) owns the value that
   // follows it; that value must not land in the component named before.
   state.component = kNone;
+  state.spaceKey = IsKey(text, length, kColorSpace);
 }
 
 // A key's text ends at a NUL character, as a string does.
@@ -601,7 +614,14 @@ int RealToComponent(const char16_t* text) {
 }
 
 int ExactComponent(const char16_t* text) {
-  if (text == nullptr) return -1;
+  double value = 0.0;
+  if (!RealValue(text, &value)) return -1;
+  // Nearest, so that every byte our writer saves with ten decimals comes back.
+  return static_cast<int>(value * 255.0 + 0.5);
+}
+
+bool RealValue(const char16_t* text, double* result) {
+  if (text == nullptr) return false;
   while (*text != 0 && IsWhiteSpace(*text)) ++text;
   // Sign, digits with an optional point, an exponent only when digits follow;
   // the text is no longer than the element's text buffer.
@@ -618,7 +638,10 @@ int ExactComponent(const char16_t* text) {
     take(*text);
     for (++text; IsDecimalDigit(*text); ++text, ++digits) take(*text);
   }
-  if (digits == 0) return 0;  // no number reads as 0
+  if (digits == 0) {  // no number reads as 0
+    *result = 0.0;
+    return true;
+  }
   if (*text == u'e' || *text == u'E') {
     const char16_t* exponent = text + 1;
     if (*exponent == u'-' || *exponent == u'+') ++exponent;
@@ -630,14 +653,58 @@ int ExactComponent(const char16_t* text) {
   if (!ExactlyDivided(std::string_view(number, length), &value))
     error = std::from_chars(number, number + length, value).ec;
   if (error == std::errc::result_out_of_range) {
-    if (!IsTinyMagnitude(std::string_view(number, length))) return -1;
+    if (!IsTinyMagnitude(std::string_view(number, length))) return false;
     value = 0.0;
   }
   if (negative) value = -value;
-  if (!(value >= 0.0 && value <= 1.0)) return -1;
-  // Nearest, so that every byte our writer saves with ten decimals comes back.
-  return static_cast<int>(value * 255.0 + 0.5);
+  if (!(value >= 0.0 && value <= 1.0)) return false;
+  *result = value;
+  return true;
 }
+
+namespace {
+
+// The sRGB curve, both ways, with its two knees.
+double CurveToLinear(double c) {
+  return c < 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double LinearToCurve(double c) {
+  return c < 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+}
+
+}  // namespace
+
+win::ColorRef DisplayP3ToColorRef(double red, double green, double blue) {
+  static constexpr double kToSrgb[3][3] = {{1.22494018, -0.22469880, -0.00012973},
+                                           {-0.04205631, 1.04203282, -0.00000601},
+                                           {-0.01963755, -0.07862814, 1.09826365}};
+  const double linear[3] = {CurveToLinear(red), CurveToLinear(green), CurveToLinear(blue)};
+  win::ColorRef color = 0;
+  for (int row = 0; row < 3; ++row) {
+    double c =
+        kToSrgb[row][0] * linear[0] + kToSrgb[row][1] * linear[1] + kToSrgb[row][2] * linear[2];
+    c = std::clamp(c, 0.0, 1.0);
+    color |= static_cast<win::ColorRef>(LinearToCurve(c) * 255.0 + 0.5) << (8 * row);
+  }
+  return color;
+}
+
+namespace {
+
+// A Display P3 color's three components read again as numbers and
+// converted; the bytes stand in only where that reading disagrees.
+void ReadDisplayP3(ParserState& state, Characters& characters, char16_t* text) {
+  double component[3];
+  for (int i = 0; i < 3; ++i) {
+    if (state.value[i] == kNone) return;
+    characters.Text(state.start[i], state.end[i], text);
+    if (!RealValue(text, &component[i])) return;
+  }
+  const win::ColorRef color = DisplayP3ToColorRef(component[0], component[1], component[2]);
+  for (int i = 0; i < 3; ++i) state.value[i] = static_cast<int>(color >> (8 * i) & 0xFF);
+}
+
+}  // namespace
 
 // The text between two tags is all a closing tag looks at, and only "/key"
 // and "/real" look at it: it is kept as where it lies and read only for them.
@@ -664,6 +731,7 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
     if (tag == Tag::kDict) {
       ClearComponents(state);
     } else if (tag == Tag::kEndDict) {
+      if (state.displayP3) ReadDisplayP3(state, characters, text);
       OnEndOfDict(state, colors, found);
     } else if (tag == Tag::kEndKey) {
       if (const uint8_t* ascii = characters.AsciiBytes(textStart, textEnd))
@@ -677,7 +745,17 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
                                     : kUndecided;
         if (byte == kUndecided && characters.Text(textStart, textEnd, text) > 0)
           byte = RealToComponent(text);
-        if (byte >= 0) state.value[state.component] = byte;
+        if (byte >= 0) {
+          state.value[state.component] = byte;
+          state.start[state.component] = textStart;
+          state.end[state.component] = textEnd;
+        }
+      }
+    } else if (tag == Tag::kEndString) {
+      if (state.spaceKey) {
+        const size_t length = characters.Text(textStart, textEnd, text);
+        state.displayP3 = length == 2 && text[0] == u'P' && text[1] == u'3';
+        state.spaceKey = false;
       }
     }
     textStart = characters.Position();
