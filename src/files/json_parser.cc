@@ -166,6 +166,8 @@ class JsonReader {
     source_->position = position_;
     current_ = ReadChar(source_);
     next_ = source_->position;
+    // An overlong UTF-8 form of an ASCII character is no quote or brace.
+    if (bytes_ && current_ >= 0 && current_ < 0x80) current_ = 0xFFFD;
   }
 
   bool Digits() {
@@ -281,7 +283,7 @@ class SchemeReader {
     JsonOutcome outcome{JsonError::kNone, 1, 0};
     outcome.error = Run();
     outcome.line = reader_.Line();
-    outcome.schemes = list_ ? schemes_ : 0;
+    outcome.schemes = list_ && outcome.error == JsonError::kNone ? schemes_ : 0;
     return outcome;
   }
 

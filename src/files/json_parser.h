@@ -31,7 +31,7 @@ enum class JsonError : int32_t {
 struct JsonOutcome {
   JsonError error;   // kNone for valid JSON
   uint32_t line;     // where the error was found, counted from 1
-  uint32_t schemes;  // objects in the "schemes" list; 0 when there is no list
+  uint32_t schemes;  // objects in the "schemes" list; 0 when there is none or an error
 };
 
 // Reads from the current position to the end. A single scheme's colors go

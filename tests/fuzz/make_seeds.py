@@ -104,6 +104,22 @@ def files():
     seed("load", "text", "color 3 : #123456\r\n")
 
 
+def json_schemes():
+    # selector: encoding in bits 0-2 (0 ANSI, 1 UTF-16LE, 2 BE, 3 UTF-8, 4 UTF-32LE,
+    # 5 BE; 6, 7: detect), bit 3: code page 65001
+    scheme = ('{"name": "Sea \\u00b7 \\"x\\"", "black": "#001b2e", "red": "#D0343E",\r\n'
+              ' "green": "#3b6", "yellow": 1, "blue": null, "purple": [true, false],\n'
+              ' "cyan": {"a": -0.5e+3}, "white": "#c8d0d8", "brightBlack": "#40586e"}\n')
+    settings = ('{"profiles": {"list": [{"black": "#111"}]},\n "schemes": [\n  %s,\n  {"name": "b"}\n ]}'
+                % scheme.strip())
+    one = '{"schemes": [%s], "black": "#222"}' % scheme.strip()
+    seed("json", "scheme", b"\x06" + scheme.encode())
+    seed("json", "settings-two-schemes", b"\x03" + settings.encode())
+    seed("json", "settings-one-scheme-utf16le", b"\x01" + one.encode("utf-16-le"))
+    seed("json", "errors", b"\x0b" + b'{"a": [1, 2,\r\n\r\n], "b": "\\x", "c": 01}')
+    seed("json", "deep", b"\x03" + b'{"a": ' + b"[" * 600 + b"]" * 600 + b"}")
+
+
 if __name__ == "__main__":
     formats()
     lines()
@@ -111,3 +127,4 @@ if __name__ == "__main__":
     arguments()
     commands()
     files()
+    json_schemes()
