@@ -123,6 +123,8 @@ TEST_F(JsonParserTest, InvalidJsonNamesItsLineAndStoresNothing) {
       {"{\"a\": \"\\u12g4\"}", JsonError::kBadEscape, 1},
       {"{\"a\": \"tab\there\"}", JsonError::kControlCharacter, 1},
       {"{\"a\": \"open", JsonError::kUnterminatedString, 1},
+      // An overlong UTF-8 form of the quote does not end the string.
+      {"{\"a\": \"x\xC0\xA2}", JsonError::kUnterminatedString, 1},
       {"{} {}", JsonError::kTextAfterEnd, 1},
       {"{}\n// comment", JsonError::kTextAfterEnd, 2},
       {"{\n\n  \"a\": x}", JsonError::kExpectedValue, 3},
