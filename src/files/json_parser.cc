@@ -70,6 +70,24 @@ class JsonReader {
 
   void SkipSpace() {
     bool afterCr = false;
+    if (bytes_ && IsJsonSpace(current_)) {
+      // Blanks and line ends are single bytes here: a run of them at once.
+      uint32_t p = position_;
+      for (; p < size_; ++p) {
+        const uint8_t b = data_[p];
+        if (b == '\n') {
+          line_ += afterCr ? 0 : 1;
+        } else if (b == '\r') {
+          ++line_;
+        } else if (b != ' ' && b != '\t') {
+          break;
+        }
+        afterCr = b == '\r';
+      }
+      position_ = p;
+      Load();
+      return;
+    }
     while (IsJsonSpace(current_)) {
       if (current_ == '\r') ++line_;
       if (current_ == '\n' && !afterCr) ++line_;
@@ -216,12 +234,29 @@ bool SameText(const char16_t* text, uint32_t length, const char16_t* known) {
   return known[i] == 0;
 }
 
-// The key's number in the terminal's order, or -1.
+// The key's number in the terminal's order, or -1. Most keys of a file are
+// color keys: one comparison after a look at the length and a letter.
 int FindColorKey(const char16_t* text, uint32_t length) {
-  if (length > kStringCapacity) return -1;
-  for (int key = 0; key < 16; ++key)
-    if (SameText(text, length, JsonColorKeys[key])) return key;
-  return -1;
+  if (length < 3 || length > 12) return -1;
+  const bool bright = length > 6 && text[0] == u'b' && text[1] == u'r' && text[2] == u'i';
+  const char16_t letter = bright ? AsciiLower(text[6]) : text[0];
+  int key = -1;
+  switch (letter) {
+    case u'b': key = length == 5 && text[1] == u'l' && text[2] == u'a' ? 0 : 4; break;
+    case u'r': key = 1; break;
+    case u'g': key = 2; break;
+    case u'y': key = 3; break;
+    case u'p': key = 5; break;
+    case u'c': key = 6; break;
+    case u'w': key = 7; break;
+    default: return -1;
+  }
+  if (bright) {
+    // "brightBlack" and "brightBlue" share their letter after "bright".
+    if (key == 4 && length == 11) key = 0;
+    key += 8;
+  }
+  return SameText(text, length, JsonColorKeys[key]) ? key : -1;
 }
 
 int HexValue(char16_t c) {
