@@ -196,6 +196,7 @@ TEST(DetectZirurozFileFormat, FirstLineThatPassesATestDecides) {
       {"{", ZirurozFormat::kJson},
       {"\r\n  \t{\"black\": \"#000\"}", ZirurozFormat::kJson},
       {"\xEF\xBB\xBF\xEF\xBB\xBF{}", ZirurozFormat::kJson},
+      {" \xEF\xBB\xBF  {}", ZirurozFormat::kJson},
       {"[{\"black\": \"#000\"}]", ZirurozFormat::kNotRecognised},
       {"color 1 : red\n{", ZirurozFormat::kText},
       {"// a comment\n{}", ZirurozFormat::kNotRecognised},

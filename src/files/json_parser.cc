@@ -1,5 +1,6 @@
 #include "files/json_parser.h"
 
+#include <bit>
 #include <cstring>
 
 #include "base/text.h"
@@ -42,6 +43,19 @@ constexpr uint32_t kStringCapacity = 16;
 constexpr char16_t kNoMatch = 0xFFFF;
 
 bool IsJsonSpace(int32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The high bit of each byte of `word` that ends a run inside a string: a
+// quote, a backslash or a control character. Only the lowest mark is sure
+// (a borrow may mark a byte after it), and only the lowest is used.
+uint64_t Stops(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  auto equal = [word](uint8_t c) {
+    const uint64_t x = word ^ (kOnes * c);
+    return (x - kOnes) & ~x & kHighs;
+  };
+  const uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
+  return equal('"') | equal('\\') | below;
+}
 
 // The characters of the source, one ahead: in the byte encodings an ASCII
 // byte is its own character and never part of another one, so those are
@@ -105,6 +119,22 @@ class JsonReader {
         // A run of plain bytes at once; a byte of 0x80 or above is part of a
         // character that no key holds.
         uint32_t p = position_;
+        if constexpr (std::endian::native == std::endian::little) {
+          // Eight bytes at a time up to the first quote, backslash or control
+          // byte; only the bytes a key or a color can use are kept.
+          while (size_ - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, data_ + p, 8);
+            const uint64_t stops = Stops(word);
+            const uint32_t run =
+                stops == 0 ? 8 : static_cast<uint32_t>(std::countr_zero(stops) / 8);
+            for (uint32_t k = 0; k < run && n + k < kStringCapacity; ++k)
+              text[n + k] = data_[p + k] < 0x80 ? data_[p + k] : kNoMatch;
+            n += run;
+            p += run;
+            if (stops != 0) break;
+          }
+        }
         while (p < size_) {
           const uint8_t b = data_[p];
           if (b == '"' || b == '\\' || b < 0x20) break;

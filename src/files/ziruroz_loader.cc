@@ -24,10 +24,10 @@ bool StartsWith(const char16_t* text, std::u16string_view prefix) {
   return std::u16string_view(text).substr(0, prefix.size()) == prefix;
 }
 
-// A JSON text's first character; a byte-order mark that the detection of
-// the encoding did not take is passed over.
+// A JSON text's first character; byte-order marks that the detection of
+// the encoding did not take are passed over with the blanks around them.
 bool IsJsonStart(const char16_t* line) {
-  while (*line == 0xFEFF) ++line;
+  while (*line == 0xFEFF || IsWhiteSpace(*line)) ++line;
   return *line == u'{';
 }
 
