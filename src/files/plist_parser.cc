@@ -169,28 +169,40 @@ class Characters {
       }
       return made;
     };
-    // By the sum of their first two characters, modulo 8, which differs for
-    // all six; a place no tag takes matches nothing.
+    // By their first two characters, multiplied by a number found to give
+    // all eight a place of their own (one for bytes, one for units).
+    static constexpr auto place = [](uint64_t first, size_t unit) {
+      const uint64_t two = first & (unit == 1 ? 0xFFFFu : 0xFFFFFFFFu);
+      return static_cast<size_t>((two * (unit == 1 ? 0xaf8c18bce18bd124u : 0x74b4349aaf2b415au)) >>
+                                 61);
+    };
     static constexpr auto table = [](size_t unit) {
       std::array<Quick, 8> made{};
       for (Quick& free : made) free = Quick{{1, 0}, {0, 0}, 0, Tag::kOther};
       for (const Quick& known :
            {quick("key>", Tag::kOther, unit), quick("/key>", Tag::kEndKey, unit),
             quick("real>", Tag::kOther, unit), quick("/real>", Tag::kEndReal, unit),
-            quick("dict>", Tag::kDict, unit), quick("/dict>", Tag::kEndDict, unit)})
-        made[(known.bytes[0] + (known.bytes[0] >> (8 * unit))) & 7] = known;
+            quick("dict>", Tag::kDict, unit), quick("/dict>", Tag::kEndDict, unit),
+            quick("string>", Tag::kOther, unit), quick("/string>", Tag::kEndString, unit)})
+        made[place(known.bytes[0], unit)] = known;
       return made;
     };
     static constexpr std::array<Quick, 8> kBytes = table(1), kUnits = table(2);
+    static constexpr auto allPlaced = [](const std::array<Quick, 8>& made) {
+      for (const Quick& entry : made)
+        if (entry.length == 0) return false;
+      return true;
+    };
+    static_assert(allPlaced(kBytes) && allPlaced(kUnits), "two quick tags share a place");
     uint64_t word[2];
     const Quick* known = nullptr;
     if (wide) {
       std::memcpy(word, data_ + position_, 16);
-      known = &kUnits[(word[0] + (word[0] >> 16)) & 7];
+      known = &kUnits[place(word[0], 2)];
       if ((word[1] & known->mask[1]) != known->bytes[1]) return false;
     } else {
       std::memcpy(word, data_ + position_, 8);
-      known = &kBytes[(word[0] + (word[0] >> 8)) & 7];
+      known = &kBytes[place(word[0], 1)];
     }
     if ((word[0] & known->mask[0]) != known->bytes[0]) return false;
     position_ += known->length;

@@ -98,6 +98,19 @@ def files():
     long_decimals = '<plist><dict>%s</dict></plist>' % "".join(dicts)
     seed("parsers", "plist-long-decimals", bytes([0x0F]) + long_decimals.encode())
     seed("parsers", "plist-utf16le", bytes([0x07]) + long_decimals.encode("utf-16-le"))
+    # Display P3 colors: the color space before and after the components,
+    # another space, and a stray string; as bytes and as UTF-16 units.
+    p3 = ('<?xml version="1.0"?><plist><dict><key>Ansi 1 Color</key><dict>'
+          '<key>Color Space</key><string>P3</string><key>Red Component</key><real>1</real>'
+          '<key>Green Component</key><real>0.04045</real><key>Blue Component</key>'
+          '<real>0.0031308</real></dict><key>Ansi 2 Color</key><dict><key>Blue Component</key>'
+          '<real>0.5</real><key>Green Component</key><real>1</real><key>Red Component</key>'
+          '<real>0</real><key>color space</key><string>P3</string></dict>'
+          '<key>Ansi 3 Color</key><dict><key>Color Space</key><string>sRGB</string>'
+          '<string>P3</string><key>Red Component</key><real>1</real><key>Green Component</key>'
+          '<real>1</real><key>Blue Component</key><real>1</real></dict></dict></plist>')
+    seed("parsers", "plist-display-p3", bytes([0x0F]) + p3.encode())
+    seed("parsers", "plist-display-p3-utf16le", bytes([0x07]) + p3.encode("utf-16-le"))
     seed("parsers", "ini", bytes([0x1A]) + b"[ table ]\r\nDark_Red = 153 ; 0, 0 ; x\r\n")
     seed("parsers", "text", bytes([0x19]) + b"COLOR 0x4 #990000\ncolor 7 = light coral ; x\n")
     seed("load", "plist-utf16", plist.encode("utf-16"))
