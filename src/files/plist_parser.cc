@@ -376,7 +376,7 @@ uint64_t FoldedWord(const uint8_t* at) {
 // Compares a text of `length` characters with a key, ASCII letters of the
 // text without regard to case; a text of bytes is ASCII without NUL.
 template <typename Char>
-bool IsKey(const Char* text, size_t length, const Key& key) {
+[[gnu::always_inline]] inline bool IsKey(const Char* text, size_t length, const Key& key) {
   if (length != key.wide.size()) return false;
   if constexpr (std::is_same_v<Char, uint8_t>) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -448,11 +448,12 @@ void OnKeyText(ParserState& state, const Char* text, size_t length) {
                                             {u"blue component", "blue component"}};
   static constexpr Key kColorSpace{u"color space", "color space"};
   state.spaceKey = false;
-  for (int i = 0; i < 3; ++i) {
-    if (IsKey(text, length, kComponentKeys[i])) {
-      state.component = i;
-      return;
-    }
+  // The keys' lengths differ but for red's and a two-digit color key's:
+  // one comparison for most keys.
+  const int component = length == 13 ? 0 : length == 15 ? 1 : length == 14 ? 2 : kNone;
+  if (component != kNone && IsKey(text, length, kComponentKeys[component])) {
+    state.component = component;
+    return;
   }
   int color = FindColorKey(text, length);
   if (color != kNone) {
