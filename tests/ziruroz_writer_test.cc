@@ -179,6 +179,20 @@ TEST_F(ZirurozWriterTest, JsonSchemeByteForByte) {
             "{\n  \"name\": \"Caf\u00e9 \\\"\u2019\\\\\\u0009\",\n" + colors);
 }
 
+TEST(JsonSchemeNameTest, FromTheNameOrTheFile) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"C:\\schemes\\Dusk.json", u"Dusk"},
+      {u"/tmp/dir.v1/Dusk", u"Dusk"},
+      {u"/tmp/Dusk.at.sea.JSON", u"Dusk.at.sea"},
+      {u"-", u"Untitled"},
+  };
+  char16_t buffer[kMessageCapacity];
+  for (const auto& [path, name] : cases)
+    EXPECT_EQ(std::u16string(JsonSchemeName(kNoInfo, path, buffer)), name) << utf::ToUtf8(path);
+  const ZirurozInfo named{u"Night", nullptr, nullptr, nullptr, 0};
+  EXPECT_EQ(std::u16string(JsonSchemeName(named, u"-", buffer)), u"Night");
+}
+
 TEST_F(ZirurozWriterTest, JsonRoundTripsExactly) {
   // JSON -> JSON and JSON -> INI -> JSON give the same bytes.
   ZirurozInfo info{u"Harbour", nullptr, nullptr, nullptr, 0x70};
