@@ -105,6 +105,10 @@ TEST_F(PlistParserTest, ColorDictionaries) {
        15, 0xFFFFFF},
       {"comment between", Key("Ansi 1 Color") + "<!-- a > b -->" + Dict(Components("1", "0", "0")),
        4, 0x0000FF},
+      {"an overlong UTF-8 form is no markup",
+       Key("Ansi 1 Color") +
+           Dict(Components("1", "0", "0") + "\xC0\xBC/dict>" + Key("Red Component") + Real("0")),
+       4, 0x000000},
   };
   for (const Case& c : cases) {
     Parse(c.text);

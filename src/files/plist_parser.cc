@@ -69,6 +69,9 @@ class Characters {
     source_->position = position_;
     int32_t c = ReadChar(source_);
     position_ = source_->position;
+    // An overlong UTF-8 form of an ASCII character is no markup: the
+    // searches over the bytes never see it as "<" or ">".
+    if (bytes_ && c >= 0 && c < 0x80) c = 0xFFFD;
     return c;
   }
 

@@ -144,9 +144,14 @@ void OnCharacter(ParserState& state, char16_t c, ZirurozColors* colors, FoundSet
 int ReferenceParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found) {
   if (source == nullptr || colors == nullptr || found == nullptr) return -1;
   ParserState state;
+  // An overlong UTF-8 form of an ASCII character is the replacement
+  // character here: no markup, no digit, no letter of a key.
+  const bool bytes = source->encoding == Utf8 || source->encoding == Ansi;
   while (source->position < source->size) {
+    const bool ascii = source->data[source->position] < 0x80;
     int32_t c = ReadChar(source);
     if (c < 0) break;
+    if (bytes && !ascii && c < 0x80) c = 0xFFFD;
     OnCharacter(state, static_cast<char16_t>(c), colors, found);
   }
   return 0;
