@@ -1,6 +1,6 @@
 // Loading zirurozs from files on disk, in process: calls per second for a
-// file of each format, the property-list parser alone over that file in
-// memory, and the throughput of the text parser over a 100 MiB file beside
+// file of each format, the property-list and JSON parsers alone over such a
+// file in memory, and the throughput of the text parser over a 100 MiB file beside
 // `wc -l` on the same file.
 
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "color/color_value.h"
+#include "files/json_parser.h"
 #include "files/plist_parser.h"
 #include "files/ziruroz_loader.h"
 #include "files/ziruroz_writer.h"
@@ -45,9 +46,15 @@ double LoadsPerSecond(const std::u16string& path, double budget) {
   return static_cast<double>(calls) / elapsed;
 }
 
-// The property-list parser alone over the bytes of `path`, held in memory:
-// the best of five rounds of about 0.2 s, in MB/s.
-void TimePlistParser(const std::string& path) {
+int ParseJson(SourceText* text, ZirurozColors* colors, FoundSet* found) {
+  JsonOutcome outcome{};
+  return ParseJsonZiruroz(text, colors, found, &outcome);
+}
+
+// A parser alone over the bytes of `path`, held in memory: the best of
+// five rounds of about 0.2 s, in MB/s.
+void TimeParser(const std::string& path, const char* label,
+                int (*parse)(SourceText*, ZirurozColors*, FoundSet*)) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SourceText text{};
@@ -67,7 +74,7 @@ void TimePlistParser(const std::string& path) {
         ZirurozColors colors{};
         FoundSet found = 0;
         text.position = start;
-        ParsePlistZiruroz(&text, &colors, &found);
+        parse(&text, &colors, &found);
         if (found != 0xFFFF) {
           std::printf("parsing %s in memory failed\n", path.c_str());
           return;
@@ -79,7 +86,7 @@ void TimePlistParser(const std::string& path) {
     best =
         std::max(best, static_cast<double>(parses) * static_cast<double>(bytes.size()) / elapsed);
   }
-  std::printf("ParsePlistZiruroz in memory          %10.0f MB/s\n", best / 1e6);
+  std::printf("%-17s in memory          %10.0f MB/s\n", label, best / 1e6);
 }
 
 void TimeFormats(const std::string& dir) {
@@ -90,7 +97,8 @@ void TimeFormats(const std::string& dir) {
     const char* name;
   } cases[] = {{"text", ZirurozFormat::kText, "bench.txt"},
                {"INI", ZirurozFormat::kIni, "bench.ini"},
-               {"XML property list", ZirurozFormat::kPlist, "bench.itermcolors"}};
+               {"XML property list", ZirurozFormat::kPlist, "bench.itermcolors"},
+               {"JSON", ZirurozFormat::kJson, "bench.json"}};
   for (const Case& c : cases) {
     std::u16string path = utf::FromUtf8(dir + "/" + c.name);
     if (SaveZiruroz(c.format, &DefaultZiruroz, path.c_str(),
@@ -101,7 +109,10 @@ void TimeFormats(const std::string& dir) {
     uintmax_t size = std::filesystem::file_size(dir + "/" + c.name);
     std::printf("LoadZiruroz %-18s (%5ju bytes) %10.0f calls/s\n", c.label, size,
                 LoadsPerSecond(path, 1.0));
-    if (c.format == ZirurozFormat::kPlist) TimePlistParser(dir + "/" + c.name);
+    if (c.format == ZirurozFormat::kPlist)
+      TimeParser(dir + "/" + c.name, "ParsePlistZiruroz", ParsePlistZiruroz);
+    if (c.format == ZirurozFormat::kJson)
+      TimeParser(dir + "/" + c.name, "ParseJsonZiruroz", ParseJson);
   }
 }
 

@@ -380,7 +380,7 @@ TEST_F(FailureInjectionTest, StandardInput) {
 }
 
 TEST_F(FailureInjectionTest, SavesOfEachFormatOverAnOldFile) {
-  for (const char* option : {"/ST:", "/SI:", "/SX:"}) {
+  for (const char* option : {"/ST:", "/SI:", "/SX:", "/SJ:"}) {
     std::string path = dir + "/saved";
     FailEveryCall(
         {std::string("save ") + option, [path] { WriteFile(path, kOldBytes); },

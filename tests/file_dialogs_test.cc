@@ -58,7 +58,8 @@ TEST_F(FileDialogTest, OpenTakesOnlyAFileThatExists) {
   EXPECT_TRUE(
       Logged("open dialog \"Load Ziruroz File:\" owner 256 at 120,80 size 778x466 filters "
              "All files=*.*|Text files=*.ziruroz;*.txt|INI files=*.ini|"
-             "XML files=*.itermcolors;*.xml index 1 flags 0x1008 name \"\""));
+             "XML files=*.itermcolors;*.xml|Windows Terminal schemes=*.json index 1 flags 0x1008 "
+             "name \"\""));
 }
 
 TEST_F(FileDialogTest, CancelAndNoAnswerLeft) {

@@ -197,13 +197,14 @@ TEST_F(FileInfoDialogTest, TypingStopsAtTheLimit) {
   EXPECT_EQ(std::char_traits<char16_t>::length(record.License), kFileInfoFieldLimit);
 }
 
-TEST(FileFilterTest, FourPairsAndTheEnd) {
+TEST(FileFilterTest, FivePairsAndTheEnd) {
   std::vector<std::u16string> parts;
   for (const char16_t* p = kZirurozFileFilter; *p != 0; p += parts.back().size() + 1)
     parts.emplace_back(p);
-  EXPECT_EQ(parts, (std::vector<std::u16string>{u"All files", u"*.*", u"Text files",
-                                                u"*.ziruroz;*.txt", u"INI files", u"*.ini",
-                                                u"XML files", u"*.itermcolors;*.xml"}));
+  EXPECT_EQ(parts,
+            (std::vector<std::u16string>{
+                u"All files", u"*.*", u"Text files", u"*.ziruroz;*.txt", u"INI files", u"*.ini",
+                u"XML files", u"*.itermcolors;*.xml", u"Windows Terminal schemes", u"*.json"}));
 }
 
 }  // namespace

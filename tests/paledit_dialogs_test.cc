@@ -208,12 +208,13 @@ TEST_F(PaleditDialogsTest, SavingTakesTheFormatFromTheExtension) {
       {"colors.XML", "<?xml"},
       {"colors", "; Name:     Saved"},
       {"colors.ziruroz", "; Name:     Saved"},
+      {"Colors.Json", "{\n  \"name\": \"Saved\",\n  \"black\": "},
   };
   for (const Case& c : cases) {
     Answers("save", {dir + "/" + c.name});
     Answers("fileinfo", {"ok | name=Saved"});
   }
-  ASSERT_EQ(Run("", {"S", "S", "S", "S", "S"}), 0);
+  ASSERT_EQ(Run("", {"S", "S", "S", "S", "S", "S"}), 0);
   for (const Case& c : cases) {
     std::string saved = testing_support::ReadFile(dir + "/" + c.name);
     EXPECT_EQ(saved.rfind(c.begins, 0), 0u) << c.name << ":\n" << saved;
@@ -224,6 +225,20 @@ TEST_F(PaleditDialogsTest, SavingTakesTheFormatFromTheExtension) {
   // The information dialog only came before the first save.
   EXPECT_EQ(CountLogged("dialog 101 "), 2);  // shown and ended, once
   EXPECT_EQ(StoredMode(), 1);
+}
+
+TEST_F(PaleditDialogsTest, AJsonFileThatCannotBeReadSaysWhere) {
+  testing_support::WriteFile(dir + "/two.json", "{\"schemes\": [{}, {}]}");
+  testing_support::WriteFile(dir + "/bad.json", "{\n  \"black\": \"#000\",\n}\n");
+  Answers("open", {dir + "/two.json", dir + "/bad.json"});
+  const auto start = Colors();
+  ASSERT_EQ(Run("", {"L", "L"}), 0);
+  EXPECT_TRUE(Logged(
+      "message box [Tinctor] Error loading file:\nFound 2 schemes; one scheme per file is read\n"));
+  EXPECT_TRUE(
+      Logged("message box [Tinctor] Error loading file:\nNot valid JSON, line 3: expected "
+             "a name in double quotes\n"));
+  EXPECT_EQ(Colors(), start);
 }
 
 TEST_F(PaleditDialogsTest, TheSaveFileInfoSettingAndItsDialog) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -104,6 +105,10 @@ TEST_F(PlistParserTest, ColorDictionaries) {
        15, 0xFFFFFF},
       {"comment between", Key("Ansi 1 Color") + "<!-- a > b -->" + Dict(Components("1", "0", "0")),
        4, 0x0000FF},
+      {"an overlong UTF-8 form is no markup",
+       Key("Ansi 1 Color") +
+           Dict(Components("1", "0", "0") + "\xC0\xBC/dict>" + Key("Red Component") + Real("0")),
+       4, 0x000000},
   };
   for (const Case& c : cases) {
     Parse(c.text);
@@ -129,6 +134,85 @@ TEST_F(PlistParserTest, EveryColorKey) {
   EXPECT_EQ(found, 0xFFFFu);
   for (int ansi = 0; ansi < 16; ++ansi)
     EXPECT_EQ(colors[kConsoleIndex[ansi]], static_cast<win::ColorRef>(ansi)) << ansi;
+}
+
+// Display P3 to sRGB as the conversion is defined, computed here on its
+// own: the sRGB curve to linear light, the matrix, clipping, the curve
+// back, the nearest byte.
+win::ColorRef P3Reference(const double p3[3]) {
+  const double m[3][3] = {{1.22494018, -0.22469880, -0.00012973},
+                          {-0.04205631, 1.04203282, -0.00000601},
+                          {-0.01963755, -0.07862814, 1.09826365}};
+  double linear[3];
+  for (int i = 0; i < 3; ++i)
+    linear[i] = p3[i] < 0.04045 ? p3[i] / 12.92 : std::pow((p3[i] + 0.055) / 1.055, 2.4);
+  win::ColorRef color = 0;
+  for (int row = 0; row < 3; ++row) {
+    double c = m[row][0] * linear[0] + m[row][1] * linear[1] + m[row][2] * linear[2];
+    c = c < 0 ? 0 : c > 1 ? 1 : c;
+    c = c < 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    color |= static_cast<win::ColorRef>(std::lround(c * 255)) << (8 * row);
+  }
+  return color;
+}
+
+TEST_F(PlistParserTest, DisplayP3ColorsAreConvertedToSrgb) {
+  const struct {
+    const char* what;
+    double p3[3];
+  } cases[] = {
+      {"black", {0, 0, 0}},
+      {"white", {1, 1, 1}},
+      {"red primary, clipped", {1, 0, 0}},
+      {"green primary, clipped", {0, 1, 0}},
+      {"blue primary, clipped", {0, 0, 1}},
+      {"saturated, out of gamut", {0.9, 0.1, 0.95}},
+      {"inside the gamut", {0.5, 0.4, 0.3}},
+      {"just below the first knee", {0.04044, 0.04044, 0.04044}},
+      {"at the first knee", {0.04045, 0.04045, 0.04045}},
+      {"just above the first knee", {0.04046, 0.04046, 0.04046}},
+      {"linear output at the second knee", {0.0404500, 0.0404499, 0.0404501}},
+      {"near black, below both knees", {0.001, 0.002, 0.003}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    char value[3][32];
+    for (int i = 0; i < 3; ++i) std::snprintf(value[i], sizeof value[i], "%.17g", c.p3[i]);
+    const std::string components = Components(value[0], value[1], value[2]);
+    const std::string space = Key("Color Space") + "<string>P3</string>";
+    // The color space before the components and after them.
+    for (const std::string& body : {space + components, components + space}) {
+      Parse(Key("Ansi 1 Color") + Dict(body));
+      ASSERT_EQ(found, 0x10u);
+      EXPECT_EQ(colors[4], P3Reference(c.p3));
+    }
+  }
+  // The collection's own conversions: #e6576a is #f94967, #ed6f7d is #ff657a.
+  Parse(Key("Ansi 1 Color") +
+        Dict(Key("Color Space") + "<string>P3</string>" +
+             Components("0.9019607843", "0.3411764706", "0.4156862745")) +
+        Key("Ansi 2 Color") +
+        Dict(Key("Color Space") + "<string>P3</string>" +
+             Components("0.9294117647", "0.4352941176", "0.4901960784")));
+  EXPECT_EQ(colors[4], 0x6749F9u);
+  EXPECT_EQ(colors[2], 0x7A65FFu);
+}
+
+TEST_F(PlistParserTest, OtherColorSpacesReadAsBefore) {
+  const std::string components = Components("0.9019607843", "0.3411764706", "0.4156862745");
+  for (const std::string& space :
+       {std::string(), Key("Color Space") + "<string>sRGB</string>",
+        Key("Color Space") + "<string>Calibrated</string>",
+        Key("Color Space") + "<string>p3</string>", Key("Color Space") + "<string> P3</string>",
+        Key("Colour Space") + "<string>P3</string>", Key("Color Space") + "<real>3</real>"}) {
+    Parse(Key("Ansi 1 Color") + Dict(space + components));
+    EXPECT_EQ(colors[4], 0x6A57E6u) << space;
+  }
+  // A color space names its own dictionary only.
+  Parse(Key("Ansi 1 Color") + Dict(Key("Color Space") + "<string>P3</string>" + components) +
+        Key("Ansi 2 Color") + Dict(components));
+  EXPECT_EQ(colors[4], 0x6749F9u);
+  EXPECT_EQ(colors[2], 0x6A57E6u);
 }
 
 TEST(RealToComponent, NumbersAndRanges) {

@@ -107,6 +107,37 @@ TEST_F(JourneyTest, ConvertsBetweenTheThreeFormats) {
   EXPECT_EQ(result.out, kDefaultsIni);
 }
 
+TEST_F(JourneyTest, WindowsTerminalSchemes) {
+  // /SJ: whatever the name; /S: by the extension in any case; the scheme's
+  // name from /N: or from the file's name.
+  auto result = RunVantor({"-c", "ziruroz /Q /D /SJ:" + Quoted(dir + "/Harbour")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir + "/Harbour")
+                .rfind("{\n  \"name\": \"Harbour\",\n  \"black\": \"#000000\",\n", 0),
+            0u);
+  result = RunVantor(
+      {"-c", "ziruroz /R:" + Quoted(dir + "/Harbour") + " /N:Night /S:" + Quoted(dir + "/b.Json")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Loaded 16 colors from \"Harbour\".\r\nSaved 16 colors to \"" + dir +
+                            "/b.Json\" as JSON.\r\n");
+  EXPECT_EQ(ReadFile(dir + "/b.Json").rfind("{\n  \"name\": \"Night\",\n", 0), 0u);
+  result = RunVantor({"-c", "ziruroz /Q /R:" + Quoted(dir + "/b.Json") + " /SI:-"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kDefaultsIni);
+
+  // Several schemes, or a fault: the console keeps its colors, result 2.
+  WriteFile(dir + "/two.json", "{\"schemes\": [{}, {}]}");
+  WriteFile(dir + "/bad.json", "{\n  \"black\": \"#000000\"\n  \"red\": \"#ff0000\"\n}\n");
+  result = RunVantor({"-c", "ziruroz /R:" + Quoted(dir + "/two.json")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Tinctor plugin: Found 2 schemes in \"" + dir +
+                            "/two.json\"; one scheme per file is read\r\n");
+  result = RunVantor({"-c", "ziruroz /R:" + Quoted(dir + "/bad.json")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Tinctor plugin: Not valid JSON in \"" + dir +
+                            "/bad.json\", line 3: expected \",\" or \"}\"\r\n");
+}
+
 TEST_F(JourneyTest, FromTheClipboardAndFromAPipe) {
   auto result =
       RunVantor({"--clipboard", TextZiruroz("#102030"), "-c", "ziruroz /R:CLIP: /V /F:4"});

@@ -29,7 +29,7 @@ ZirurozColors AllAbsent() {
 }
 
 TEST_F(ZirurozLoaderTest, FixturesInEveryFormatAndEncoding) {
-  const char* stems[] = {"ziruroz", "ziruroz_ini", "ziruroz_plist"};
+  const char* stems[] = {"ziruroz", "ziruroz_ini", "ziruroz_plist", "ziruroz_json"};
   const std::string expected = ColorsText(files_support::FixtureColors());
   for (const char* stem : stems) {
     for (files_support::Encoding encoding : files_support::kAllEncodings) {
@@ -78,6 +78,18 @@ TEST_F(ZirurozLoaderTest, ResultsAndMessages) {
        "Tinctor plugin: No colors found in \"%s\"\r\n", 0},
       {"no color found, quiet", "color 1 : #nothex\n", ZirurozFlags::kNoErrorMessages, 1, "", "",
        0},
+      {"JSON, one color, incomplete allowed", "{\"red\": \"#f00\", \"green\": 5}",
+       ZirurozFlags::kAllowIncomplete, 0, "Loaded 1 color from \"%s\".\r\n", "", 0x10},
+      {"JSON, one color", "{\"red\": \"#f00\"}", ZirurozFlags::kNone, 1, "",
+       "Tinctor plugin: Not all colors were found in \"%s\"\r\n", 0},
+      {"JSON, a comma before the brace", "{\n  \"black\": \"#000\",\n}", ZirurozFlags::kNone, 1, "",
+       "Tinctor plugin: Not valid JSON in \"%s\", line 3: expected a name in double quotes\r\n", 0},
+      {"JSON, invalid, quiet", "{\"black\": #000}", ZirurozFlags::kNoErrorMessages, 1, "", "", 0},
+      {"JSON, two schemes", "{\"schemes\": [{\"red\": \"#f00\"}, 1, {}]}",
+       ZirurozFlags::kAllowIncomplete, 1, "",
+       "Tinctor plugin: Found 2 schemes in \"%s\"; one scheme per file is read\r\n", 0},
+      {"JSON, no scheme in the list", "{\"schemes\": [], \"red\": \"#f00\"}",
+       ZirurozFlags::kAllowIncomplete, 1, "", "Tinctor plugin: No colors found in \"%s\"\r\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,11 +193,18 @@ TEST(DetectZirurozFileFormat, FirstLineThatPassesATestDecides) {
       {"[table]\ncolor 1 : red\ndark_black=1,2,3", ZirurozFormat::kText},
       {"; comment\n<?xml version=\"1.0\"?>\ncolor 1 : red", ZirurozFormat::kText},
       {"\n \n", ZirurozFormat::kNotRecognised},
+      {"{", ZirurozFormat::kJson},
+      {"\r\n  \t{\"black\": \"#000\"}", ZirurozFormat::kJson},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF{}", ZirurozFormat::kJson},
+      {" \xEF\xBB\xBF  {}", ZirurozFormat::kJson},
+      {"[{\"black\": \"#000\"}]", ZirurozFormat::kNotRecognised},
+      {"color 1 : red\n{", ZirurozFormat::kText},
+      {"// a comment\n{}", ZirurozFormat::kNotRecognised},
   };
   for (const Case& c : cases) {
     MemorySource source(c.text);
     EXPECT_EQ(DetectZirurozFileFormat(&source.text), c.format) << c.text;
-    EXPECT_EQ(source.text.position, 0u);
+    EXPECT_EQ(source.text.position, source.text.bomLength);
   }
 }
 

@@ -153,6 +153,65 @@ TEST_F(ZirurozWriterTest, DefaultZirurozWithoutInformationByteForByte) {
   EXPECT_EQ(Saved(ZirurozFormat::kPlist, DefaultZiruroz, info), plist);
 }
 
+TEST_F(ZirurozWriterTest, JsonSchemeByteForByte) {
+  ZirurozInfo info{};
+  info.Attributes = 0x1E;
+  const std::string colors =
+      "  \"black\": \"#000000\",\n  \"red\": \"#990000\",\n  \"green\": \"#009900\",\n"
+      "  \"yellow\": \"#996600\",\n  \"blue\": \"#000099\",\n  \"purple\": \"#990099\",\n"
+      "  \"cyan\": \"#009999\",\n  \"white\": \"#cccccc\",\n  \"brightBlack\": \"#666666\",\n"
+      "  \"brightRed\": \"#ff0000\",\n  \"brightGreen\": \"#00ff00\",\n"
+      "  \"brightYellow\": \"#ffff00\",\n  \"brightBlue\": \"#3333ff\",\n"
+      "  \"brightPurple\": \"#ff00ff\",\n  \"brightCyan\": \"#00ffff\",\n"
+      "  \"brightWhite\": \"#ffffff\",\n  \"background\": \"#000099\",\n"
+      "  \"foreground\": \"#ffff00\"\n}\n";
+  // The name: the file's name without its extension, or the one given,
+  // with JSON's escapes.
+  EXPECT_EQ(Saved(ZirurozFormat::kJson, DefaultZiruroz, info),
+            "{\n  \"name\": \"saved\",\n" + colors);
+  std::string path = dir + "/Dusk at sea.v2.JSON";
+  ASSERT_EQ(SaveZiruroz(ZirurozFormat::kJson, &DefaultZiruroz, utf::FromUtf8(path).c_str(),
+                        ZirurozFlags::kNoSuccessMessage, &info),
+            0);
+  EXPECT_EQ(testing_support::ReadFile(path), "{\n  \"name\": \"Dusk at sea.v2\",\n" + colors);
+  info.Name = u"Caf\u00e9 \"\u2019\\\t";
+  EXPECT_EQ(Saved(ZirurozFormat::kJson, DefaultZiruroz, info),
+            "{\n  \"name\": \"Caf\u00e9 \\\"\u2019\\\\\\u0009\",\n" + colors);
+}
+
+TEST(JsonSchemeNameTest, FromTheNameOrTheFile) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"C:\\schemes\\Dusk.json", u"Dusk"},
+      {u"/tmp/dir.v1/Dusk", u"Dusk"},
+      {u"/tmp/Dusk.at.sea.JSON", u"Dusk.at.sea"},
+      {u"-", u"Untitled"},
+  };
+  char16_t buffer[kMessageCapacity];
+  for (const auto& [path, name] : cases)
+    EXPECT_EQ(std::u16string(JsonSchemeName(kNoInfo, path, buffer)), name) << utf::ToUtf8(path);
+  const ZirurozInfo named{u"Night", nullptr, nullptr, nullptr, 0};
+  EXPECT_EQ(std::u16string(JsonSchemeName(named, u"-", buffer)), u"Night");
+}
+
+TEST_F(ZirurozWriterTest, JsonRoundTripsExactly) {
+  // JSON -> JSON and JSON -> INI -> JSON give the same bytes.
+  ZirurozInfo info{u"Harbour", nullptr, nullptr, nullptr, 0x70};
+  const ZirurozColors colors = files_support::FixtureColors();
+  const std::string first = Saved(ZirurozFormat::kJson, colors, info);
+  for (ZirurozFormat via : {ZirurozFormat::kJson, ZirurozFormat::kIni}) {
+    std::string path = dir + "/first";
+    testing_support::WriteFile(path, first);
+    ZirurozColors loaded{};
+    ASSERT_EQ(LoadZiruroz(utf::FromUtf8(path).c_str(), &loaded, ZirurozFlags::kNoSuccessMessage),
+              0);
+    const std::string middle = Saved(via, loaded, info);
+    testing_support::WriteFile(path, middle);
+    ASSERT_EQ(LoadZiruroz(utf::FromUtf8(path).c_str(), &loaded, ZirurozFlags::kNoSuccessMessage),
+              0);
+    EXPECT_EQ(Saved(ZirurozFormat::kJson, loaded, info), first) << static_cast<uint32_t>(via);
+  }
+}
+
 TEST_F(ZirurozWriterTest, InformationTexts) {
   ZirurozInfo all{u"Dark ‘Café’", u"Zoë", u"https://example.invalid/z", u"MIT", 0x07};
   ZirurozInfo licenseOnly{nullptr, u"", nullptr, u"CC0", 0x07};
@@ -214,7 +273,8 @@ TEST_F(ZirurozWriterTest, PlistComponentValues) {
 
 TEST_F(ZirurozWriterTest, AnOrdinaryFileReachesTheDiskInOneWrite) {
   ZirurozInfo info{u"Name", u"Author", u"URL", u"License", 0x07};
-  for (ZirurozFormat format : {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist}) {
+  for (ZirurozFormat format :
+       {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist, ZirurozFormat::kJson}) {
     sim::TheWorld().calls.clear();
     Saved(format, DefaultZiruroz, info);
     int writes = 0;
@@ -226,7 +286,8 @@ TEST_F(ZirurozWriterTest, AnOrdinaryFileReachesTheDiskInOneWrite) {
 TEST_F(ZirurozWriterTest, RoundTripsInEveryFormatAndEncoding) {
   ZirurozInfo info{u"Café", u"Zoë", nullptr, u"Free", 0x70};
   const ZirurozColors colors = files_support::FixtureColors();
-  for (ZirurozFormat format : {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist}) {
+  for (ZirurozFormat format :
+       {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist, ZirurozFormat::kJson}) {
     std::string utf8 = Saved(format, colors, info);
     for (files_support::Encoding encoding : files_support::kAllEncodings) {
       SCOPED_TRACE(std::to_string(static_cast<uint32_t>(format)) + " " +
@@ -244,7 +305,8 @@ TEST_F(ZirurozWriterTest, RoundTripsInEveryFormatAndEncoding) {
 
 TEST_F(ZirurozWriterTest, EveryComponentValueComesBackExactly) {
   // Six zirurozs of 48 components each hold all 256 byte values.
-  for (ZirurozFormat format : {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist}) {
+  for (ZirurozFormat format :
+       {ZirurozFormat::kText, ZirurozFormat::kIni, ZirurozFormat::kPlist, ZirurozFormat::kJson}) {
     for (int set = 0; set < 6; ++set) {
       ZirurozColors colors{};
       for (int i = 0; i < 16; ++i) {
@@ -524,17 +586,14 @@ TEST_F(ZirurozWriterTest, SavingOverAFileOnAFullDisk) {
   EXPECT_EQ(Entries(dir + "/disk"), (std::set<std::string>{"dark.xml", "filler"}));
 }
 
-TEST(FormatFromExtensionTest, IniXmlAndItermcolorsElseText) {
+TEST(FormatFromExtensionTest, IniXmlItermcolorsAndJsonElseText) {
   const std::pair<const char16_t*, ZirurozFormat> cases[] = {
-      {u"a.ini", ZirurozFormat::kIni},
-      {u"A.INI", ZirurozFormat::kIni},
-      {u"a.xml", ZirurozFormat::kPlist},
-      {u"dusk.ITERMcolors", ZirurozFormat::kPlist},
-      {u"a.txt", ZirurozFormat::kText},
-      {u"a.ini.bak", ZirurozFormat::kText},
-      {u"dir.ini\\name", ZirurozFormat::kText},
-      {u"name", ZirurozFormat::kText},
-      {u"-", ZirurozFormat::kText},
+      {u"a.ini", ZirurozFormat::kIni},       {u"A.INI", ZirurozFormat::kIni},
+      {u"a.xml", ZirurozFormat::kPlist},     {u"dusk.ITERMcolors", ZirurozFormat::kPlist},
+      {u"a.json", ZirurozFormat::kJson},     {u"Dusk.JSON", ZirurozFormat::kJson},
+      {u"a.json.txt", ZirurozFormat::kText}, {u"a.txt", ZirurozFormat::kText},
+      {u"a.ini.bak", ZirurozFormat::kText},  {u"dir.ini\\name", ZirurozFormat::kText},
+      {u"name", ZirurozFormat::kText},       {u"-", ZirurozFormat::kText},
   };
   for (const auto& [path, format] : cases)
     EXPECT_EQ(FormatFromExtension(path), format) << utf::ToUtf8(path);

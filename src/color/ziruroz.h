@@ -44,6 +44,7 @@ enum class ZirurozFormat : uint32_t {
   kText = 1,
   kIni = 2,
   kPlist = 3,
+  kJson = 4,  // Windows Terminal's scheme JSON
 };
 
 // Bit i stands for console color i.

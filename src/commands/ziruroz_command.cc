@@ -243,6 +243,10 @@ OptionResult TakeSaveName(char16_t* argument) {
       format = ZirurozFormat::kPlist;
       ++p;
       break;
+    case u'J':
+      format = ZirurozFormat::kJson;
+      ++p;
+      break;
     default: break;
   }
   if (!IsAssignChar(*p))

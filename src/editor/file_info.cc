@@ -42,7 +42,8 @@ const char16_t kZirurozFileFilter[] =
     u"All files\0*.*\0"
     u"Text files\0*.ziruroz;*.txt\0"
     u"INI files\0*.ini\0"
-    u"XML files\0*.itermcolors;*.xml\0";
+    u"XML files\0*.itermcolors;*.xml\0"
+    u"Windows Terminal schemes\0*.json\0";
 
 ZirurozInfo FileInfoAsZirurozInfo(const FileInfoRecord& record) {
   return ZirurozInfo{record.Name, record.Author, record.URL, record.License, record.Attributes};

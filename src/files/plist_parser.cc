@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -20,7 +21,7 @@ constexpr size_t kTextCapacity = 8192;
 constexpr int kNone = -1;
 
 // The tag names the parser acts on.
-enum class Tag { kOther, kDict, kEndDict, kEndKey, kEndReal, kUnsure };
+enum class Tag { kOther, kDict, kEndDict, kEndKey, kEndReal, kEndString, kUnsure };
 
 template <typename Char>
 bool NameIs(const Char* name, size_t length, std::string_view known) {
@@ -36,6 +37,7 @@ Tag Known(const Char* name, size_t length) {
   if (NameIs(name, length, "/dict")) return Tag::kEndDict;
   if (NameIs(name, length, "/key")) return Tag::kEndKey;
   if (NameIs(name, length, "/real")) return Tag::kEndReal;
+  if (NameIs(name, length, "/string")) return Tag::kEndString;
   return Tag::kOther;
 }
 
@@ -67,6 +69,9 @@ class Characters {
     source_->position = position_;
     int32_t c = ReadChar(source_);
     position_ = source_->position;
+    // An overlong UTF-8 form of an ASCII character is no markup: the
+    // searches over the bytes never see it as "<" or ">".
+    if (bytes_ && c >= 0 && c < 0x80) c = 0xFFFD;
     return c;
   }
 
@@ -123,7 +128,7 @@ class Characters {
   // kTagCapacity - 1 characters.
   Tag TagName(int32_t* end) {
     if (bytes_) {
-      // Only four names matter: look for them where the name begins; the
+      // Only five names matter: look for them where the name begins; the
       // character after one must end the name. A tag ends at its first ">"
       // whatever its name, so the rest is passed over by the caller.
       const Tag tag = PeekKnownName();
@@ -167,28 +172,40 @@ class Characters {
       }
       return made;
     };
-    // By the sum of their first two characters, modulo 8, which differs for
-    // all six; a place no tag takes matches nothing.
+    // By their first two characters, multiplied by a number found to give
+    // all eight a place of their own (one for bytes, one for units).
+    static constexpr auto place = [](uint64_t first, size_t unit) {
+      const uint64_t two = first & (unit == 1 ? 0xFFFFu : 0xFFFFFFFFu);
+      return static_cast<size_t>((two * (unit == 1 ? 0xaf8c18bce18bd124u : 0x74b4349aaf2b415au)) >>
+                                 61);
+    };
     static constexpr auto table = [](size_t unit) {
       std::array<Quick, 8> made{};
       for (Quick& free : made) free = Quick{{1, 0}, {0, 0}, 0, Tag::kOther};
       for (const Quick& known :
            {quick("key>", Tag::kOther, unit), quick("/key>", Tag::kEndKey, unit),
             quick("real>", Tag::kOther, unit), quick("/real>", Tag::kEndReal, unit),
-            quick("dict>", Tag::kDict, unit), quick("/dict>", Tag::kEndDict, unit)})
-        made[(known.bytes[0] + (known.bytes[0] >> (8 * unit))) & 7] = known;
+            quick("dict>", Tag::kDict, unit), quick("/dict>", Tag::kEndDict, unit),
+            quick("string>", Tag::kOther, unit), quick("/string>", Tag::kEndString, unit)})
+        made[place(known.bytes[0], unit)] = known;
       return made;
     };
     static constexpr std::array<Quick, 8> kBytes = table(1), kUnits = table(2);
+    static constexpr auto allPlaced = [](const std::array<Quick, 8>& made) {
+      for (const Quick& entry : made)
+        if (entry.length == 0) return false;
+      return true;
+    };
+    static_assert(allPlaced(kBytes) && allPlaced(kUnits), "two quick tags share a place");
     uint64_t word[2];
     const Quick* known = nullptr;
     if (wide) {
       std::memcpy(word, data_ + position_, 16);
-      known = &kUnits[(word[0] + (word[0] >> 16)) & 7];
+      known = &kUnits[place(word[0], 2)];
       if ((word[1] & known->mask[1]) != known->bytes[1]) return false;
     } else {
       std::memcpy(word, data_ + position_, 8);
-      known = &kBytes[(word[0] + (word[0] >> 8)) & 7];
+      known = &kBytes[place(word[0], 1)];
     }
     if ((word[0] & known->mask[0]) != known->bytes[0]) return false;
     position_ += known->length;
@@ -285,7 +302,8 @@ class Characters {
     } kNames[] = {{"dict", Tag::kDict},
                   {"/dict", Tag::kEndDict},
                   {"/key", Tag::kEndKey},
-                  {"/real", Tag::kEndReal}};
+                  {"/real", Tag::kEndReal},
+                  {"/string", Tag::kEndString}};
     const uint8_t* at = data_ + position_;
     const uint32_t left = size_ - position_;
     for (const auto& known : kNames) {
@@ -312,11 +330,18 @@ struct ParserState {
   int color = kNone;      // console index
   int component = kNone;  // 0 red, 1 green, 2 blue
   int value[3] = {kNone, kNone, kNone};
+  // Where each component's text lies, read again only for a Display P3
+  // color, whose conversion needs more than the byte.
+  uint32_t start[3] = {0, 0, 0};
+  uint32_t end[3] = {0, 0, 0};
+  bool spaceKey = false;  // the last key was "Color Space"
+  bool displayP3 = false;
 };
 
 void ClearComponents(ParserState& state) {
   state.component = kNone;
   state.value[0] = state.value[1] = state.value[2] = kNone;
+  state.spaceKey = state.displayP3 = false;
 }
 
 // A character of the text between tags as keys are compared: white space
@@ -354,7 +379,7 @@ uint64_t FoldedWord(const uint8_t* at) {
 // Compares a text of `length` characters with a key, ASCII letters of the
 // text without regard to case; a text of bytes is ASCII without NUL.
 template <typename Char>
-bool IsKey(const Char* text, size_t length, const Key& key) {
+[[gnu::always_inline]] inline bool IsKey(const Char* text, size_t length, const Key& key) {
   if (length != key.wide.size()) return false;
   if constexpr (std::is_same_v<Char, uint8_t>) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -424,11 +449,14 @@ void OnKeyText(ParserState& state, const Char* text, size_t length) {
   static constexpr Key kComponentKeys[3] = {{u"red component", "red component"},
                                             {u"green component", "green component"},
                                             {u"blue component", "blue component"}};
-  for (int i = 0; i < 3; ++i) {
-    if (IsKey(text, length, kComponentKeys[i])) {
-      state.component = i;
-      return;
-    }
+  static constexpr Key kColorSpace{u"color space", "color space"};
+  state.spaceKey = false;
+  // The keys' lengths differ but for red's and a two-digit color key's:
+  // one comparison for most keys.
+  const int component = length == 13 ? 0 : length == 15 ? 1 : length == 14 ? 2 : kNone;
+  if (component != kNone && IsKey(text, length, kComponentKeys[component])) {
+    state.component = component;
+    return;
   }
   int color = FindColorKey(text, length);
   if (color != kNone) {
@@ -438,6 +466,7 @@ void OnKeyText(ParserState& state, const Char* text, size_t length) {
   // Any other key (an alpha component, a color space) owns the value that
   // follows it; that value must not land in the component named before.
   state.component = kNone;
+  state.spaceKey = IsKey(text, length, kColorSpace);
 }
 
 // A key's text ends at a NUL character, as a string does.
@@ -601,7 +630,14 @@ int RealToComponent(const char16_t* text) {
 }
 
 int ExactComponent(const char16_t* text) {
-  if (text == nullptr) return -1;
+  double value = 0.0;
+  if (!RealValue(text, &value)) return -1;
+  // Nearest, so that every byte our writer saves with ten decimals comes back.
+  return static_cast<int>(value * 255.0 + 0.5);
+}
+
+bool RealValue(const char16_t* text, double* result) {
+  if (text == nullptr) return false;
   while (*text != 0 && IsWhiteSpace(*text)) ++text;
   // Sign, digits with an optional point, an exponent only when digits follow;
   // the text is no longer than the element's text buffer.
@@ -618,7 +654,10 @@ int ExactComponent(const char16_t* text) {
     take(*text);
     for (++text; IsDecimalDigit(*text); ++text, ++digits) take(*text);
   }
-  if (digits == 0) return 0;  // no number reads as 0
+  if (digits == 0) {  // no number reads as 0
+    *result = 0.0;
+    return true;
+  }
   if (*text == u'e' || *text == u'E') {
     const char16_t* exponent = text + 1;
     if (*exponent == u'-' || *exponent == u'+') ++exponent;
@@ -630,14 +669,58 @@ int ExactComponent(const char16_t* text) {
   if (!ExactlyDivided(std::string_view(number, length), &value))
     error = std::from_chars(number, number + length, value).ec;
   if (error == std::errc::result_out_of_range) {
-    if (!IsTinyMagnitude(std::string_view(number, length))) return -1;
+    if (!IsTinyMagnitude(std::string_view(number, length))) return false;
     value = 0.0;
   }
   if (negative) value = -value;
-  if (!(value >= 0.0 && value <= 1.0)) return -1;
-  // Nearest, so that every byte our writer saves with ten decimals comes back.
-  return static_cast<int>(value * 255.0 + 0.5);
+  if (!(value >= 0.0 && value <= 1.0)) return false;
+  *result = value;
+  return true;
 }
+
+namespace {
+
+// The sRGB curve, both ways, with its two knees.
+double CurveToLinear(double c) {
+  return c < 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double LinearToCurve(double c) {
+  return c < 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+}
+
+}  // namespace
+
+win::ColorRef DisplayP3ToColorRef(double red, double green, double blue) {
+  static constexpr double kToSrgb[3][3] = {{1.22494018, -0.22469880, -0.00012973},
+                                           {-0.04205631, 1.04203282, -0.00000601},
+                                           {-0.01963755, -0.07862814, 1.09826365}};
+  const double linear[3] = {CurveToLinear(red), CurveToLinear(green), CurveToLinear(blue)};
+  win::ColorRef color = 0;
+  for (int row = 0; row < 3; ++row) {
+    double c =
+        kToSrgb[row][0] * linear[0] + kToSrgb[row][1] * linear[1] + kToSrgb[row][2] * linear[2];
+    c = std::clamp(c, 0.0, 1.0);
+    color |= static_cast<win::ColorRef>(LinearToCurve(c) * 255.0 + 0.5) << (8 * row);
+  }
+  return color;
+}
+
+namespace {
+
+// A Display P3 color's three components read again as numbers and
+// converted; the bytes stand in only where that reading disagrees.
+void ReadDisplayP3(ParserState& state, Characters& characters, char16_t* text) {
+  double component[3];
+  for (int i = 0; i < 3; ++i) {
+    if (state.value[i] == kNone) return;
+    characters.Text(state.start[i], state.end[i], text);
+    if (!RealValue(text, &component[i])) return;
+  }
+  const win::ColorRef color = DisplayP3ToColorRef(component[0], component[1], component[2]);
+  for (int i = 0; i < 3; ++i) state.value[i] = static_cast<int>(color >> (8 * i) & 0xFF);
+}
+
+}  // namespace
 
 // The text between two tags is all a closing tag looks at, and only "/key"
 // and "/real" look at it: it is kept as where it lies and read only for them.
@@ -664,6 +747,7 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
     if (tag == Tag::kDict) {
       ClearComponents(state);
     } else if (tag == Tag::kEndDict) {
+      if (state.displayP3) ReadDisplayP3(state, characters, text);
       OnEndOfDict(state, colors, found);
     } else if (tag == Tag::kEndKey) {
       if (const uint8_t* ascii = characters.AsciiBytes(textStart, textEnd))
@@ -677,7 +761,17 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
                                     : kUndecided;
         if (byte == kUndecided && characters.Text(textStart, textEnd, text) > 0)
           byte = RealToComponent(text);
-        if (byte >= 0) state.value[state.component] = byte;
+        if (byte >= 0) {
+          state.value[state.component] = byte;
+          state.start[state.component] = textStart;
+          state.end[state.component] = textEnd;
+        }
+      }
+    } else if (tag == Tag::kEndString) {
+      if (state.spaceKey) {
+        const size_t length = characters.Text(textStart, textEnd, text);
+        state.displayP3 = length == 2 && text[0] == u'P' && text[1] == u'3';
+        state.spaceKey = false;
       }
     }
     textStart = characters.Position();

@@ -16,6 +16,15 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
 // rounded to the nearest integer. -1 when the value lies outside 0 to 1.
 int RealToComponent(const char16_t* text);
 
+// The value of a "real" element as RealToComponent reads it, in double
+// precision; false (nothing stored) when it lies outside 0 to 1.
+bool RealValue(const char16_t* text, double* value);
+
+// A color given in Display P3 (components 0 to 1, on the sRGB curve) as
+// the nearest sRGB COLORREF: to linear light, through the Display P3 to
+// sRGB matrix, clipped to 0..1, back to the curve, rounded to bytes.
+win::ColorRef DisplayP3ToColorRef(double red, double green, double blue);
+
 // RealToComponent by the library's conversion alone, for every number; the
 // plain decimals RealToComponent reads itself must come out the same.
 int ExactComponent(const char16_t* text);

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "color/color_value.h"
+#include "files/json_parser.h"
 #include "files/plist_parser.h"
 #include "files/ziruroz_parsers.h"
 #include "input/input_sources.h"
@@ -21,6 +22,13 @@ namespace {
 
 bool StartsWith(const char16_t* text, std::u16string_view prefix) {
   return std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// A JSON text's first character; byte-order marks that the detection of
+// the encoding did not take are passed over with the blanks around them.
+bool IsJsonStart(const char16_t* line) {
+  while (*line == 0xFEFF || IsWhiteSpace(*line)) ++line;
+  return *line == u'{';
 }
 
 bool IsXmlDeclaration(const char16_t* line) {
@@ -83,6 +91,8 @@ ZirurozFormat DetectZirurozFileFormat(SourceText* source) {
     NormalizeLine(line);
     if (firstLine && IsXmlDeclaration(line)) {
       result = ZirurozFormat::kPlist;
+    } else if (firstLine && IsJsonStart(line)) {
+      result = ZirurozFormat::kJson;
     } else if (IsSectionHeader(line)) {
       ParseIniSection(line, section);
       inTable = std::u16string_view(section) == u"table";
@@ -134,8 +144,30 @@ int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags,
     if (!quiet) ReportError(u"Unknown file type: \"%s\"\r\n", name);
     return 1;
   }
-  RunParser(format, &source, colors, &found);
+  JsonOutcome json{JsonError::kNone, 0, 0};
+  if (format == ZirurozFormat::kJson)
+    ParseJsonZiruroz(&source, colors, &found, &json);
+  else
+    RunParser(format, &source, colors, &found);
   CloseSourceText(&source);
+  if (json.error != JsonError::kNone) {
+    if (reason != nullptr)
+      BoundedFormat(reason, kMessageCapacity, u"Not valid JSON, line %u: %s", json.line,
+                    JsonErrorText(json.error));
+    if (!quiet)
+      ReportError(u"Not valid JSON in \"%s\", line %u: %s\r\n", name, json.line,
+                  JsonErrorText(json.error));
+    return 1;
+  }
+  if (json.schemes > 1) {
+    if (reason != nullptr)
+      BoundedFormat(reason, kMessageCapacity, u"Found %u schemes; one scheme per file is read",
+                    json.schemes);
+    if (!quiet)
+      ReportError(u"Found %u schemes in \"%s\"; one scheme per file is read\r\n", json.schemes,
+                  name);
+    return 1;
+  }
   if (found == 0) {
     explain(u"No colors found");
     if (!quiet) ReportError(u"No colors found in \"%s\"\r\n", name);

@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "color/color_value.h"
+#include "files/json_parser.h"
 #include "platform/host_api.h"
 #include "platform/system.h"
 #include "platform/wide_format.h"
@@ -49,6 +50,7 @@ int32_t WriteInfoLines(OutputFile* out, const ZirurozInfo& info, const char16_t*
 const char16_t* FormatDisplayName(ZirurozFormat format) {
   if (format == ZirurozFormat::kIni) return u"INI";
   if (format == ZirurozFormat::kPlist) return u"XML";
+  if (format == ZirurozFormat::kJson) return u"JSON";
   return u"text";
 }
 
@@ -129,12 +131,77 @@ int32_t WritePlistZiruroz(OutputFile* out, const ZirurozColors& colors, const Zi
   return result;
 }
 
+namespace {
+
+// A JSON string's contents: the quote, the backslash and the control
+// characters escaped, everything else as it is (UTF-8 on the way out).
+int32_t WriteJsonString(OutputFile* out, const char16_t* text) {
+  char16_t piece[kFormatCapacity];
+  size_t n = 0;
+  int32_t result = 0;
+  for (; *text != 0 && result == 0; ++text) {
+    if (n + 8 >= kFormatCapacity) {
+      piece[n] = 0;
+      result = WriteOutputText(out, piece);
+      n = 0;
+    }
+    const char16_t c = *text;
+    if (c == u'"' || c == u'\\') {
+      piece[n++] = u'\\';
+      piece[n++] = c;
+    } else if (c < 0x20) {
+      n += static_cast<size_t>(BoundedFormat(piece + n, kFormatCapacity - n, u"\\u%04x", c));
+    } else {
+      piece[n++] = c;
+    }
+  }
+  piece[n] = 0;
+  if (result == 0) result = WriteOutputText(out, piece);
+  return result;
+}
+
+int32_t WriteJsonColor(OutputFile* out, const char16_t* key, win::ColorRef color, bool last) {
+  char16_t line[kFormatCapacity];
+  BoundedFormat(line, kFormatCapacity, u"  \"%s\": \"#%06x\"%s\n", key,
+                SwapRedBlue(color) & 0xFFFFFF, last ? u"" : u",");
+  return WriteOutputText(out, line);
+}
+
+}  // namespace
+
+int32_t WriteJsonZiruroz(OutputFile* out, const ZirurozColors& colors, const ZirurozInfo& info,
+                         const char16_t* name) {
+  int32_t result = WritePieces(out, {u"{\n  \"name\": \""});
+  if (result == 0) result = WriteJsonString(out, name != nullptr ? name : u"");
+  if (result == 0) result = WriteOutputText(out, u"\",\n");
+  for (int key = 0; key < 16 && result == 0; ++key)
+    result = WriteJsonColor(out, JsonColorKeys[key], colors[ConsoleIndexOfJsonKey(key)], false);
+  if (result == 0)
+    result = WriteJsonColor(out, u"background", colors[(info.Attributes >> 4) & 0x0F], false);
+  if (result == 0)
+    result = WriteJsonColor(out, u"foreground", colors[info.Attributes & 0x0F], true);
+  if (result == 0) result = WriteOutputText(out, u"}\n");
+  return result;
+}
+
+const char16_t* JsonSchemeName(const ZirurozInfo& info, const char16_t* path, char16_t* buffer) {
+  if (IsPresent(info.Name)) return info.Name;
+  if (path == nullptr || IsStandardOutputName(path) ||
+      FileNamePart(path, buffer, kMessageCapacity) == nullptr || buffer[0] == 0)
+    return u"Untitled";
+  if (const char16_t* extension = FileExtension(buffer);
+      extension != nullptr && extension != buffer)
+    buffer[extension - buffer] = 0;
+  return buffer;
+}
+
 ZirurozFormat FormatFromExtension(const char16_t* path) {
   const char16_t* extension = FileExtension(path);
   if (extension == nullptr) return ZirurozFormat::kText;
   if (EqualsIgnoreCase(extension, u".ini")) return ZirurozFormat::kIni;
   if (EqualsIgnoreCase(extension, u".xml") || EqualsIgnoreCase(extension, u".itermcolors"))
     return ZirurozFormat::kPlist;
+  if (EqualsIgnoreCase(extension, u".json")) return ZirurozFormat::kJson;
   return ZirurozFormat::kText;
 }
 
@@ -156,10 +223,13 @@ int32_t SaveZiruroz(ZirurozFormat format, const ZirurozColors* colors, const cha
     return code;
   }
   int32_t result;
+  char16_t name[kMessageCapacity];
   if (format == ZirurozFormat::kIni)
     result = WriteIniZiruroz(out, *colors, *info);
   else if (format == ZirurozFormat::kPlist)
     result = WritePlistZiruroz(out, *colors, *info);
+  else if (format == ZirurozFormat::kJson)
+    result = WriteJsonZiruroz(out, *colors, *info, JsonSchemeName(*info, path, name));
   else
     result = WriteTextZiruroz(out, *colors, *info);
   int32_t closed = CloseOutputFile(out);

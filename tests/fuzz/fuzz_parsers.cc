@@ -1,12 +1,13 @@
-// The three ziruroz parsers and format recognition, on an exact-size heap
+// The four ziruroz parsers and format recognition, on an exact-size heap
 // copy of the text in any encoding; the property-list parser also against
 // its character-by-character reference.
 //
 // Input: a selector byte (parser in bits 0-1: text, INI, property list, or
-// the one recognition picks; encoding in bits 2-4, 6 and 7 detect it;
+// the one recognition picks, which may be JSON; encoding in bits 2-4, 6 and 7 detect it;
 // bit 5: code page 65001), then the text.
 #include <cstdint>
 
+#include "files/json_parser.h"
 #include "files/plist_parser.h"
 #include "files/ziruroz_loader.h"
 #include "files/ziruroz_parsers.h"
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint32_t start = text.position;
   uint32_t format = static_cast<uint32_t>(DetectZirurozFileFormat(&text));
-  Check(format <= 3, "format out of range");
+  Check(format <= 4, "format out of range");
   Check(text.position == start, "recognition moved the position");
   uint32_t parser = selector & 3;
   if (parser == 0) parser = format;
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: Check(ParseTextZiruroz(&text, &colors, &found) == 0, "text parser failed"); break;
     case 2: Check(ParseIniZiruroz(&text, &colors, &found) == 0, "INI parser failed"); break;
     case 3: Check(ParsePlistZiruroz(&text, &colors, &found) == 0, "plist parser failed"); break;
+    case 4: {
+      JsonOutcome outcome{};
+      Check(ParseJsonZiruroz(&text, &colors, &found, &outcome) == 0, "JSON reader failed");
+      break;
+    }
     default: return 0;
   }
   Check(found <= 0xFFFF, "a found bit above 15");

@@ -98,10 +98,39 @@ def files():
     long_decimals = '<plist><dict>%s</dict></plist>' % "".join(dicts)
     seed("parsers", "plist-long-decimals", bytes([0x0F]) + long_decimals.encode())
     seed("parsers", "plist-utf16le", bytes([0x07]) + long_decimals.encode("utf-16-le"))
+    # Display P3 colors: the color space before and after the components,
+    # another space, and a stray string; as bytes and as UTF-16 units.
+    p3 = ('<?xml version="1.0"?><plist><dict><key>Ansi 1 Color</key><dict>'
+          '<key>Color Space</key><string>P3</string><key>Red Component</key><real>1</real>'
+          '<key>Green Component</key><real>0.04045</real><key>Blue Component</key>'
+          '<real>0.0031308</real></dict><key>Ansi 2 Color</key><dict><key>Blue Component</key>'
+          '<real>0.5</real><key>Green Component</key><real>1</real><key>Red Component</key>'
+          '<real>0</real><key>color space</key><string>P3</string></dict>'
+          '<key>Ansi 3 Color</key><dict><key>Color Space</key><string>sRGB</string>'
+          '<string>P3</string><key>Red Component</key><real>1</real><key>Green Component</key>'
+          '<real>1</real><key>Blue Component</key><real>1</real></dict></dict></plist>')
+    seed("parsers", "plist-display-p3", bytes([0x0F]) + p3.encode())
+    seed("parsers", "plist-display-p3-utf16le", bytes([0x07]) + p3.encode("utf-16-le"))
     seed("parsers", "ini", bytes([0x1A]) + b"[ table ]\r\nDark_Red = 153 ; 0, 0 ; x\r\n")
     seed("parsers", "text", bytes([0x19]) + b"COLOR 0x4 #990000\ncolor 7 = light coral ; x\n")
     seed("load", "plist-utf16", plist.encode("utf-16"))
     seed("load", "text", "color 3 : #123456\r\n")
+
+
+def json_schemes():
+    # selector: encoding in bits 0-2 (0 ANSI, 1 UTF-16LE, 2 BE, 3 UTF-8, 4 UTF-32LE,
+    # 5 BE; 6, 7: detect), bit 3: code page 65001
+    scheme = ('{"name": "Sea \\u00b7 \\"x\\"", "black": "#001b2e", "red": "#D0343E",\r\n'
+              ' "green": "#3b6", "yellow": 1, "blue": null, "purple": [true, false],\n'
+              ' "cyan": {"a": -0.5e+3}, "white": "#c8d0d8", "brightBlack": "#40586e"}\n')
+    settings = ('{"profiles": {"list": [{"black": "#111"}]},\n "schemes": [\n  %s,\n  {"name": "b"}\n ]}'
+                % scheme.strip())
+    one = '{"schemes": [%s], "black": "#222"}' % scheme.strip()
+    seed("json", "scheme", b"\x06" + scheme.encode())
+    seed("json", "settings-two-schemes", b"\x03" + settings.encode())
+    seed("json", "settings-one-scheme-utf16le", b"\x01" + one.encode("utf-16-le"))
+    seed("json", "errors", b"\x0b" + b'{"a": [1, 2,\r\n\r\n], "b": "\\x", "c": 01}')
+    seed("json", "deep", b"\x03" + b'{"a": ' + b"[" * 600 + b"]" * 600 + b"}")
 
 
 if __name__ == "__main__":
@@ -111,3 +140,4 @@ if __name__ == "__main__":
     arguments()
     commands()
     files()
+    json_schemes()

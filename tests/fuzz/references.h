@@ -3,9 +3,12 @@
 #pragma once
 
 #include "color/ziruroz.h"
+#include "files/json_parser.h"
 #include "input/source_text.h"
 
 int ReferenceParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found);
+int ReferenceParseJsonZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found,
+                              JsonOutcome* outcome);
 
 namespace reference {
 int32_t DetectTextEncoding(SourceText* text);

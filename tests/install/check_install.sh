@@ -27,6 +27,7 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackCon
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/vantor ./usr/lib/tinctor/libTinctor.so \
   ./usr/share/tinctor/examples/dusk.ini ./usr/share/tinctor/examples/dusk.itermcolors \
+  ./usr/share/tinctor/examples/dusk.json \
   ./usr/share/doc/tinctor/README.md ./usr/share/doc/tinctor/LICENSE; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done

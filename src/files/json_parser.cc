@@ -1,0 +1,519 @@
+#include "files/json_parser.h"
+
+#include <bit>
+#include <cstring>
+
+#include "base/text.h"
+#include "input/text_decoding.h"
+
+const char16_t* const JsonColorKeys[16] = {
+    u"black",      u"red",          u"green",       u"yellow",     u"blue",        u"purple",
+    u"cyan",       u"white",        u"brightBlack", u"brightRed",  u"brightGreen", u"brightYellow",
+    u"brightBlue", u"brightPurple", u"brightCyan",  u"brightWhite"};
+
+// The terminal numbers its colors as ANSI does; the console's order has
+// bits 0 and 2 of that number exchanged.
+int ConsoleIndexOfJsonKey(int key) { return (key & 0b1010) | (key & 1) << 2 | (key >> 2 & 1); }
+
+const char16_t* JsonErrorText(JsonError error) {
+  switch (error) {
+    case JsonError::kNone: return u"no error";
+    case JsonError::kExpectedValue: return u"expected a value";
+    case JsonError::kExpectedKey: return u"expected a name in double quotes";
+    case JsonError::kExpectedColon: return u"expected \":\" after a name";
+    case JsonError::kExpectedCommaOrBrace: return u"expected \",\" or \"}\"";
+    case JsonError::kExpectedCommaOrBracket: return u"expected \",\" or \"]\"";
+    case JsonError::kBadNumber: return u"a number without digits";
+    case JsonError::kBadEscape: return u"a backslash that starts no escape";
+    case JsonError::kControlCharacter: return u"a control character in a string";
+    case JsonError::kUnterminatedString: return u"a string that does not end";
+    case JsonError::kTextAfterEnd: return u"text after the end";
+    case JsonError::kTooDeep: return u"nested too deeply";
+    case JsonError::kNotAnObject: return u"expected \"{\"";
+  }
+  return u"";
+}
+
+namespace {
+
+// Strings are kept only as far as a key or a color can reach; a longer one
+// matches nothing.
+constexpr uint32_t kStringCapacity = 16;
+// A character that no key or color holds, for those not kept as they are.
+constexpr char16_t kNoMatch = 0xFFFF;
+
+bool IsJsonSpace(int32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The high bit of each byte of `word` that ends a run inside a string: a
+// quote, a backslash or a control character. Only the lowest mark is sure
+// (a borrow may mark a byte after it), and only the lowest is used.
+uint64_t Stops(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  auto equal = [word](uint8_t c) {
+    const uint64_t x = word ^ (kOnes * c);
+    return (x - kOnes) & ~x & kHighs;
+  };
+  const uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
+  return equal('"') | equal('\\') | below;
+}
+
+// The characters of the source, one ahead: in the byte encodings an ASCII
+// byte is its own character and never part of another one, so those are
+// taken straight from the bytes; everything else is decoded by ReadChar.
+// Lines are counted in the white space between tokens, the only place
+// where a line may end in valid JSON.
+class JsonReader {
+ public:
+  explicit JsonReader(SourceText* source)
+      : source_(source),
+        bytes_(source->encoding == Utf8 || source->encoding == Ansi),
+        data_(source->data),
+        size_(source->size),
+        position_(source->position) {
+    Load();
+  }
+  ~JsonReader() { source_->position = size_; }
+
+  int32_t Current() const { return current_; }
+  uint32_t Line() const { return line_; }
+
+  void Take() {
+    position_ = next_;
+    Load();
+  }
+
+  void SkipSpace() {
+    bool afterCr = false;
+    if (bytes_ && IsJsonSpace(current_)) {
+      // Blanks and line ends are single bytes here: a run of them at once.
+      uint32_t p = position_;
+      for (; p < size_; ++p) {
+        const uint8_t b = data_[p];
+        if (b == '\n') {
+          line_ += afterCr ? 0 : 1;
+        } else if (b == '\r') {
+          ++line_;
+        } else if (b != ' ' && b != '\t') {
+          break;
+        }
+        afterCr = b == '\r';
+      }
+      position_ = p;
+      Load();
+      return;
+    }
+    while (IsJsonSpace(current_)) {
+      if (current_ == '\r') ++line_;
+      if (current_ == '\n' && !afterCr) ++line_;
+      afterCr = current_ == '\r';
+      Take();
+    }
+  }
+
+  // Past the opening quote: reads to the closing one, keeping the first
+  // kStringCapacity characters in `text` and the full length in `*length`.
+  JsonError String(char16_t* text, uint32_t* length) {
+    uint32_t n = 0;
+    for (;;) {
+      if (bytes_) {
+        // A run of plain bytes at once; a byte of 0x80 or above is part of a
+        // character that no key holds.
+        uint32_t p = position_;
+        if constexpr (std::endian::native == std::endian::little) {
+          // Eight bytes at a time up to the first quote, backslash or control
+          // byte; only the bytes a key or a color can use are kept.
+          while (size_ - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, data_ + p, 8);
+            const uint64_t stops = Stops(word);
+            const uint32_t run =
+                stops == 0 ? 8 : static_cast<uint32_t>(std::countr_zero(stops) / 8);
+            for (uint32_t k = 0; k < run && n + k < kStringCapacity; ++k)
+              text[n + k] = data_[p + k] < 0x80 ? data_[p + k] : kNoMatch;
+            n += run;
+            p += run;
+            if (stops != 0) break;
+          }
+        }
+        while (p < size_) {
+          const uint8_t b = data_[p];
+          if (b == '"' || b == '\\' || b < 0x20) break;
+          if (n < kStringCapacity) text[n] = b < 0x80 ? b : kNoMatch;
+          ++n;
+          ++p;
+        }
+        if (p != position_) {
+          position_ = next_ = p;
+          Load();
+        }
+      }
+      const int32_t c = current_;
+      if (c < 0) return JsonError::kUnterminatedString;
+      if (c == '"') {
+        Take();
+        *length = n;
+        return JsonError::kNone;
+      }
+      if (c < 0x20) return JsonError::kControlCharacter;
+      char16_t unit = static_cast<char16_t>(c);
+      if (c == '\\') {
+        Take();
+        const JsonError error = Escape(&unit);
+        if (error != JsonError::kNone) return error;
+      } else {
+        Take();
+      }
+      if (n < kStringCapacity) text[n] = unit;
+      ++n;
+    }
+  }
+
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?; it ends at the first
+  // character that cannot go on, which the caller judges.
+  JsonError Number() {
+    if (current_ == '-') Take();
+    if (current_ == '0') {
+      Take();
+    } else if (!Digits()) {
+      return JsonError::kBadNumber;
+    }
+    if (current_ == '.') {
+      Take();
+      if (!Digits()) return JsonError::kBadNumber;
+    }
+    if (current_ == 'e' || current_ == 'E') {
+      Take();
+      if (current_ == '+' || current_ == '-') Take();
+      if (!Digits()) return JsonError::kBadNumber;
+    }
+    return JsonError::kNone;
+  }
+
+  // true, false or null, whose first letter is the current character.
+  bool Literal() {
+    const char* word = current_ == 't' ? "true" : current_ == 'f' ? "false" : "null";
+    for (; *word != 0; ++word) {
+      if (current_ != *word) return false;
+      Take();
+    }
+    return true;
+  }
+
+ private:
+  void Load() {
+    if (position_ >= size_) {
+      current_ = -1;
+      next_ = position_;
+      return;
+    }
+    if (bytes_ && data_[position_] < 0x80) {
+      current_ = data_[position_];
+      next_ = position_ + 1;
+      return;
+    }
+    source_->position = position_;
+    current_ = ReadChar(source_);
+    next_ = source_->position;
+    // An overlong UTF-8 form of an ASCII character is no quote or brace.
+    if (bytes_ && current_ >= 0 && current_ < 0x80) current_ = 0xFFFD;
+  }
+
+  bool Digits() {
+    if (current_ < '0' || current_ > '9') return false;
+    while (current_ >= '0' && current_ <= '9') Take();
+    return true;
+  }
+
+  JsonError Escape(char16_t* unit) {
+    static constexpr char kFrom[] = "\"\\/bfnrt";
+    static constexpr char16_t kTo[] = u"\"\\/\b\f\n\r\t";
+    for (int i = 0; kFrom[i] != 0; ++i) {
+      if (current_ == kFrom[i]) {
+        *unit = kTo[i];
+        Take();
+        return JsonError::kNone;
+      }
+    }
+    if (current_ != 'u') return JsonError::kBadEscape;
+    Take();
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int32_t c = current_;
+      if (c < 0 || !IsHexDigit(static_cast<char32_t>(c))) return JsonError::kBadEscape;
+      value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+      Take();
+    }
+    *unit = static_cast<char16_t>(value);
+    return JsonError::kNone;
+  }
+
+  SourceText* source_;
+  bool bytes_;
+  const uint8_t* data_;
+  uint32_t size_;
+  uint32_t position_;
+  uint32_t next_ = 0;
+  int32_t current_ = -1;
+  uint32_t line_ = 1;
+};
+
+bool SameText(const char16_t* text, uint32_t length, const char16_t* known) {
+  uint32_t i = 0;
+  for (; i < length; ++i)
+    if (known[i] == 0 || text[i] != known[i]) return false;
+  return known[i] == 0;
+}
+
+// The key's number in the terminal's order, or -1. Most keys of a file are
+// color keys: one comparison after a look at the length and a letter.
+int FindColorKey(const char16_t* text, uint32_t length) {
+  if (length < 3 || length > 12) return -1;
+  const bool bright = length > 6 && text[0] == u'b' && text[1] == u'r' && text[2] == u'i';
+  const char16_t letter = bright ? AsciiLower(text[6]) : text[0];
+  int key = -1;
+  switch (letter) {
+    case u'b': key = length == 5 && text[1] == u'l' && text[2] == u'a' ? 0 : 4; break;
+    case u'r': key = 1; break;
+    case u'g': key = 2; break;
+    case u'y': key = 3; break;
+    case u'p': key = 5; break;
+    case u'c': key = 6; break;
+    case u'w': key = 7; break;
+    default: return -1;
+  }
+  if (bright) {
+    // "brightBlack" and "brightBlue" share their letter after "bright".
+    if (key == 4 && length == 11) key = 0;
+    key += 8;
+  }
+  return SameText(text, length, JsonColorKeys[key]) ? key : -1;
+}
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// "#rrggbb" or "#rgb" as a COLORREF; AbsentColor for any other text.
+win::ColorRef HexColor(const char16_t* text, uint32_t length) {
+  if ((length != 7 && length != 4) || text[0] != u'#') return AbsentColor;
+  int digits[6];
+  for (uint32_t i = 1; i < length; ++i)
+    if ((digits[i - 1] = HexValue(text[i])) < 0) return AbsentColor;
+  const bool shortForm = length == 4;
+  auto component = [&](int i) {
+    return shortForm ? digits[i] * 17 : digits[2 * i] * 16 + digits[2 * i + 1];
+  };
+  return static_cast<win::ColorRef>(component(0) | component(1) << 8 | component(2) << 16);
+}
+
+// The colors one object defines so far.
+struct SchemeColors {
+  ZirurozColors colors;
+  FoundSet found = 0;
+  void Clear() {
+    for (auto& entry : colors.entry) entry = AbsentColor;
+    found = 0;
+  }
+  void Set(int key, win::ColorRef color) {
+    const int index = ConsoleIndexOfJsonKey(key);
+    colors[index] = color;
+    if (IsRealColor(color))
+      found |= 1u << index;
+    else
+      found &= ~(1u << index);
+  }
+};
+
+enum class Expect { kValue, kValueOrEnd, kKey, kKeyOrEnd, kCommaOrEnd };
+
+// Where the value after a key belongs: a color of the top object or of the
+// first scheme in the list, the list itself, or nowhere.
+struct Pending {
+  SchemeColors* scheme = nullptr;
+  int colorKey = -1;
+  bool schemes = false;
+};
+
+class SchemeReader {
+ public:
+  explicit SchemeReader(SourceText* source) : reader_(source) {
+    top_.Clear();
+    first_.Clear();
+  }
+
+  JsonOutcome Read() {
+    JsonOutcome outcome{JsonError::kNone, 1, 0};
+    outcome.error = Run();
+    outcome.line = reader_.Line();
+    outcome.schemes = list_ && outcome.error == JsonError::kNone ? schemes_ : 0;
+    return outcome;
+  }
+
+  // The colors the file defines, when it holds one scheme; null otherwise.
+  const SchemeColors* Scheme() const {
+    if (!list_) return &top_;
+    return schemes_ == 1 ? &first_ : nullptr;
+  }
+
+ private:
+  JsonError Run() {
+    reader_.SkipSpace();
+    if (reader_.Current() == 0xFEFF) {  // a mark the detection did not take
+      reader_.Take();
+      reader_.SkipSpace();
+    }
+    if (reader_.Current() != '{') return JsonError::kNotAnObject;
+    Expect expect = Expect::kValue;
+    for (;;) {
+      reader_.SkipSpace();
+      const int32_t c = reader_.Current();
+      JsonError error = JsonError::kNone;
+      switch (expect) {
+        case Expect::kValueOrEnd:
+          if (c == ']') {
+            Close();
+            expect = Expect::kCommaOrEnd;
+            break;
+          }
+          [[fallthrough]];
+        case Expect::kValue: error = Value(&expect); break;
+        case Expect::kKeyOrEnd:
+          if (c == '}') {
+            Close();
+            expect = Expect::kCommaOrEnd;
+            break;
+          }
+          [[fallthrough]];
+        case Expect::kKey:
+          error = Key();
+          expect = Expect::kValue;
+          break;
+        case Expect::kCommaOrEnd:
+          if (depth_ == 0) return c < 0 ? JsonError::kNone : JsonError::kTextAfterEnd;
+          error = AfterValue(&expect);
+          break;
+      }
+      if (error != JsonError::kNone) return error;
+    }
+  }
+
+  bool InObject() const { return (open_[(depth_ - 1) / 64] >> ((depth_ - 1) % 64) & 1) != 0; }
+
+  JsonError Open(bool object) {
+    if (depth_ == kJsonDepthCapacity) return JsonError::kTooDeep;
+    const uint64_t bit = uint64_t{1} << (depth_ % 64);
+    if (object)
+      open_[depth_ / 64] |= bit;
+    else
+      open_[depth_ / 64] &= ~bit;
+    ++depth_;
+    reader_.Take();
+    return JsonError::kNone;
+  }
+
+  void Close() {
+    if (depth_ == 2) inList_ = false;
+    --depth_;
+    reader_.Take();
+  }
+
+  JsonError Value(Expect* expect) {
+    const Pending pending = pending_;
+    pending_ = Pending{};
+    const int32_t c = reader_.Current();
+    if (pending.scheme != nullptr && c != '"') pending.scheme->Set(pending.colorKey, AbsentColor);
+    *expect = Expect::kCommaOrEnd;
+    if (c == '{') {
+      if (inList_ && depth_ == 2) ++schemes_;
+      *expect = Expect::kKeyOrEnd;
+      return Open(true);
+    }
+    if (c == '[') {
+      *expect = Expect::kValueOrEnd;
+      if (pending.schemes) list_ = inList_ = true;
+      return Open(false);
+    }
+    if (c == '"') {
+      reader_.Take();
+      char16_t text[kStringCapacity];
+      uint32_t length = 0;
+      const JsonError error = reader_.String(text, &length);
+      if (error == JsonError::kNone && pending.scheme != nullptr)
+        pending.scheme->Set(pending.colorKey,
+                            length <= kStringCapacity ? HexColor(text, length) : AbsentColor);
+      return error;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) return reader_.Number();
+    if ((c == 't' || c == 'f' || c == 'n') && reader_.Literal()) return JsonError::kNone;
+    return JsonError::kExpectedValue;
+  }
+
+  JsonError Key() {
+    if (reader_.Current() != '"') return JsonError::kExpectedKey;
+    reader_.Take();
+    char16_t text[kStringCapacity];
+    uint32_t length = 0;
+    JsonError error = reader_.String(text, &length);
+    if (error != JsonError::kNone) return error;
+    SchemeColors* scheme = depth_ == 1                               ? &top_
+                           : depth_ == 3 && inList_ && schemes_ == 1 ? &first_
+                                                                     : nullptr;
+    if (scheme != nullptr) {
+      const int key = FindColorKey(text, length);
+      if (key >= 0) pending_ = Pending{scheme, key, false};
+    }
+    if (depth_ == 1 && length <= kStringCapacity && SameText(text, length, u"schemes")) {
+      // The last "schemes" counts, as for any key.
+      pending_.schemes = true;
+      list_ = false;
+      schemes_ = 0;
+      first_.Clear();
+    }
+    reader_.SkipSpace();
+    if (reader_.Current() != ':') return JsonError::kExpectedColon;
+    reader_.Take();
+    return JsonError::kNone;
+  }
+
+  JsonError AfterValue(Expect* expect) {
+    const int32_t c = reader_.Current();
+    const bool object = InObject();
+    if (c == ',') {
+      reader_.Take();
+      *expect = object ? Expect::kKey : Expect::kValue;
+      return JsonError::kNone;
+    }
+    if (c == (object ? '}' : ']')) {
+      Close();
+      return JsonError::kNone;
+    }
+    return object ? JsonError::kExpectedCommaOrBrace : JsonError::kExpectedCommaOrBracket;
+  }
+
+  JsonReader reader_;
+  uint64_t open_[kJsonDepthCapacity / 64] = {};  // bit set: an object, else an array
+  uint32_t depth_ = 0;
+  Pending pending_;
+  SchemeColors top_, first_;
+  bool list_ = false;    // the top object's "schemes" is a list
+  bool inList_ = false;  // that list is open now, at depth 2
+  uint32_t schemes_ = 0;
+};
+
+}  // namespace
+
+int ParseJsonZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found,
+                     JsonOutcome* outcome) {
+  if (source == nullptr || colors == nullptr || found == nullptr || outcome == nullptr) return -1;
+  SchemeReader reader(source);
+  *outcome = reader.Read();
+  const SchemeColors* scheme = reader.Scheme();
+  if (outcome->error != JsonError::kNone || scheme == nullptr) return 0;
+  for (int i = 0; i < 16; ++i)
+    if (scheme->found >> i & 1) (*colors)[i] = scheme->colors[i];
+  *found |= scheme->found;
+  return 0;
+}

@@ -1,0 +1,185 @@
+#include "files/json_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/ziruroz_loader.h"
+#include "platform/utf.h"
+#include "tests/test_support.h"
+#include "tests/ziruroz_files_support.h"
+
+namespace {
+
+using files_support::ColorsText;
+using files_support::MemorySource;
+
+struct Parsed {
+  JsonOutcome outcome;
+  ZirurozColors colors;
+  FoundSet found;
+};
+
+Parsed Parse(const std::string& text) {
+  Parsed parsed{{JsonError::kNone, 0, 0}, {}, 0};
+  for (auto& entry : parsed.colors.entry) entry = AbsentColor;
+  MemorySource source(text);
+  EXPECT_EQ(ParseJsonZiruroz(&source.text, &parsed.colors, &parsed.found, &parsed.outcome), 0);
+  EXPECT_EQ(source.text.position, source.text.size);
+  return parsed;
+}
+
+class JsonParserTest : public testing_support::WorldTest {};
+
+TEST_F(JsonParserTest, KeysInTheTerminalsOrderGoToTheConsolesOrder) {
+  std::string text = "{";
+  for (int key = 0; key < 16; ++key) {
+    char value[16];
+    std::snprintf(value, sizeof value, "#%02x0000", key + 1);  // the key's number in red
+    text += std::string(key ? "," : "") + "\"" + utf::ToUtf8(JsonColorKeys[key]) + "\":\"" + value +
+            "\"";
+  }
+  const Parsed parsed = Parse(text + "}");
+  ASSERT_EQ(parsed.outcome.error, JsonError::kNone);
+  EXPECT_EQ(parsed.found, 0xFFFFu);
+  const int keyOfIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int index = 0; index < 16; ++index)
+    EXPECT_EQ(parsed.colors[index], static_cast<uint32_t>(keyOfIndex[index] + 1)) << index;
+}
+
+TEST_F(JsonParserTest, WhatCountsAsAColorAndAsTheScheme) {
+  struct Case {
+    const char* what;
+    std::string text;
+    FoundSet found;
+    win::ColorRef red;  // console color 4
+    uint32_t schemes;
+  } cases[] = {
+      {"six digits", R"({"red": "#c50F1f"})", 0x10, 0x1F0FC5, 0},
+      {"three digits", R"({"red": "#f80"})", 0x10, 0x0088FF, 0},
+      {"escaped key and value", R"({"r\u0065d": "\u0023f80"})", 0x10, 0x0088FF, 0},
+      {"later key wins", R"({"red": "#000", "red": "#f00"})", 0x10, 0x0000FF, 0},
+      {"later bad value clears", R"({"red": "#f00", "red": "#f0"})", 0, AbsentColor, 0},
+      {"not a string", R"({"red": 16711680})", 0, AbsentColor, 0},
+      {"an object", R"({"red": {"red": "#f00"}})", 0, AbsentColor, 0},
+      {"a blank inside", R"({"red": "#f00 "})", 0, AbsentColor, 0},
+      {"no hash", R"({"red": "ff0000"})", 0, AbsentColor, 0},
+      {"four digits", R"({"red": "#ff00"})", 0, AbsentColor, 0},
+      {"a name", R"({"red": "red"})", 0, AbsentColor, 0},
+      {"keys matched exactly", R"({"Red": "#f00", "red ": "#f00", "brightred": "#f00"})", 0,
+       AbsentColor, 0},
+      {"a long key", R"({"redredredredredredred": "#f00"})", 0, AbsentColor, 0},
+      {"nested keys ignored", R"({"x": {"red": "#f00"}, "y": [{"red": "#f00"}]})", 0, AbsentColor,
+       0},
+      {"one scheme in the list", R"({"red": "#00f", "schemes": [{"red": "#f00"}]})", 0x10, 0x0000FF,
+       1},
+      {"other values in the list", R"({"schemes": [1, "x", [], {"red": "#f00"}, null]})", 0x10,
+       0x0000FF, 1},
+      {"a key deeper in the scheme", R"({"schemes": [{"x": {"red": "#f00"}}]})", 0, AbsentColor, 1},
+      {"two schemes", R"({"schemes": [{"red": "#f00"}, {"red": "#0f0"}]})", 0, AbsentColor, 2},
+      {"the last list counts", R"({"schemes": [{}, {}], "schemes": [{"red": "#f00"}]})", 0x10,
+       0x0000FF, 1},
+      {"no list after all", R"({"schemes": [{}, {}], "schemes": 0, "red": "#f00"})", 0x10, 0x0000FF,
+       0},
+      {"a list deeper down", R"({"x": {"schemes": [{}, {}]}, "red": "#f00"})", 0x10, 0x0000FF, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Parsed parsed = Parse(c.text);
+    EXPECT_EQ(parsed.outcome.error, JsonError::kNone);
+    EXPECT_EQ(parsed.found, c.found);
+    EXPECT_EQ(parsed.colors[4], c.red);
+    EXPECT_EQ(parsed.outcome.schemes, c.schemes);
+  }
+}
+
+TEST_F(JsonParserTest, InvalidJsonNamesItsLineAndStoresNothing) {
+  struct Case {
+    std::string text;
+    JsonError error;
+    uint32_t line;
+  } cases[] = {
+      {"", JsonError::kNotAnObject, 1},
+      {"[]", JsonError::kNotAnObject, 1},
+      {"{", JsonError::kExpectedKey, 1},
+      {"{\"red\": \"#f00\"", JsonError::kExpectedCommaOrBrace, 1},
+      {"{\"red\": \"#f00\",}", JsonError::kExpectedKey, 1},
+      {"{\"a\": [1,]}", JsonError::kExpectedValue, 1},
+      {"{\"a\": [1 2]}", JsonError::kExpectedCommaOrBracket, 1},
+      {"{\"a\" 1}", JsonError::kExpectedColon, 1},
+      {"{'a': 1}", JsonError::kExpectedKey, 1},
+      {"{\"a\": 01}", JsonError::kExpectedCommaOrBrace, 1},
+      {"{\"a\": -}", JsonError::kBadNumber, 1},
+      {"{\"a\": 1.}", JsonError::kBadNumber, 1},
+      {"{\"a\": 1e+}", JsonError::kBadNumber, 1},
+      {"{\"a\": +1}", JsonError::kExpectedValue, 1},
+      {"{\"a\": tru}", JsonError::kExpectedValue, 1},
+      {"{\"a\": NaN}", JsonError::kExpectedValue, 1},
+      {"{\"a\": \"\\x\"}", JsonError::kBadEscape, 1},
+      {"{\"a\": \"\\u12g4\"}", JsonError::kBadEscape, 1},
+      {"{\"a\": \"tab\there\"}", JsonError::kControlCharacter, 1},
+      {"{\"a\": \"open", JsonError::kUnterminatedString, 1},
+      // An overlong UTF-8 form of the quote does not end the string.
+      {"{\"a\": \"x\xC0\xA2}", JsonError::kUnterminatedString, 1},
+      {"{} {}", JsonError::kTextAfterEnd, 1},
+      {"{}\n// comment", JsonError::kTextAfterEnd, 2},
+      {"{\n\n  \"a\": x}", JsonError::kExpectedValue, 3},
+      {"{\r\n\r\n  \"a\": x}", JsonError::kExpectedValue, 3},
+      {"{\r\r\"a\": x}", JsonError::kExpectedValue, 3},
+      {"{\"a\":" + std::string(kJsonDepthCapacity, '[') + std::string(kJsonDepthCapacity, ']') +
+           "}",
+       JsonError::kTooDeep, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    const Parsed alone = Parse(c.text);
+    EXPECT_EQ(alone.outcome.error, c.error) << utf::ToUtf8(JsonErrorText(alone.outcome.error));
+    EXPECT_EQ(alone.outcome.line, c.line);
+    EXPECT_EQ(alone.found, 0u);
+  }
+  // A color before the fault is not stored either.
+  EXPECT_EQ(Parse("{\"red\": \"#f00\", \"x\": }").found, 0u);
+  // As deep as the cap allows is fine.
+  const std::string deepest = "{\"a\":" + std::string(kJsonDepthCapacity - 1, '[') +
+                              std::string(kJsonDepthCapacity - 1, ']') + ", \"red\": \"#f00\"}";
+  EXPECT_EQ(Parse(deepest).outcome.error, JsonError::kNone);
+  EXPECT_EQ(Parse(deepest).found, 0x10u);
+}
+
+// Every fixture in Windows Terminal's form, and the settings fixture in the
+// encodings Python's json reads, give what Python's json gives.
+TEST_F(JsonParserTest, SameColorsAsPythonsJson) {
+  const std::string fixtures = testing_support::SourceDir() + "/tests/fixtures";
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(fixtures + "/windowsterminal"))
+    paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  for (const char* encoding : {"utf8", "utf8bom", "utf16le", "utf16be", "utf32le", "utf32be"})
+    paths.push_back(fixtures + "/ziruroz_json." + encoding);
+  std::string command =
+      std::string(PYTHON3) + " " + testing_support::SourceDir() + "/tests/json_reference.py";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string reference;
+  char chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) reference.append(chunk, n);
+  ASSERT_EQ(pclose(pipe), 0);
+
+  std::string ours;
+  for (const std::string& path : paths) {
+    ZirurozColors colors{};
+    const int result =
+        LoadZiruroz(utf::FromUtf8(path).c_str(), &colors,
+                    ZirurozFlags::kAllowIncomplete | ZirurozFlags::kNoSuccessMessage);
+    ours += (result == 0 ? ColorsText(colors) : "not loaded") + "\n";
+  }
+  EXPECT_EQ(ours, reference);
+  EXPECT_EQ(Err(), "");
+}
+
+}  // namespace
