@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ struct Command {
   // for the moment and did not put back, or what it left untold; and the
   // calls that put things back or tell, whose own failure may leave them.
   std::function<std::string()> fault = [] { return std::string(); };
-  std::vector<std::string> releases;
+  std::vector<sim::Call> releases;
 };
 
 struct Outcome {
@@ -116,11 +117,11 @@ class FailureInjectionTest : public DirTest {
     return names;
   }
 
-  Outcome Run(const Command& command, const std::string& failing = "", int skip = 0) {
+  Outcome Run(const Command& command, std::optional<sim::Call> failing = {}, int skip = 0) {
     Fresh(command);
     size_t handlesBefore = sim::OpenHandleCount();
     size_t viewsBefore = sim::OpenViewCount();
-    if (!failing.empty()) sim::TheWorld().failures[failing] = {skip, 1, kInjectedError};
+    if (failing) sim::TheWorld().failures[*failing] = {skip, 1, kInjectedError};
     Outcome outcome;
     outcome.result = command.run();
     outcome.err = Err();
@@ -145,20 +146,21 @@ class FailureInjectionTest : public DirTest {
     const Outcome clean = Run(command);
     ASSERT_TRUE(command.success(clean.result)) << command.name << ": " << clean.err;
     ASSERT_EQ(clean.fault, "") << command.name;
-    const std::vector<std::string> calls(sim::TheWorld().calls.begin(),
-                                         sim::TheWorld().calls.end());
+    const std::vector<sim::Call> calls = sim::TheWorld().calls;
     ASSERT_FALSE(calls.empty());
     if (command.savesShown) {
       ASSERT_EQ(ColorsIn(command.replaced), clean.colors);
     }
     // Where the clean run first changed the console's colors.
     size_t firstChange =
-        std::find(calls.begin(), calls.end(), "SetConsoleScreenBufferInfoEx") - calls.begin();
-    std::map<std::string, int> seen;
+        std::find(calls.begin(), calls.end(), sim::Call::SetConsoleScreenBufferInfoEx) -
+        calls.begin();
+    std::map<sim::Call, int> seen;
     for (size_t k = 0; k < calls.size(); ++k) {
-      const std::string& call = calls[k];
+      const sim::Call call = calls[k];
       const int occurrence = seen[call]++;
-      SCOPED_TRACE(command.name + ": " + call + " #" + std::to_string(occurrence + 1));
+      SCOPED_TRACE(command.name + ": " + sim::CallName(call) + " #" +
+                   std::to_string(occurrence + 1));
       const Outcome failed = Run(command, call, occurrence);
       ++runs;
       // The colors are those of before or those of the clean run, never a
@@ -186,16 +188,16 @@ class FailureInjectionTest : public DirTest {
       }
       // What a failed release leaves is that release's own; nothing else
       // may be left.
-      if (call != "DeleteFileW") {
+      if (call != sim::Call::DeleteFileW) {
         EXPECT_EQ(failed.temporaryFiles, std::vector<std::string>{}) << "a temporary file is left";
       }
-      if (call != "CloseHandle" && call != "InternetCloseHandle") {
+      if (call != sim::Call::CloseHandle && call != sim::Call::InternetCloseHandle) {
         EXPECT_EQ(failed.handles, 0u) << "a handle is left open";
       }
-      if (call != "UnmapViewOfFile") {
+      if (call != sim::Call::UnmapViewOfFile) {
         EXPECT_EQ(failed.views, 0u) << "a view is left mapped";
       }
-      if (call != "CloseClipboard" && call != "GlobalUnlock") {
+      if (call != sim::Call::CloseClipboard && call != sim::Call::GlobalUnlock) {
         EXPECT_FALSE(failed.clipboardOpen) << "the clipboard is left open";
       }
       if (std::find(command.releases.begin(), command.releases.end(), call) ==
@@ -440,7 +442,7 @@ TEST_F(FailureInjectionTest, EditorSession) {
       fault += "a save failed without a message";
     return fault;
   };
-  session.releases = {"SetConsoleCtrlHandler", "MessageBoxW"};
+  session.releases = {sim::Call::SetConsoleCtrlHandler, sim::Call::MessageBoxW};
   FailEveryCall(session);
 }
 
@@ -475,7 +477,7 @@ TEST_F(FailureInjectionTest, ColorDialog) {
     if (!world.attachedInput.empty()) fault += "the input is left attached";
     return fault;
   };
-  pick.releases = {"SystemParametersInfoW", "AttachThreadInput"};
+  pick.releases = {sim::Call::SystemParametersInfoW, sim::Call::AttachThreadInput};
   FailEveryCall(pick);
 }
 
