@@ -170,7 +170,7 @@ Handle UserKey() {
   return key;
 }
 
-// One line a call.
+// One entry a call, by name.
 const Probe kProbes[] = {
     {Call::AllowSetForegroundWindow,
      [](const ProbeSetup&) {
@@ -196,6 +196,7 @@ const Probe kProbes[] = {
     {Call::CloseClipboard,
      [](const ProbeSetup&) { return OpenClipboardWithText() && win::CloseClipboard(); }},
     {Call::CloseHandle, [](const ProbeSetup& s) { return win::CloseHandle(NewFile(s)) != 0; }},
+    {Call::Command, [](const ProbeSetup&) { return Command(u"echo probe", 0) == 0; }},
     {Call::CreateFileMappingW, [](const ProbeSetup& s) { return Mapping(NewFile(s)) != nullptr; }},
     {Call::CreateFileW, [](const ProbeSetup& s) { return win::IsUsableHandle(NewFile(s)); }},
     {Call::DeleteFileW,
@@ -211,9 +212,15 @@ const Probe kProbes[] = {
        return win::DialogBoxParam(const_cast<win::DialogTemplate*>(&pattern), 77, nullptr,
                                   EndAtOnce, 0) == 1;
      }},
+    {Call::EndDialog, [](const ProbeSetup&) { return win::EndDialog(ProbeDialog(), 1) != 0; }},
     {Call::EnumChildWindows,
      [](const ProbeSetup&) {
        return win::EnumChildWindows(ConsoleWindow(), KeepGoing, nullptr) != 0;
+     }},
+    {Call::ExpandVariables,
+     [](const ProbeSetup&) {
+       char16_t text[64] = u"%_4ver";
+       return ExpandVariables(text, 1) == 0 && text[0] != u'%';
      }},
     {Call::FillConsoleOutputAttribute,
      [](const ProbeSetup&) {
@@ -227,6 +234,8 @@ const Probe kProbes[] = {
      }},
     {Call::FlushFileBuffers,
      [](const ProbeSetup& s) { return win::FlushFileBuffers(NewFile(s)) != 0; }},
+    {Call::FmtMsgBox,
+     [](const ProbeSetup&) { return FmtMsgBox(0, u"probe", u"%s", u"probe") != 0; }},
     {Call::FormatMessageW,
      [](const ProbeSetup&) {
        char16_t text[256];
@@ -252,6 +261,8 @@ const Probe kProbes[] = {
        return win::GetConsoleScreenBufferInfoEx(Console(), &info) != 0;
      }},
     {Call::GetConsoleWindow, [](const ProbeSetup&) { return win::GetConsoleWindow() != nullptr; }},
+    {Call::GetDlgItem,
+     [](const ProbeSetup&) { return win::GetDlgItem(ProbeDialog(), 10) != nullptr; }},
     {Call::GetDlgItemTextW,
      [](const ProbeSetup&) {
        char16_t text[8];
@@ -322,6 +333,11 @@ const Probe kProbes[] = {
        char16_t title[64];
        return win::GetWindowText(ConsoleWindow(), title, 64) > 0;
      }},
+    {Call::GetWindowThreadProcessId,
+     [](const ProbeSetup&) {
+       win::Dword process = 0;
+       return win::GetWindowThreadProcessId(ConsoleWindow(), &process) != 0 && process != 0;
+     }},
     {Call::GlobalLock,
      [](const ProbeSetup&) {
        return OpenClipboardWithText() &&
@@ -357,6 +373,12 @@ const Probe kProbes[] = {
        win::Dword read = 0;
        return win::InternetReadFile(OpenUrl(s), bytes, 16, &read) != 0;
      }},
+    {Call::IsDlgButtonChecked,
+     [](const ProbeSetup&) {
+       win::Hwnd dialog = ProbeDialog();
+       win::CheckRadioButton(dialog, 11, 11, 11);
+       return win::IsDlgButtonChecked(dialog, 11) == win::kBstChecked;
+     }},
     {Call::IsIconic,
      [](const ProbeSetup&) {
        TheWorld().windows[TheWorld().consoleWindow].minimized = true;
@@ -365,6 +387,11 @@ const Probe kProbes[] = {
     {Call::IsWindow, [](const ProbeSetup&) { return win::IsWindow(ConsoleWindow()) != 0; }},
     {Call::IsWindowVisible,
      [](const ProbeSetup&) { return win::IsWindowVisible(ConsoleWindow()) != 0; }},
+    {Call::KeyWaiting,
+     [](const ProbeSetup&) {
+       TheWorld().keyboard.keys.push_back({'a'});
+       return win::KeyWaiting() != 0;
+     }},
     {Call::LoadLibraryW, [](const ProbeSetup&) { return LoadC() != nullptr; }},
     {Call::MapViewOfFile, [](const ProbeSetup& s) { return View(Mapping(NewFile(s))) != nullptr; }},
     {Call::MessageBoxW,
@@ -380,6 +407,17 @@ const Probe kProbes[] = {
     {Call::OpenClipboard, [](const ProbeSetup&) { return OpenClipboardWithText(); }},
     {Call::PostMessageW,
      [](const ProbeSetup&) { return win::PostMessage(ConsoleWindow(), 0, 0, 0) != 0; }},
+    {Call::Printf, [](const ProbeSetup&) { return Printf(u"%s", u"probe") == 5; }},
+    {Call::QPuts, [](const ProbeSetup&) { return QPuts(u"probe") == 0; }},
+    {Call::Qprintf,
+     [](const ProbeSetup&) {
+       return Qprintf(win::GetStdHandle(win::kStdError), u"%s", u"probe") == 5;
+     }},
+    {Call::QueryTrueName,
+     [](const ProbeSetup& s) {
+       char16_t name[32768];
+       return QueryTrueName(PathIn(s, u"probe").c_str(), name) == 0 && name[0] != 0;
+     }},
     {Call::ReadConsoleOutputAttribute,
      [](const ProbeSetup&) {
        win::Word attribute = 0;
@@ -399,6 +437,11 @@ const Probe kProbes[] = {
        Handle file = NewFile(s);
        win::SetFilePointer(file, 0, nullptr, 0);
        return win::ReadFile(file, &byte, 1, &read) && read == 1;
+     }},
+    {Call::ReadKey,
+     [](const ProbeSetup&) {
+       TheWorld().keyboard.keys.push_back({'a'});
+       return win::ReadKey() == 'a';
      }},
     {Call::RealGetWindowClassW,
      [](const ProbeSetup&) {
@@ -469,10 +512,22 @@ const Probe kProbes[] = {
      }},
     {Call::UnmapViewOfFile,
      [](const ProbeSetup& s) { return win::UnmapViewOfFile(View(Mapping(NewFile(s)))) != 0; }},
+    {Call::VantorIPC,
+     [](const ProbeSetup&) {
+       host::TheState().gui = true;
+       host::TheState().guiWindow = 0x300;
+       char16_t reply[1024];
+       return VantorIPC(u"HWND", reply) == 0 && reply[0] != 0;
+     }},
     {Call::WideCharToMultiByte,
      [](const ProbeSetup&) {
        char bytes[8];
        return win::WideCharToMultiByte(65001, u"x", 1, bytes, 8) == 1;
+     }},
+    {Call::WriteConsoleDirect,
+     [](const ProbeSetup&) {
+       win::WriteConsoleDirect(u"p");
+       return TheWorld().console.cells[0].ch == u'p';
      }},
     {Call::WriteConsoleOutputAttribute,
      [](const ProbeSetup&) {
@@ -490,61 +545,6 @@ const Probe kProbes[] = {
        Handle file = NewFile(s);
        win::Dword written = 0;
        return win::WriteFile(file, "y", 1, &written) && written == 1;
-     }},
-    {Call::Command, [](const ProbeSetup&) { return Command(u"echo probe", 0) == 0; }},
-    {Call::EndDialog, [](const ProbeSetup&) { return win::EndDialog(ProbeDialog(), 1) != 0; }},
-    {Call::ExpandVariables,
-     [](const ProbeSetup&) {
-       char16_t text[64] = u"%_4ver";
-       return ExpandVariables(text, 1) == 0 && text[0] != u'%';
-     }},
-    {Call::FmtMsgBox,
-     [](const ProbeSetup&) { return FmtMsgBox(0, u"probe", u"%s", u"probe") != 0; }},
-    {Call::GetDlgItem,
-     [](const ProbeSetup&) { return win::GetDlgItem(ProbeDialog(), 10) != nullptr; }},
-    {Call::GetWindowThreadProcessId,
-     [](const ProbeSetup&) {
-       win::Dword process = 0;
-       return win::GetWindowThreadProcessId(ConsoleWindow(), &process) != 0 && process != 0;
-     }},
-    {Call::IsDlgButtonChecked,
-     [](const ProbeSetup&) {
-       win::Hwnd dialog = ProbeDialog();
-       win::CheckRadioButton(dialog, 11, 11, 11);
-       return win::IsDlgButtonChecked(dialog, 11) == win::kBstChecked;
-     }},
-    {Call::KeyWaiting,
-     [](const ProbeSetup&) {
-       TheWorld().keyboard.keys.push_back({'a'});
-       return win::KeyWaiting() != 0;
-     }},
-    {Call::Printf, [](const ProbeSetup&) { return Printf(u"%s", u"probe") == 5; }},
-    {Call::QPuts, [](const ProbeSetup&) { return QPuts(u"probe") == 0; }},
-    {Call::Qprintf,
-     [](const ProbeSetup&) {
-       return Qprintf(win::GetStdHandle(win::kStdError), u"%s", u"probe") == 5;
-     }},
-    {Call::QueryTrueName,
-     [](const ProbeSetup& s) {
-       char16_t name[32768];
-       return QueryTrueName(PathIn(s, u"probe").c_str(), name) == 0 && name[0] != 0;
-     }},
-    {Call::ReadKey,
-     [](const ProbeSetup&) {
-       TheWorld().keyboard.keys.push_back({'a'});
-       return win::ReadKey() == 'a';
-     }},
-    {Call::VantorIPC,
-     [](const ProbeSetup&) {
-       host::TheState().gui = true;
-       host::TheState().guiWindow = 0x300;
-       char16_t reply[1024];
-       return VantorIPC(u"HWND", reply) == 0 && reply[0] != 0;
-     }},
-    {Call::WriteConsoleDirect,
-     [](const ProbeSetup&) {
-       win::WriteConsoleDirect(u"p");
-       return TheWorld().console.cells[0].ch == u'p';
      }},
 };
 
