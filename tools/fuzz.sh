@@ -3,8 +3,8 @@
 # corpus in the repository, tests/fuzz/corpus/NAME, kept minimal: the
 # hand-made seeds (named after what they show) stay as they are; the
 # learned inputs (named by the hash of their contents) are replaced by the
-# smallest set that, beside the hand-made ones, covers all that the old
-# corpus, the fixtures and the new run covered.
+# smallest set that, beside the hand-made ones, reaches every edge that the
+# old corpus, the fixtures and the new run reached.
 # Usage: tools/fuzz.sh NAME [SECONDS [BUILD_DIR [more libFuzzer options]]]
 #   NAME: load, parsers, read_line, color_values, arguments, command, format
 #   SECONDS: default 300; 0 only merges (the corpus with the fixtures)
@@ -43,7 +43,8 @@ for file in "$corpus"/*; do
   [ -e "$file" ] || continue
   is_learned "$file" || cp "$file" "$work/merged/"
 done
-"$fuzzer" -merge=1 -timeout=10 "$work/merged" "$corpus" "$work/fixtures" "$work/new" \
+# By the edges reached alone (not how often): a few hundred inputs at most.
+"$fuzzer" -merge=1 -use_counters=0 -timeout=10 "$work/merged" "$corpus" "$work/fixtures" "$work/new" \
   2> "$work/merge.log" || { cat "$work/merge.log" >&2; exit 1; }
 before=$(find "$corpus" -type f | wc -l)
 for file in "$corpus"/*; do
