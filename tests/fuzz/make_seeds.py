@@ -132,8 +132,10 @@ def fixture_seeds(fuzzer, directory):
             elif fuzzer == "read_line":
                 # The file's own encoding, code page table 0 (1252).
                 prefixes = [bytes([ENCODINGS[suffix], 0])]
+            elif fuzzer == "load":
+                prefixes = [b""]  # whole files, as they are
             else:
-                prefixes = [b""]
+                return  # the other fuzzers read no ziruroz files
             for n, prefix in enumerate(prefixes):
                 with open(os.path.join(directory, "%s-%d" % (name, n)), "wb") as f:
                     f.write(prefix + data)
