@@ -173,6 +173,7 @@ class FailureInjectionTest : public DirTest {
     reached.insert(calls.begin(), calls.end());
     if (cleanOnly) return;
     const std::set<std::string> cleanReasons = ReasonLines(clean.err);
+    const std::set<std::string> cleanMessages = MessageLines(clean.err);
     std::set<sim::Call> fired;
     if (command.savesShown) {
       ASSERT_EQ(ColorsIn(command.replaced), clean.colors);
@@ -206,6 +207,12 @@ class FailureInjectionTest : public DirTest {
       }
       // Every variable in a message was expanded.
       EXPECT_EQ(failed.err.find("%_"), std::string::npos) << failed.err;
+      // Where the host cannot expand a variable, a message goes out without
+      // it, not with it unexpanded or empty.
+      if (call == sim::Call::ExpandVariables && !clean.err.empty()) {
+        for (const std::string& line : MessageLines(failed.err))
+          EXPECT_EQ(cleanMessages.count(line), 1u) << "another message: " << failed.err;
+      }
       // The colors are those of before or those of the clean run (or of a
       // step of a command that takes several), never a part of them.
       EXPECT_TRUE(failed.colors == initial || failed.colors == clean.colors ||
@@ -255,6 +262,16 @@ class FailureInjectionTest : public DirTest {
     for (sim::Call call : calls)
       EXPECT_EQ(fired.count(call), 1u)
           << command.name << ": " << sim::CallName(call) << " was never made to fail";
+  }
+
+  // The module's messages: the lines that start with its name.
+  static std::set<std::string> MessageLines(const std::string& text) {
+    std::set<std::string> messages;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.rfind("Tinctor plugin: ", 0) == 0) messages.insert(line);
+    return messages;
   }
 
   // The reasons in a message: its lines that start with three blanks.
