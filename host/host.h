@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/failure_switches.h"
 #include "platform/types.h"
 
 namespace host {
@@ -60,6 +61,10 @@ struct State {
 State& TheState();
 // Back to a fresh state with output to the process's streams.
 void ResetState();
+
+// Whether the simulated world makes this call of the host's functions fail
+// now (its failure switch); never on Windows, where nothing is simulated.
+bool HostFunctionFails(sim::Call call);
 
 void WriteOut(std::u16string_view text);
 void WriteErr(std::u16string_view text);

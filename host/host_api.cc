@@ -28,6 +28,8 @@ extern "C" {
 int PLAT_STDCALL ExpandVariables(char16_t* buffer, int flags) {
   (void)flags;
   if (buffer == nullptr) return -1;
+  // An expansion that does not fit: the text is left as it was.
+  if (host::HostFunctionFails(sim::Call::ExpandVariables)) return -1;
   std::u16string result;
   host::Expand(buffer, result, false);
   CopyOut(result, buffer, kExpandCapacity);
@@ -36,6 +38,8 @@ int PLAT_STDCALL ExpandVariables(char16_t* buffer, int flags) {
 
 int PLAT_CDECL Qprintf(win::Handle handle, const char16_t* format, ...) {
   if (format == nullptr) return -1;
+  // Output that cannot be written: nothing is.
+  if (host::HostFunctionFails(sim::Call::Qprintf)) return -1;
   std::u16string text;
   va_list args;
   va_start(args, format);
@@ -50,6 +54,7 @@ int PLAT_CDECL Qprintf(win::Handle handle, const char16_t* format, ...) {
 
 int PLAT_CDECL Printf(const char16_t* format, ...) {
   if (format == nullptr) return -1;
+  if (host::HostFunctionFails(sim::Call::Printf)) return -1;
   std::u16string text;
   va_list args;
   va_start(args, format);
@@ -61,6 +66,7 @@ int PLAT_CDECL Printf(const char16_t* format, ...) {
 
 int PLAT_STDCALL QPuts(const char16_t* text) {
   if (text == nullptr) return -1;
+  if (host::HostFunctionFails(sim::Call::QPuts)) return -1;
   host::WriteOut(text);
   return 0;
 }
@@ -69,6 +75,7 @@ int PLAT_STDCALL QueryTrueName(const char16_t* name, char16_t* buffer) {
   if (buffer == nullptr) return -1;
   buffer[0] = 0;
   if (name == nullptr || name[0] == 0) return -1;
+  if (host::HostFunctionFails(sim::Call::QueryTrueName)) return -1;
   win::Dword length = win::GetFullPathName(name, buffer, kPathCapacity);
   if (length != 0 && length < kPathCapacity) return 0;
   buffer[0] = 0;  // a longer name gives the size it needs and no name
@@ -93,11 +100,14 @@ int PLAT_STDCALL QueryIsFileOrDirectory(const char16_t* path) {
 int PLAT_STDCALL Command(const char16_t* line, int flags) {
   (void)flags;
   if (line == nullptr) return -1;
+  // A line the shell could not run (out of memory, say): not run at all.
+  if (host::HostFunctionFails(sim::Call::Command)) return -1;
   return host::RunLine(line);
 }
 
 int PLAT_CDECL FmtMsgBox(int flags, const char16_t* title, const char16_t* format, ...) {
   (void)flags;
+  if (host::HostFunctionFails(sim::Call::FmtMsgBox)) return 0;  // as MessageBoxW fails
   std::u16string text;
   va_list args;
   va_start(args, format);
@@ -108,6 +118,11 @@ int PLAT_CDECL FmtMsgBox(int flags, const char16_t* title, const char16_t* forma
 
 int PLAT_STDCALL VantorIPC(const char16_t* request, char16_t* reply) {
   if (request == nullptr || reply == nullptr) return -1;
+  // A GUI that does not answer: no reply at all.
+  if (host::HostFunctionFails(sim::Call::VantorIPC)) {
+    reply[0] = 0;
+    return -1;
+  }
   host::State& state = host::TheState();
   if (state.ipcRequests.size() < host::State::kLoggedRequests)
     state.ipcRequests.emplace_back(request);

@@ -32,9 +32,11 @@ void AddFailure(const std::string& text) {
   std::string name;
   sim::Failure failure;
   uint32_t error = failure.error;
+  sim::Call call;
   if (!ParseFailureOption(text, name, failure.skip, failure.times, error)) return;
+  if (!sim::FindCall(name, call)) return;
   failure.error = error;
-  sim::TheWorld().failures[name] = failure;
+  sim::TheWorld().failures[call] = failure;
 }
 
 // The host GUI: its main window and its view of the console, which shows
@@ -133,10 +135,13 @@ std::u16string DefaultModulePath(const std::u16string& programDirectory) {
 }
 
 bool IsKnownFailure(const std::string& call, std::string& names) {
-  if (sim::IsFailureSwitch(call)) return true;
-  names = sim::FailureSwitchNames();
+  sim::Call known;
+  if (sim::FindCall(call, known)) return true;
+  names = sim::CallNames();
   return false;
 }
+
+bool HostFunctionFails(sim::Call call) { return sim::CallFails(call); }
 
 void ApplyWorldOptions(const ShellOptions& options) {
   sim::World& world = sim::TheWorld();

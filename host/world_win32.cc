@@ -24,6 +24,11 @@ bool IsKnownFailure(const std::string& call, std::string& names) {
   return true;
 }
 
+bool HostFunctionFails(sim::Call call) {
+  (void)call;
+  return false;
+}
+
 void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
                    !options.consoleWindow.empty() || options.noConsole || options.wineConsole ||

@@ -114,4 +114,20 @@ TEST_F(AutoLoadInstallTest, HostDirectoryFirstThenModuleDirectory) {
   EXPECT_EQ(FirstColor(), "Tinctor v0.87.4 loaded.\r\n#222222\r\n");
 }
 
+// When the host cannot expand %_cmdspec, the start-up file is not looked
+// for beside an unexpanded name (in the current directory) but only beside
+// the module.
+TEST_F(AutoLoadTest, AnUnexpandedShellPathFindsNoFileInTheCurrentDirectory) {
+  ASSERT_EQ(InitializeModule(), 0);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  WriteFile(dir + "/Tinctor.auto", TextZiruroz("#ff0000"));
+  sim::TheWorld().failures[sim::Call::ExpandVariables] = {0, 1, 5};
+  const uint32_t color = sim::TheWorld().console.colors[0];
+  EXPECT_EQ(AutoLoadZiruroz(), 0);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(sim::TheWorld().console.colors[0], color);
+  EXPECT_EQ(sim::TheWorld().failures[sim::Call::ExpandVariables].fired, 1);
+}
+
 }  // namespace

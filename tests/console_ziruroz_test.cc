@@ -58,10 +58,8 @@ class ConsoleZirurozTest : public testing_support::WorldTest {
     return gui;
   }
 
-  int Count(const std::string& call) const {
-    int n = 0;
-    for (std::string_view made : world.calls) n += made == call;
-    return n;
+  int Count(sim::Call call) const {
+    return static_cast<int>(std::count(world.calls.begin(), world.calls.end(), call));
   }
   std::vector<std::string> Requests() const {
     std::vector<std::string> requests;
@@ -140,7 +138,8 @@ TEST_F(ConsoleZirurozTest, AConsoleThatTakesTheWindowAsReadGetsItAsRead) {
     ASSERT_TRUE(ReadConsoleZiruroz(&info));
     info.ColorTable[4] = 0x0000FF;
     EXPECT_TRUE(WriteConsoleZiruroz(&info)) << c.width << "x" << c.height;
-    EXPECT_EQ(Count("SetConsoleScreenBufferInfoEx"), c.writes) << c.width << "x" << c.height;
+    EXPECT_EQ(Count(sim::Call::SetConsoleScreenBufferInfoEx), c.writes)
+        << c.width << "x" << c.height;
     EXPECT_TRUE(console.window == c.after) << c.width << "x" << c.height;
     EXPECT_EQ(console.colors[4], 0x0000FFu);
   }
@@ -168,16 +167,16 @@ TEST_F(ConsoleZirurozTest, WriteChangesTheColorsAndNothingElse) {
 
 TEST_F(ConsoleZirurozTest, FailuresCarryTheSystemsErrorCode) {
   win::ConsoleInfoEx info;
-  world.failures["GetConsoleScreenBufferInfoEx"] = {0, 1, 6};
+  world.failures[sim::Call::GetConsoleScreenBufferInfoEx] = {0, 1, 6};
   EXPECT_FALSE(ReadConsoleZiruroz(&info));
   EXPECT_EQ(win::GetLastError(), 6u);
   ASSERT_TRUE(ReadConsoleZiruroz(&info));
   info.ColorTable[0] = 0xFFFFFF;
-  world.failures["SetConsoleScreenBufferInfoEx"] = {0, 1, 5};
+  world.failures[sim::Call::SetConsoleScreenBufferInfoEx] = {0, 1, 5};
   EXPECT_FALSE(WriteConsoleZiruroz(&info));
   EXPECT_EQ(win::GetLastError(), 5u);
   EXPECT_EQ(console.colors[0], 0x0C0C0Cu);
-  world.failures["SetConsoleScreenBufferInfoEx"] = {0, 2, 87};  // the second try as well
+  world.failures[sim::Call::SetConsoleScreenBufferInfoEx] = {0, 2, 87};  // the second try as well
   EXPECT_FALSE(WriteConsoleZiruroz(&info));
   EXPECT_EQ(win::GetLastError(), 87u);
   EXPECT_EQ(console.colors[0], 0x0C0C0Cu);
@@ -234,7 +233,7 @@ TEST_F(ConsoleZirurozTest, NoUsableMainWindowEndsAfterTheColorNotice) {
         << (c.reply ? utf::ToUtf8(c.reply) : "hidden");
     EXPECT_EQ(WindowAt(gui.container).redrawCount + WindowAt(gui.view).redrawCount, 0);
   }
-  EXPECT_EQ(Count("SetWindowTextW"), 0);
+  EXPECT_EQ(Count(sim::Call::SetWindowTextW), 0);
 }
 
 TEST_F(ConsoleZirurozTest, TheViewsOwnParentIsRepaintedWithoutATitleSearch) {
@@ -243,7 +242,7 @@ TEST_F(ConsoleZirurozTest, TheViewsOwnParentIsRepaintedWithoutATitleSearch) {
   EXPECT_EQ(Requests(), (std::vector<std::string>{"COLOR", "HWND", "HVIEW"}));
   EXPECT_EQ(WindowAt(gui.container).redrawCount, 1);
   EXPECT_EQ(ConsoleWindow().redrawCount, 1);
-  EXPECT_EQ(Count("SetWindowTextW"), 0);
+  EXPECT_EQ(Count(sim::Call::SetWindowTextW), 0);
   EXPECT_EQ(world.clockMs, 0u);
 
   // A hidden target is left alone.
@@ -269,7 +268,7 @@ TEST_F(ConsoleZirurozTest, AnUnsuitableViewLeavesTheChoiceToTheTitleSearch) {
     Gui gui = AddGui(c.parent);
     RefreshConsole();
     // The search finds the view once it shows the console's new title.
-    EXPECT_EQ(Count("EnumChildWindows"), c.looks) << c.what;
+    EXPECT_EQ(Count(sim::Call::EnumChildWindows), c.looks) << c.what;
     EXPECT_EQ(WindowAt(gui.view).redrawCount, c.looks < 200 ? 1 : 0) << c.what;
     EXPECT_EQ(ConsoleWindow().title, u"Vantor") << c.what;
   }
@@ -284,7 +283,7 @@ TEST_F(ConsoleZirurozTest, TitleSearchFindsTheViewAndRestoresTheTitle) {
   // 30 ms before the title changes; the view shows it 40 ms later, at the
   // fifth look.
   EXPECT_EQ(world.clockMs, 70u);
-  EXPECT_EQ(Count("EnumChildWindows"), 5);
+  EXPECT_EQ(Count(sim::Call::EnumChildWindows), 5);
   ASSERT_EQ(world.uiLog.size(), 2u);
   // "title ‹PPPPPPPP-RRRR›": the process id, then rand() of 0 to 32767.
   const std::string& title = world.uiLog[0];
@@ -305,7 +304,7 @@ TEST_F(ConsoleZirurozTest, TitleSearchGivesUpAfterTwoHundredLooks) {
   Gui gui = AddGui(ViewParent::Main, sim::kNeverMs);
   ConsoleWindow().title = u"My console";
   EXPECT_EQ(FindViewWindow(win::WindowFromNumber(gui.main)), nullptr);
-  EXPECT_EQ(Count("EnumChildWindows"), 200);
+  EXPECT_EQ(Count(sim::Call::EnumChildWindows), 200);
   EXPECT_EQ(world.clockMs, 30u + 200u * 10u);
   EXPECT_EQ(ConsoleWindow().title, u"My console");
 
@@ -313,10 +312,10 @@ TEST_F(ConsoleZirurozTest, TitleSearchGivesUpAfterTwoHundredLooks) {
   world.calls.clear();
   world.clockMs = 0;
   RefreshConsole();
-  EXPECT_EQ(Count("EnumChildWindows"), 200);
+  EXPECT_EQ(Count(sim::Call::EnumChildWindows), 200);
   EXPECT_EQ(WindowAt(gui.view).redrawCount, 0);
   EXPECT_EQ(ConsoleWindow().title, u"My console");
-  EXPECT_EQ(Count("WriteConsoleOutputAttribute"), 0);
+  EXPECT_EQ(Count(sim::Call::WriteConsoleOutputAttribute), 0);
 }
 
 TEST_F(ConsoleZirurozTest, MatchWindowTitleWantsTheExactTitle) {
@@ -387,16 +386,17 @@ TEST_F(ConsoleZirurozTest, AFailedViewRepaintRewritesTheVisibleCells) {
 }
 
 TEST_F(ConsoleZirurozTest, TheRewriteStopsWhenTheConsoleCannotBeRead) {
-  const char* calls[] = {"GetConsoleScreenBufferInfo", "ReadConsoleOutputCharacterW",
-                         "ReadConsoleOutputAttribute", "HeapAlloc"};
-  for (const char* call : calls) {
+  const sim::Call calls[] = {sim::Call::GetConsoleScreenBufferInfo,
+                             sim::Call::ReadConsoleOutputCharacterW,
+                             sim::Call::ReadConsoleOutputAttribute, sim::Call::HeapAlloc};
+  for (sim::Call call : calls) {
     sim::Reset();
     world.failures[call] = {};
     int changes = 0;
     console.onChange = [&] { ++changes; };
     RewriteVisibleCells();
-    EXPECT_EQ(changes, 0) << call;
-    EXPECT_EQ(world.clockMs, 0u) << call;
+    EXPECT_EQ(changes, 0) << sim::CallName(call);
+    EXPECT_EQ(world.clockMs, 0u) << sim::CallName(call);
   }
 }
 

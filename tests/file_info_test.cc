@@ -69,14 +69,14 @@ TEST_F(SfiModeTest, AWriteOutlivesTheRun) {
 
 TEST_F(SfiModeTest, FailuresAreSilent) {
   EXPECT_EQ(WriteSfiMode(0), 0);
-  sim::TheWorld().failures["RegOpenKeyExW"] = sim::Failure{};
+  sim::TheWorld().failures[sim::Call::RegOpenKeyExW] = sim::Failure{};
   EXPECT_EQ(ReadSfiMode(), 1u);
   sim::TheWorld().failures.clear();
-  sim::TheWorld().failures["RegSetValueExW"] = sim::Failure{};
+  sim::TheWorld().failures[sim::Call::RegSetValueExW] = sim::Failure{};
   EXPECT_EQ(WriteSfiMode(2), 0);
   sim::TheWorld().failures.clear();
   EXPECT_EQ(ReadSfiMode(), 0u);  // as it was
-  sim::TheWorld().failures["RegQueryValueExW"] = sim::Failure{};
+  sim::TheWorld().failures[sim::Call::RegQueryValueExW] = sim::Failure{};
   EXPECT_EQ(ReadSfiMode(), 1u);
   EXPECT_EQ(Err(), "");
   EXPECT_EQ(Out(), "");

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,35 +273,36 @@ TEST_F(SourcesTest, NamedFileFailures) {
                          "command.\r\n";
   struct Case {
     std::string name;
-    std::string failingCall;  // with its error code 5
+    std::optional<sim::Call> failingCall;  // with its error code 5
     int skip;
     int expected;
     std::string message;
   } cases[] = {
-      {PathOf("empty.txt"), "", 0, -100, ""},  // the caller reports an empty source
-      {PathOf("missing.txt"), "", 0, 2,
+      {PathOf("empty.txt"), std::nullopt, 0, -100, ""},  // the caller reports an empty source
+      {PathOf("missing.txt"), std::nullopt, 0, 2,
        "Tinctor plugin: Error opening \"" + PathOf("missing.txt") +
            "\" :\r\n   The system cannot find the file specified.\r\n"},
-      {PathOf("folder"), "", 0, 5,
+      {PathOf("folder"), std::nullopt, 0, 5,
        "Tinctor plugin: Error opening \"" + PathOf("folder") + "\" :\r\n   Access is denied.\r\n"},
-      {dark, "CreateFileMappingW", 0, 5,
+      {dark, sim::Call::CreateFileMappingW, 0, 5,
        "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
-      {dark, "MapViewOfFile", 0, 5,
+      {dark, sim::Call::MapViewOfFile, 0, 5,
        "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
       // The copies of the name and of the full path: said, not a silent failure.
-      {dark, "HeapAlloc", 0, 8, noMemory},
-      {dark, "HeapAlloc", 1, 8, noMemory},
+      {dark, sim::Call::HeapAlloc, 0, 8, noMemory},
+      {dark, sim::Call::HeapAlloc, 1, 8, noMemory},
   };
   for (const Case& c : cases) {
     sim::TheWorld().failures.clear();
-    if (!c.failingCall.empty()) sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
+    if (c.failingCall) sim::TheWorld().failures[*c.failingCall] = {c.skip, 1, 5};
     ClearOutput();
-    EXPECT_EQ(Open(c.name), c.expected) << c.name << " " << c.failingCall;
+    EXPECT_EQ(Open(c.name), c.expected)
+        << c.name << " " << (c.failingCall ? sim::CallName(*c.failingCall) : "");
     ExpectEmpty(text, c.expected);
     EXPECT_EQ(Err(), c.message);
     // Without ReportErrors the same failure is silent.
     sim::TheWorld().failures.clear();
-    if (!c.failingCall.empty()) sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
+    if (c.failingCall) sim::TheWorld().failures[*c.failingCall] = {c.skip, 1, 5};
     ClearOutput();
     EXPECT_EQ(Open(c.name, 0), c.expected);
     EXPECT_EQ(Err(), "");
@@ -368,21 +370,21 @@ TEST_F(SourcesTest, ClipboardFailures) {
   struct Case {
     bool hasText;
     const char16_t* content;
-    const char* failingCall;
+    std::optional<sim::Call> failingCall;
     int skip;
     const char* message;
   } cases[] = {
-      {false, u"", "", 0, "No text on the clipboard"},
-      {true, u"", "", 0, "No text on the clipboard"},
-      {true, u"x", "OpenClipboard", 0, "Can\u2019t open the clipboard"},
-      {true, u"x", "GetClipboardData", 0, "No text on the clipboard"},
-      {true, u"x", "GlobalLock", 0, "Can\u2019t get clipboard text data address"},
-      {true, u"x", "HeapAlloc", 1, "Can\u2019t allocate buffer for clipboard data"},
+      {false, u"", std::nullopt, 0, "No text on the clipboard"},
+      {true, u"", std::nullopt, 0, "No text on the clipboard"},
+      {true, u"x", sim::Call::OpenClipboard, 0, "Can\u2019t open the clipboard"},
+      {true, u"x", sim::Call::GetClipboardData, 0, "No text on the clipboard"},
+      {true, u"x", sim::Call::GlobalLock, 0, "Can\u2019t get clipboard text data address"},
+      {true, u"x", sim::Call::HeapAlloc, 1, "Can\u2019t allocate buffer for clipboard data"},
   };
   for (const Case& c : cases) {
     sim::World& world = sim::TheWorld();
     world.failures.clear();
-    if (c.failingCall[0] != 0) world.failures[c.failingCall] = {c.skip, 1, 5};
+    if (c.failingCall) world.failures[*c.failingCall] = {c.skip, 1, 5};
     world.clipboard.hasText = c.hasText;
     world.clipboard.text = c.content;
     ClearOutput();
@@ -579,15 +581,16 @@ TEST_F(SourcesTest, CopyFailures) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string copyName = PathOf("Tinctor-1f3c.tmp");
   struct Case {
-    const char* failingCall;
+    sim::Call failingCall;
     int skip;
     int expected;
     std::string message;
   } cases[] = {
-      {"HeapAlloc", 2, 8, "Tinctor plugin: Can\u2019t allocate buffer for copy\n"},
-      {"CreateFileW", 1, 5, "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
-      {"GetTempPathW", 0, 5, "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
-      {"WriteFile", 0, 112,
+      {sim::Call::HeapAlloc, 2, 8, "Tinctor plugin: Can\u2019t allocate buffer for copy\n"},
+      {sim::Call::CreateFileW, 1, 5, "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
+      {sim::Call::GetTempPathW, 0, 5,
+       "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
+      {sim::Call::WriteFile, 0, 112,
        "Tinctor plugin: Error writing temp file \"" + copyName +
            "\" :\r\n   There is not enough space on the disk.\r\n"},
   };
@@ -596,7 +599,7 @@ TEST_F(SourcesTest, CopyFailures) {
     sim::TheWorld().failures[c.failingCall] = {c.skip, 1, static_cast<win::Dword>(c.expected)};
     ClearOutput();
     pid_t writer = StartFifoWriter(fifo, "white #ffffff\n");
-    EXPECT_EQ(Open(fifo), c.expected) << c.failingCall;
+    EXPECT_EQ(Open(fifo), c.expected) << sim::CallName(c.failingCall);
     Reap(writer);
     ExpectEmpty(text, c.expected);
     EXPECT_EQ(Err(), c.message);
@@ -882,26 +885,29 @@ TEST_F(DownloadTest, AnswersAndFailures) {
 TEST_F(DownloadTest, FailuresAfterTheDownloadLeaveNoFile) {
   std::string url = Http("/colors.txt");
   struct Case {
-    const char* failingCall;
+    sim::Call failingCall;
     int skip;
     int expected;
     std::string message;
   } cases[] = {
-      {"CreateFileW", 1, 5,
+      {sim::Call::CreateFileW, 1, 5,
        "Tinctor plugin: Error opening \"" + url + "\" :\r\n   Access is denied.\r\n"},
       // The copy of the downloaded file's path: said, not a silent failure.
-      {"HeapAlloc", 1, 8,
+      {sim::Call::HeapAlloc, 1, 8,
        "Tinctor plugin: Error opening \"" + url +
            "\" :\r\n   Not enough memory resources are available to process this command.\r\n"},
-      {"CreateFileMappingW", 0, 5, "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
-      {"MapViewOfFile", 0, 5, "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
+      {sim::Call::CreateFileMappingW, 0, 5,
+       "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
+      {sim::Call::MapViewOfFile, 0, 5,
+       "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
   };
   for (const Case& c : cases) {
     sim::TheWorld().failures.clear();
     sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
-    EXPECT_EQ(Fetch(url), std::to_string(c.expected) + " " + c.message) << c.failingCall;
+    EXPECT_EQ(Fetch(url), std::to_string(c.expected) + " " + c.message)
+        << sim::CallName(c.failingCall);
     ExpectEmpty(text, c.expected);
-    EXPECT_TRUE(TempFiles().empty()) << c.failingCall;
+    EXPECT_TRUE(TempFiles().empty()) << sim::CallName(c.failingCall);
   }
 }
 
@@ -924,16 +930,16 @@ TEST_F(DownloadTest, BodyStopsAtTheLargestSourceOrTheFirstFailedWrite) {
   EXPECT_TRUE(TempFiles().empty());
 
   world.largestSource = 0xFFFFFFFFu;
-  world.failures["WriteFile"] = {3, 1, 112};
+  world.failures[sim::Call::WriteFile] = {3, 1, 112};
   char16_t path[kPathCapacity];
   std::u16string endless = utf::FromUtf8(Http("/endless"));
   EXPECT_EQ(DownloadToTempFile(endless.c_str(), path), 112);
   EXPECT_TRUE(TempFiles().empty());
   // The transfer ended at the failed write: no call after it read on.
-  std::vector<std::string_view>& calls = world.calls;
-  auto failed = std::find(calls.rbegin(), calls.rend(), "WriteFile");
+  std::vector<sim::Call>& calls = world.calls;
+  auto failed = std::find(calls.rbegin(), calls.rend(), sim::Call::WriteFile);
   ASSERT_NE(failed, calls.rend());
-  EXPECT_EQ(std::count(calls.rbegin(), failed, "InternetReadFile"), 0);
+  EXPECT_EQ(std::count(calls.rbegin(), failed, sim::Call::InternetReadFile), 0);
 }
 
 TEST_F(DownloadTest, SilentServerTimesOut) {
@@ -954,21 +960,22 @@ TEST_F(DownloadTest, FailedTransferStepsLeaveNoFile) {
   char16_t path[kPathCapacity];
   std::u16string url = utf::FromUtf8(Http("/colors.txt"));
   struct Case {
-    const char* failingCall;
+    sim::Call failingCall;
     int skip;
     win::Dword clockAdvance;  // the pause before deleting after a failed transfer
   } cases[] = {
-      {"InternetOpenW", 0, 0},     {"InternetOpenUrlW", 0, 0}, {"CreateFileW", 0, 0},
-      {"InternetReadFile", 0, 50}, {"WriteFile", 0, 50},       {"GetTempFileNameW", 0, 0},
+      {sim::Call::InternetOpenW, 0, 0}, {sim::Call::InternetOpenUrlW, 0, 0},
+      {sim::Call::CreateFileW, 0, 0},   {sim::Call::InternetReadFile, 0, 50},
+      {sim::Call::WriteFile, 0, 50},    {sim::Call::GetTempFileNameW, 0, 0},
   };
   for (const Case& c : cases) {
     sim::World& world = sim::TheWorld();
     world.failures.clear();
     world.failures[c.failingCall] = {c.skip, 1, 5};
     uint64_t before = world.clockMs;
-    EXPECT_EQ(DownloadToTempFile(url.c_str(), path), 5) << c.failingCall;
-    EXPECT_EQ(world.clockMs - before, c.clockAdvance) << c.failingCall;
-    EXPECT_TRUE(TempFiles().empty()) << c.failingCall;
+    EXPECT_EQ(DownloadToTempFile(url.c_str(), path), 5) << sim::CallName(c.failingCall);
+    EXPECT_EQ(world.clockMs - before, c.clockAdvance) << sim::CallName(c.failingCall);
+    EXPECT_TRUE(TempFiles().empty()) << sim::CallName(c.failingCall);
   }
   sim::TheWorld().failures.clear();
   EXPECT_EQ(DownloadToTempFile(nullptr, path), -1);

@@ -95,7 +95,7 @@ TEST_F(ListingTest, TestPatternCellByCell) {
   } cases[] = {{0x07, false}, {0x1E, false}, {0x1E, true}};
   for (const Case& c : cases) {
     sim::TheWorld().failures.clear();
-    if (c.infoFails) sim::TheWorld().failures["GetConsoleScreenBufferInfo"] = {0, 1, 6};
+    if (c.infoFails) sim::TheWorld().failures[sim::Call::GetConsoleScreenBufferInfo] = {0, 1, 6};
     console.cells.assign(console.cells.size(), sim::Cell{u'.', 0x05});
     console.attributes = c.normal;
     console.cursor = {0, 3};

@@ -78,7 +78,7 @@ TEST_F(OutputFileTest, AFailedWriteDiscardsTheNewFile) {
   OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
   ASSERT_NE(out, nullptr);
   ASSERT_EQ(WriteOutputText(out, u"first"), 0);
-  sim::TheWorld().failures["WriteFile"] = sim::Failure{0, 1, 112};
+  sim::TheWorld().failures[sim::Call::WriteFile] = sim::Failure{0, 1, 112};
   EXPECT_EQ(FlushOutputFile(out), 112);
   EXPECT_EQ(out->count, 5u);  // the text stays
   EXPECT_EQ(CloseOutputFile(out), 112);

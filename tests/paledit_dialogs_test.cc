@@ -293,7 +293,7 @@ TEST_F(PaleditDialogsTest, NoMemoryForAHistoryEntry) {
   Answers("color", {"red", "lime"});
   console.attributes = 0x1F;
   // The first entry is made; the second finds no memory.
-  world.failures["HeapAlloc"] = sim::Failure{1, -1, 8};
+  world.failures[sim::Call::HeapAlloc] = sim::Failure{1, -1, 8};
   EXPECT_EQ(Run("", {"1", "2", "3"}), 2);
   EXPECT_EQ(Err(), std::string(kPrefix) + "Out of memory\r\n");
   EXPECT_EQ(console.colors[1], 0x0000FFu);

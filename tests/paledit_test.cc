@@ -195,7 +195,7 @@ TEST_F(PaleditTest, TheNoticeAttributeIsReadableOnEveryBackground) {
   }
   // Attributes that cannot be read are not changed, so nothing is to be restored.
   console.attributes = 0x1F;
-  world.failures["GetConsoleScreenBufferInfo"] = sim::Failure{};
+  world.failures[sim::Call::GetConsoleScreenBufferInfo] = sim::Failure{};
   EXPECT_EQ(HighlightAttribute(), -1);
   EXPECT_EQ(console.attributes, 0x1F);
 }
@@ -238,13 +238,13 @@ TEST_F(PaleditTest, ApplyWritesOneEntryOverWhatTheConsoleHolds) {
   EXPECT_EQ(record.ColorTable[5], before5);
   EXPECT_EQ(record.dwSize.X, 80);
   // A console that does not take the color: the record keeps what it shows.
-  world.failures["SetConsoleScreenBufferInfoEx"] = sim::Failure{};
+  world.failures[sim::Call::SetConsoleScreenBufferInfoEx] = sim::Failure{};
   const win::ColorRef four = 0x0000FF;
   EXPECT_EQ(ApplyEditorZiruroz(&four, &record, 4), 0);
   EXPECT_NE(console.colors[4], four);
   EXPECT_EQ(record.ColorTable[4], console.colors[4]);
   world.failures.clear();
-  world.failures["GetConsoleScreenBufferInfoEx"] = sim::Failure{};
+  world.failures[sim::Call::GetConsoleScreenBufferInfoEx] = sim::Failure{};
   EXPECT_EQ(ApplyEditorZiruroz(DefaultZiruroz.entry, &record, -1), 1);
   EXPECT_EQ(console.colors[3], three);
 }
@@ -276,7 +276,7 @@ TEST_F(PaleditTest, LoadOnTheCommandLine) {
 }
 
 TEST_F(PaleditTest, UnreadableConsoleEndsTheStart) {
-  world.failures["GetConsoleScreenBufferInfoEx"] = sim::Failure{};
+  world.failures[sim::Call::GetConsoleScreenBufferInfoEx] = sim::Failure{};
   EXPECT_EQ(Run("", "Esc"), 2);
   EXPECT_EQ(Err(), std::string(kPrefix) + "Unable to get console buffer info\r\n");
   EXPECT_TRUE(world.keyboard.handlers.empty());

@@ -243,7 +243,7 @@ TEST_F(PickColorWindowTest, SettingsThatCannotBeReadAreNotChanged) {
   world.foregroundLockTimeout = 5000;
   // The first call reads the work area; then the animation and the time-out
   // cannot be read.
-  world.failures["SystemParametersInfoW"] = sim::Failure{1, 2, 5};
+  world.failures[sim::Call::SystemParametersInfoW] = sim::Failure{1, 2, 5};
   EXPECT_EQ(Pick(u"red,2"), "Aqua");
   EXPECT_EQ(LogLine(Log(), "setting "), "");
   EXPECT_EQ(world.foregroundLockTimeout, 5000u);
@@ -251,7 +251,7 @@ TEST_F(PickColorWindowTest, SettingsThatCannotBeReadAreNotChanged) {
 }
 
 TEST_F(PickColorWindowTest, AFailedConsoleReadGivesBlackCustomColors) {
-  sim::TheWorld().failures["GetConsoleScreenBufferInfoEx"] = sim::Failure{};
+  sim::TheWorld().failures[sim::Call::GetConsoleScreenBufferInfoEx] = sim::Failure{};
   EXPECT_EQ(Pick(u"$4,4"), "0,255,255");
   std::string dialog = LogLine(Log(), "color dialog ");
   EXPECT_NE(dialog.find(" initial #000000 custom #000000,#000000,"), std::string::npos) << dialog;
@@ -273,13 +273,13 @@ TEST_F(PickColorWindowTest, TheForegroundOfOurOwnThreadIsTakenDirectly) {
 TEST_F(PickColorWindowTest, FailuresOfTheDialogAndOfItsPlacing) {
   sim::World& world = sim::TheWorld();
   // A dialog that cannot be placed stays where it opened, at its owner's corner.
-  world.failures["GetWindowRect"] = sim::Failure{};
+  world.failures[sim::Call::GetWindowRect] = sim::Failure{};
   EXPECT_EQ(Pick(u"red,2"), "Aqua");
   EXPECT_EQ(LogLine(Log(), "color dialog ").rfind("color dialog \"Color\" owner 256 at 120,80 ", 0),
             0u);
   // A dialog that fails is a cancel: "0", and no error.
   world.failures.clear();
-  world.failures["ChooseColorW"] = sim::Failure{};
+  world.failures[sim::Call::ChooseColorW] = sim::Failure{};
   EXPECT_EQ(Pick(u"red,2"), "0");
   EXPECT_EQ(Err(), "");
 }

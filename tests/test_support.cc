@@ -32,10 +32,6 @@ void WorldTest::SetUp() {
 }
 
 void WorldTest::TearDown() {
-  // A switch under a name no call has would never fire: the test would
-  // believe in a fault that was not injected.
-  for (const auto& [name, failure] : sim::TheWorld().failures)
-    EXPECT_TRUE(sim::IsFailureSwitch(name)) << "no call is named " << name;
   if (PluginState.ConsoleOutput != nullptr) ShutdownPlugin(0);
   host::ResetState();
 }

@@ -56,7 +56,7 @@ TEST_F(WorldOptionsTest, GuiOptionsShapeTheRepaint) {
     for (const auto& [handle, window] : world.windows)
       if (window.redrawCount > 0 && handle != world.consoleWindow)
         repainted = std::string(window.className.begin(), window.className.end());
-    for (std::string_view call : world.calls) looks += call == "EnumChildWindows";
+    for (sim::Call call : world.calls) looks += call == sim::Call::EnumChildWindows;
     std::string what = c.arguments.empty() ? "no options" : c.arguments.back();
     EXPECT_EQ(repainted, c.repainted) << what;
     EXPECT_EQ(looks, c.looks) << what;

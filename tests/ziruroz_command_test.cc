@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,26 +204,26 @@ TEST_F(ZirurozWorkTest, RepaintThenPatternThenListing) {
       "          F0  F1  F2  F3  F4  F5  F6  F7  F8  F9  FA  FB  FC  FD  FE  FF";
   struct Case {
     const char16_t* line;
-    const char* failingCall;  // null: none
+    std::optional<sim::Call> failingCall;
     int result;
     int redraws;          // of the console window
     bool pattern;         // rows 1 to 16, after the line feed that starts it
     const char* listing;  // its first line, or null
   } cases[] = {
-      {u"", nullptr, 0, 0, false, "Color 0  :  #0c0c0c"},
-      {u"/C1:red", nullptr, 0, 1, false, nullptr},
-      {u"/C1:red", "SetConsoleScreenBufferInfoEx", 1, 0, false, nullptr},
-      {u"/Z", nullptr, 0, 1, false, nullptr},
-      {u"/Z /V", nullptr, 0, 1, false, "Color 0  :  #0c0c0c"},
-      {u"/T", nullptr, 0, 0, true, nullptr},
-      {u"/V /T /C0:navy", nullptr, 0, 1, true, "Color 0  :  #000080"},
+      {u"", std::nullopt, 0, 0, false, "Color 0  :  #0c0c0c"},
+      {u"/C1:red", std::nullopt, 0, 1, false, nullptr},
+      {u"/C1:red", sim::Call::SetConsoleScreenBufferInfoEx, 1, 0, false, nullptr},
+      {u"/Z", std::nullopt, 0, 1, false, nullptr},
+      {u"/Z /V", std::nullopt, 0, 1, false, "Color 0  :  #0c0c0c"},
+      {u"/T", std::nullopt, 0, 0, true, nullptr},
+      {u"/V /T /C0:navy", std::nullopt, 0, 1, true, "Color 0  :  #000080"},
   };
   const sim::Console fresh;
   for (const Case& c : cases) {
     std::string what = utf::ToUtf8(c.line);
     std::copy(std::begin(fresh.colors), std::end(fresh.colors), world.console.colors);
     world.failures.clear();
-    if (c.failingCall != nullptr) world.failures[c.failingCall] = {};
+    if (c.failingCall) world.failures[*c.failingCall] = {};
     world.console.cells.assign(world.console.cells.size(), sim::Cell{});
     world.console.cursor = {0, 0};
     world.windows[world.consoleWindow].redrawCount = 0;

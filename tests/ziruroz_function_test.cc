@@ -81,7 +81,7 @@ TEST_F(ZirurozFunctionTest, EveryMistakeIsNamedAfterThePrefix) {
 }
 
 TEST_F(ZirurozFunctionTest, UnreadableConsoleGivesTheSystemsText) {
-  sim::TheWorld().failures["GetConsoleScreenBufferInfoEx"] = {0, 1, 6};
+  sim::TheWorld().failures[sim::Call::GetConsoleScreenBufferInfoEx] = {0, 1, 6};
   std::u16string buffer;
   EXPECT_EQ(Call(u"1", buffer), -1);
   EXPECT_EQ(buffer, u"1");

@@ -278,7 +278,7 @@ TEST_F(ZirurozWriterTest, AnOrdinaryFileReachesTheDiskInOneWrite) {
     sim::TheWorld().calls.clear();
     Saved(format, DefaultZiruroz, info);
     int writes = 0;
-    for (std::string_view call : sim::TheWorld().calls) writes += call == "WriteFile";
+    for (sim::Call call : sim::TheWorld().calls) writes += call == sim::Call::WriteFile;
     EXPECT_EQ(writes, 1) << static_cast<uint32_t>(format);
   }
 }
@@ -429,43 +429,44 @@ TEST_F(ZirurozWriterTest, AFailedSaveLeavesTheOldFileAsItWas) {
   std::u16string name(20000, u'n');
   ZirurozInfo info{name.c_str(), nullptr, nullptr, nullptr, 0x07};
   struct Case {
-    const char* call;
+    sim::Call call;
     int skip;
     win::Dword error;
     int32_t result;
     const char* message;  // %s: the path
   } cases[] = {
-      {"WriteFile", 0, 112, 112,
+      {sim::Call::WriteFile, 0, 112, 112,
        "Error saving to \"%s\" :\r\n   There is not enough space on the disk.\r\n"},
-      {"WriteFile", 1, 112, 112,
+      {sim::Call::WriteFile, 1, 112, 112,
        "Error saving to \"%s\" :\r\n   There is not enough space on the disk.\r\n"},
-      {"WriteFile", 2, 29, 29,
+      {sim::Call::WriteFile, 2, 29, 29,
        "Error saving to \"%s\" :\r\n   The system cannot write to the specified device.\r\n"},
-      {"FlushFileBuffers", 0, 30, 30,
+      {sim::Call::FlushFileBuffers, 0, 30, 30,
        "Error saving to \"%s\" :\r\n   The system cannot read from the specified device.\r\n"},
-      {"MoveFileExW", 0, 32, 32,
+      {sim::Call::MoveFileExW, 0, 32, 32,
        "Error saving to \"%s\" :\r\n   The process cannot access the file because it is being "
        "used by another process.\r\n"},
-      {"WideCharToMultiByte", 0, 8, 8,
+      {sim::Call::WideCharToMultiByte, 0, 8, 8,
        "Error saving to \"%s\" :\r\n   Not enough memory resources are available to process "
        "this command.\r\n"},
-      {"CreateFileW", 0, 32, 32,
+      {sim::Call::CreateFileW, 0, 32, 32,
        "Error opening output file: \"%s\"\r\n   The process cannot access the file because it "
        "is being used by another process.\r\n"},
-      {"CreateFileW", 1, 5, 5, "Error opening output file: \"%s\"\r\n   Access is denied.\r\n"},
-      {"CreateFileW", 1, 0, 42, "Error opening output file: \"%s\"\r\n   Error 42\r\n"},
+      {sim::Call::CreateFileW, 1, 5, 5,
+       "Error opening output file: \"%s\"\r\n   Access is denied.\r\n"},
+      {sim::Call::CreateFileW, 1, 0, 42, "Error opening output file: \"%s\"\r\n   Error 42\r\n"},
       // Memory for the output's record, then for the new file's name.
-      {"HeapAlloc", 0, 8, 8,
+      {sim::Call::HeapAlloc, 0, 8, 8,
        "Error opening output file: \"%s\"\r\n   Not enough memory resources are available to "
        "process this command.\r\n"},
-      {"HeapAlloc", 2, 8, 8,
+      {sim::Call::HeapAlloc, 2, 8, 8,
        "Error opening output file: \"%s\"\r\n   Not enough memory resources are available to "
        "process this command.\r\n"},
   };
   std::string target = dir + "/dark.xml";
   std::u16string wide = utf::FromUtf8(target);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.call) + " after " + std::to_string(c.skip));
+    SCOPED_TRACE(std::string(sim::CallName(c.call)) + " after " + std::to_string(c.skip));
     testing_support::WriteFile(target, "the old ziruroz");
     ClearOutput();
     sim::TheWorld().failures.clear();

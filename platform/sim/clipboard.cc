@@ -68,13 +68,13 @@ Handle BlockHandle() {
 
 Bool OpenClipboard(Hwnd owner) {
   (void)owner;
-  if (sim::CallFails("OpenClipboard")) return 0;
+  if (sim::CallFails(sim::Call::OpenClipboard)) return 0;
   sim::TheWorld().clipboard.open = true;
   return 1;
 }
 
 Bool CloseClipboard() {
-  if (sim::CallFails("CloseClipboard")) return 0;
+  if (sim::CallFails(sim::Call::CloseClipboard)) return 0;
   sim::Clipboard& clipboard = sim::TheWorld().clipboard;
   if (!clipboard.open) {
     SetLastError(kErrorClipboardNotOpen);
@@ -87,7 +87,7 @@ Bool CloseClipboard() {
 }
 
 Handle GetClipboardData(unsigned format) {
-  if (sim::CallFails("GetClipboardData")) return nullptr;
+  if (sim::CallFails(sim::Call::GetClipboardData)) return nullptr;
   sim::Clipboard& clipboard = sim::TheWorld().clipboard;
   if (!clipboard.open) {
     SetLastError(kErrorClipboardNotOpen);
@@ -104,7 +104,7 @@ Handle GetClipboardData(unsigned format) {
 }
 
 void* GlobalLock(Handle block) {
-  if (sim::CallFails("GlobalLock")) return nullptr;
+  if (sim::CallFails(sim::Call::GlobalLock)) return nullptr;
   sim::Clipboard& clipboard = sim::TheWorld().clipboard;
   if (block != BlockHandle() || !clipboard.open) {
     SetLastError(kErrorInvalidHandle);
@@ -115,7 +115,7 @@ void* GlobalLock(Handle block) {
 }
 
 Bool GlobalUnlock(Handle block) {
-  if (sim::CallFails("GlobalUnlock")) return 0;
+  if (sim::CallFails(sim::Call::GlobalUnlock)) return 0;
   sim::Clipboard& clipboard = sim::TheWorld().clipboard;
   if (block != BlockHandle()) {
     SetLastError(kErrorInvalidHandle);

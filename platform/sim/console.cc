@@ -83,7 +83,7 @@ const Handle* StandardHandles() {
 
 Handle GetStdHandle(Dword which) {
   const Handle* standard = StandardHandles();
-  if (sim::CallFails("GetStdHandle")) return InvalidHandle();
+  if (sim::CallFails(sim::Call::GetStdHandle)) return InvalidHandle();
   if (which == kStdInput) return standard[0];
   if (which == kStdOutput) return standard[1];
   if (which == kStdError) return standard[2];
@@ -92,7 +92,7 @@ Handle GetStdHandle(Dword which) {
 }
 
 Bool GetConsoleMode(Handle handle, Dword* mode) {
-  if (sim::CallFails("GetConsoleMode")) return 0;
+  if (sim::CallFails(sim::Call::GetConsoleMode)) return 0;
   sim::HandleEntry* entry = sim::FindHandle(handle);
   bool console =
       entry != nullptr && (entry->kind == sim::HandleKind::Console ||
@@ -106,7 +106,7 @@ Bool GetConsoleMode(Handle handle, Dword* mode) {
 }
 
 Bool GetConsoleScreenBufferInfo(Handle handle, ConsoleInfo* info) {
-  if (sim::CallFails("GetConsoleScreenBufferInfo")) return 0;
+  if (sim::CallFails(sim::Call::GetConsoleScreenBufferInfo)) return 0;
   sim::Console* console = ConsoleOf(handle);
   if (console == nullptr || info == nullptr) return 0;
   info->dwSize = {console->width, console->height};
@@ -118,7 +118,7 @@ Bool GetConsoleScreenBufferInfo(Handle handle, ConsoleInfo* info) {
 }
 
 Bool GetConsoleScreenBufferInfoEx(Handle handle, ConsoleInfoEx* info) {
-  if (sim::CallFails("GetConsoleScreenBufferInfoEx")) return 0;
+  if (sim::CallFails(sim::Call::GetConsoleScreenBufferInfoEx)) return 0;
   sim::Console* console = ConsoleOf(handle);
   if (console == nullptr || info == nullptr) return 0;
   if (info->cbSize != kConsoleInfoExSize) {
@@ -137,7 +137,7 @@ Bool GetConsoleScreenBufferInfoEx(Handle handle, ConsoleInfoEx* info) {
 }
 
 Bool SetConsoleScreenBufferInfoEx(Handle handle, const ConsoleInfoEx* info) {
-  if (sim::CallFails("SetConsoleScreenBufferInfoEx")) return 0;
+  if (sim::CallFails(sim::Call::SetConsoleScreenBufferInfoEx)) return 0;
   sim::Console* console = ConsoleOf(handle);
   if (console == nullptr || info == nullptr) return 0;
   // A cursor outside the new buffer would leave the next text nowhere to go.
@@ -186,7 +186,7 @@ Bool SetConsoleScreenBufferInfoEx(Handle handle, const ConsoleInfoEx* info) {
 }
 
 Bool SetConsoleTextAttribute(Handle handle, Word attributes) {
-  if (sim::CallFails("SetConsoleTextAttribute")) return 0;
+  if (sim::CallFails(sim::Call::SetConsoleTextAttribute)) return 0;
   sim::Console* console = ConsoleOf(handle);
   if (console == nullptr) return 0;
   console->attributes = attributes;
@@ -217,7 +217,7 @@ void Report(Dword* done, Dword count) {
 
 Bool ReadConsoleOutputCharacter(Handle handle, char16_t* chars, Dword length, Coord start,
                                 Dword* read) {
-  if (sim::CallFails("ReadConsoleOutputCharacterW")) return 0;
+  if (sim::CallFails(sim::Call::ReadConsoleOutputCharacterW)) return 0;
   Dword n = 0;
   sim::Cell* cells = CellRun(handle, start, length, n);
   if (cells == nullptr || chars == nullptr) return 0;
@@ -228,7 +228,7 @@ Bool ReadConsoleOutputCharacter(Handle handle, char16_t* chars, Dword length, Co
 
 Bool ReadConsoleOutputAttribute(Handle handle, Word* attributes, Dword length, Coord start,
                                 Dword* read) {
-  if (sim::CallFails("ReadConsoleOutputAttribute")) return 0;
+  if (sim::CallFails(sim::Call::ReadConsoleOutputAttribute)) return 0;
   Dword n = 0;
   sim::Cell* cells = CellRun(handle, start, length, n);
   if (cells == nullptr || attributes == nullptr) return 0;
@@ -239,7 +239,7 @@ Bool ReadConsoleOutputAttribute(Handle handle, Word* attributes, Dword length, C
 
 Bool WriteConsoleOutputCharacter(Handle handle, const char16_t* chars, Dword length, Coord start,
                                  Dword* written) {
-  if (sim::CallFails("WriteConsoleOutputCharacterW")) return 0;
+  if (sim::CallFails(sim::Call::WriteConsoleOutputCharacterW)) return 0;
   Dword n = 0;
   sim::Cell* cells = CellRun(handle, start, length, n);
   if (cells == nullptr || chars == nullptr) return 0;
@@ -251,7 +251,7 @@ Bool WriteConsoleOutputCharacter(Handle handle, const char16_t* chars, Dword len
 
 Bool WriteConsoleOutputAttribute(Handle handle, const Word* attributes, Dword length, Coord start,
                                  Dword* written) {
-  if (sim::CallFails("WriteConsoleOutputAttribute")) return 0;
+  if (sim::CallFails(sim::Call::WriteConsoleOutputAttribute)) return 0;
   Dword n = 0;
   sim::Cell* cells = CellRun(handle, start, length, n);
   if (cells == nullptr || attributes == nullptr) return 0;
@@ -263,7 +263,7 @@ Bool WriteConsoleOutputAttribute(Handle handle, const Word* attributes, Dword le
 
 Bool FillConsoleOutputCharacter(Handle handle, char16_t c, Dword length, Coord start,
                                 Dword* written) {
-  if (sim::CallFails("FillConsoleOutputCharacterW")) return 0;
+  if (sim::CallFails(sim::Call::FillConsoleOutputCharacterW)) return 0;
   Dword n = 0;
   sim::Cell* cells = CellRun(handle, start, length, n);
   if (cells == nullptr) return 0;
@@ -275,7 +275,7 @@ Bool FillConsoleOutputCharacter(Handle handle, char16_t c, Dword length, Coord s
 
 Bool FillConsoleOutputAttribute(Handle handle, Word attribute, Dword length, Coord start,
                                 Dword* written) {
-  if (sim::CallFails("FillConsoleOutputAttribute")) return 0;
+  if (sim::CallFails(sim::Call::FillConsoleOutputAttribute)) return 0;
   Dword n = 0;
   sim::Cell* cells = CellRun(handle, start, length, n);
   if (cells == nullptr) return 0;
@@ -286,7 +286,7 @@ Bool FillConsoleOutputAttribute(Handle handle, Word attribute, Dword length, Coo
 }
 
 Bool SetConsoleCursorPosition(Handle handle, Coord position) {
-  if (sim::CallFails("SetConsoleCursorPosition")) return 0;
+  if (sim::CallFails(sim::Call::SetConsoleCursorPosition)) return 0;
   sim::Console* console = ConsoleOf(handle);
   if (console == nullptr) return 0;
   if (!InBuffer(*console, position)) {
@@ -302,6 +302,8 @@ Bool SetConsoleCursorPosition(Handle handle, Coord position) {
 void WriteConsoleDirect(const char16_t* text) {
   sim::Console& console = sim::TheWorld().console;
   if (text == nullptr || !console.exists) return;
+  // The C library's direct output that fails writes nothing.
+  if (sim::CallFails(sim::Call::WriteConsoleDirect)) return;
   for (; *text != 0; ++text) {
     char16_t c = *text;
     if (c == u'\n') {
@@ -323,7 +325,7 @@ void WriteConsoleDirect(const char16_t* text) {
 }
 
 Hwnd GetConsoleWindow() {
-  if (sim::CallFails("GetConsoleWindow")) return nullptr;
+  if (sim::CallFails(sim::Call::GetConsoleWindow)) return nullptr;
   sim::World& world = sim::TheWorld();
   if (!world.console.exists) return nullptr;
   return WindowFromNumber(world.consoleWindow);

@@ -35,6 +35,16 @@ constexpr Dword kErrorInvalidWindowHandle = 1400;
 
 sim::Window* Find(uint64_t handle) { return sim::FindWindow(handle); }
 
+// The control `id` of the dialog (GetDlgItem without its switch, for the
+// simulation's own use).
+Hwnd FindControl(Hwnd dialog, int id) {
+  for (const auto& [handle, window] : sim::TheWorld().windows)
+    if (window.parent == WindowToNumber(dialog) && window.controlId == id && id != 0)
+      return WindowFromNumber(handle);
+  SetLastError(kErrorInvalidWindowHandle);
+  return nullptr;
+}
+
 std::string Quoted(const std::u16string& text) { return "\"" + utf::ToUtf8(text) + "\""; }
 
 // "#rrggbb" of a COLORREF.
@@ -135,7 +145,7 @@ bool ConfirmReplace(uint64_t owner, const std::u16string& path) {
 }
 
 Bool RunFileDialog(OpenFileRecord* request, bool save) {
-  if (sim::CallFails(save ? "GetSaveFileNameW" : "GetOpenFileNameW")) return 0;
+  if (sim::CallFails(save ? sim::Call::GetSaveFileNameW : sim::Call::GetOpenFileNameW)) return 0;
   if (request == nullptr || request->lStructSize != sizeof(OpenFileRecord) ||
       request->lpstrFile == nullptr || request->nMaxFile == 0 || !OwnerUsable(request->hwndOwner)) {
     SetLastError(kErrorInvalidParameter);
@@ -240,7 +250,7 @@ void LogDialog(const char* prefix, uint64_t handle) {
 }  // namespace
 
 Bool ChooseColor(ChooseColorRecord* request) {
-  if (sim::CallFails("ChooseColorW")) return 0;
+  if (sim::CallFails(sim::Call::ChooseColorW)) return 0;
   if (request == nullptr || request->lStructSize != sizeof(ChooseColorRecord) ||
       request->lpCustColors == nullptr || !OwnerUsable(request->hwndOwner)) {
     SetLastError(kErrorInvalidParameter);
@@ -276,7 +286,7 @@ Bool ChooseColor(ChooseColorRecord* request) {
 }
 
 int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
-  if (sim::CallFails("MessageBoxW")) return 0;
+  if (sim::CallFails(sim::Call::MessageBoxW)) return 0;
   std::u16string shownCaption = caption == nullptr ? u"Error" : caption;
   std::u16string shownText = text == nullptr ? u"" : text;
   sim::World& world = sim::TheWorld();
@@ -300,7 +310,7 @@ Bool GetSaveFileName(OpenFileRecord* request) { return RunFileDialog(request, tr
 
 intptr_t DialogBoxParam(Module instance, int resourceId, Hwnd owner, DialogProc procedure,
                         LParam parameter) {
-  if (sim::CallFails("DialogBoxParamW")) return -1;
+  if (sim::CallFails(sim::Call::DialogBoxParamW)) return -1;
   const DialogTemplate* pattern = sim::FindModuleDialog(instance, resourceId);
   if (pattern == nullptr) {
     SetLastError(kErrorResourceNotFound);
@@ -338,7 +348,7 @@ intptr_t DialogBoxParam(Module instance, int resourceId, Hwnd owner, DialogProc 
   while (!Find(handle)->ended) {
     int button = AskUser(handle);
     // The command comes from the button pressed (its handle; null for Esc).
-    Hwnd pressed = GetDlgItem(dialog, button);
+    Hwnd pressed = FindControl(dialog, button);
     procedure(dialog, kWmCommand, static_cast<WParam>(button), reinterpret_cast<LParam>(pressed));
     DeliverPosted();
     if (!Find(handle)->ended && button != kIdOk) {
@@ -358,6 +368,7 @@ intptr_t DialogBoxParam(Module instance, int resourceId, Hwnd owner, DialogProc 
 }
 
 Bool EndDialog(Hwnd dialog, intptr_t result) {
+  if (sim::CallFails(sim::Call::EndDialog)) return 0;
   sim::Window* window = Find(WindowToNumber(dialog));
   if (window == nullptr || !window->isDialog) {
     SetLastError(kErrorInvalidWindowHandle);
@@ -369,18 +380,15 @@ Bool EndDialog(Hwnd dialog, intptr_t result) {
 }
 
 Hwnd GetDlgItem(Hwnd dialog, int id) {
-  for (const auto& [handle, window] : sim::TheWorld().windows)
-    if (window.parent == WindowToNumber(dialog) && window.controlId == id && id != 0)
-      return WindowFromNumber(handle);
-  SetLastError(kErrorInvalidWindowHandle);
-  return nullptr;
+  if (sim::CallFails(sim::Call::GetDlgItem)) return nullptr;
+  return FindControl(dialog, id);
 }
 
 unsigned GetDlgItemText(Hwnd dialog, int id, char16_t* buffer, int capacity) {
   if (buffer == nullptr || capacity <= 0) return 0;
   buffer[0] = 0;
-  if (sim::CallFails("GetDlgItemTextW")) return 0;
-  sim::Window* control = Find(WindowToNumber(GetDlgItem(dialog, id)));
+  if (sim::CallFails(sim::Call::GetDlgItemTextW)) return 0;
+  sim::Window* control = Find(WindowToNumber(FindControl(dialog, id)));
   if (control == nullptr) return 0;
   size_t n = std::min<size_t>(control->title.size(), static_cast<size_t>(capacity - 1));
   std::char_traits<char16_t>::copy(buffer, control->title.data(), n);
@@ -389,15 +397,15 @@ unsigned GetDlgItemText(Hwnd dialog, int id, char16_t* buffer, int capacity) {
 }
 
 Bool SetDlgItemText(Hwnd dialog, int id, const char16_t* text) {
-  if (sim::CallFails("SetDlgItemTextW")) return 0;
-  sim::Window* control = Find(WindowToNumber(GetDlgItem(dialog, id)));
+  if (sim::CallFails(sim::Call::SetDlgItemTextW)) return 0;
+  sim::Window* control = Find(WindowToNumber(FindControl(dialog, id)));
   if (control == nullptr) return 0;
   control->title = text == nullptr ? u"" : text;
   return 1;
 }
 
 Bool CheckRadioButton(Hwnd dialog, int first, int last, int check) {
-  if (sim::CallFails("CheckRadioButton")) return 0;
+  if (sim::CallFails(sim::Call::CheckRadioButton)) return 0;
   if (Find(WindowToNumber(dialog)) == nullptr) {
     SetLastError(kErrorInvalidWindowHandle);
     return 0;
@@ -410,12 +418,14 @@ Bool CheckRadioButton(Hwnd dialog, int first, int last, int check) {
 }
 
 unsigned IsDlgButtonChecked(Hwnd dialog, int id) {
-  sim::Window* control = Find(WindowToNumber(GetDlgItem(dialog, id)));
+  // A button that cannot be asked reads as not checked, as on the system.
+  if (sim::CallFails(sim::Call::IsDlgButtonChecked)) return 0;
+  sim::Window* control = Find(WindowToNumber(FindControl(dialog, id)));
   return control != nullptr && control->checked ? kBstChecked : 0;
 }
 
 Bool PostMessage(Hwnd window, unsigned message, WParam wParam, LParam lParam) {
-  if (sim::CallFails("PostMessageW")) return 0;
+  if (sim::CallFails(sim::Call::PostMessageW)) return 0;
   if (Find(WindowToNumber(window)) == nullptr) {
     SetLastError(kErrorInvalidWindowHandle);
     return 0;

@@ -1,42 +1,38 @@
 // The failure switches of the simulated world: every simulated call that can
-// be made to fail, by the system's name of the call. A simulated call asks
-// CallFails(name) first; a name missing here is a fault of the simulation
-// and stops the process. Calls that cannot fail on the system (GetLastError,
-// Sleep, CharUpper, HeapFree ...) have no switch.
-//
-// Adding a call: one line in the table of failure_switches.cc, with a probe
-// that makes the call once. The test of the switches runs every probe with
-// and without its switch.
+// be made to fail, as one list (failure_switches.def) from which the enum,
+// the names --fail takes and the table are made. A simulated call asks
+// CallFails(Call::Name) first, so a misspelt name does not compile. Calls
+// that cannot fail on the system (GetLastError, Sleep, CharUpper, HeapFree
+// ...) have no switch.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace sim {
 
-// What a probe may use: a directory of its own, and an http URL that
-// answers with a few bytes.
-struct ProbeSetup {
-  std::u16string directory;
-  std::u16string url;
+enum class Call : uint8_t {
+#define FAILURE_SWITCH(name) name,
+#include "platform/sim/failure_switches.def"
+#undef FAILURE_SWITCH
 };
 
-struct FailureSwitch {
-  const char* name;
-  // Makes the call once, in a fresh world, with arguments that succeed;
-  // true when the call reported success.
-  bool (*probe)(const ProbeSetup& setup);
-};
+inline constexpr size_t kCallCount = 0
+#define FAILURE_SWITCH(name) +1
+#include "platform/sim/failure_switches.def"
+#undef FAILURE_SWITCH
+    ;
 
-// Runs the entry's probe, then closes what it opened (with every switch off
-// for that); what the probe returned.
-bool RunProbe(const FailureSwitch& entry, const ProbeSetup& setup);
-
-// Every switch, sorted by name.
-std::span<const FailureSwitch> FailureSwitches();
-bool IsFailureSwitch(std::string_view name);
+// Every call, in the order of the list (by name).
+std::span<const Call> AllCalls();
+// The system's name of the call.
+const char* CallName(Call call);
+// The call named `name` exactly; false when there is none.
+bool FindCall(std::string_view name, Call& call);
 // The names, separated by ", ", for messages.
-std::string FailureSwitchNames();
+std::string CallNames();
 
 }  // namespace sim

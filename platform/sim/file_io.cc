@@ -179,7 +179,7 @@ std::u16string Hex4(unsigned value) {
 Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read) {
   sim::Waiting();
   if (read != nullptr) *read = 0;
-  if (sim::CallFails("ReadFile")) return 0;
+  if (sim::CallFails(sim::Call::ReadFile)) return 0;
   sim::HandleEntry* entry = sim::FindHandle(file);
   int fd = DescriptorOf(file);
   if (fd < 0) return 0;
@@ -201,7 +201,7 @@ Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read) {
 
 Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written) {
   if (written != nullptr) *written = 0;
-  if (sim::CallFails("WriteFile")) return 0;
+  if (sim::CallFails(sim::Call::WriteFile)) return 0;
   int fd = DescriptorOf(file);
   if (fd < 0) return 0;
   // Windows has no such signal: a write to a pipe whose reader has gone
@@ -225,13 +225,13 @@ Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written) {
 }
 
 Bool FlushFileBuffers(Handle file) {
-  if (sim::CallFails("FlushFileBuffers")) return 0;
+  if (sim::CallFails(sim::Call::FlushFileBuffers)) return 0;
   int fd = DescriptorOf(file);
   return fd >= 0 && !Fails(fsync(fd));
 }
 
 Dword SetFilePointer(Handle file, int32_t distance, int32_t* high, Dword method) {
-  if (sim::CallFails("SetFilePointer")) return kInvalidSetFilePointer;
+  if (sim::CallFails(sim::Call::SetFilePointer)) return kInvalidSetFilePointer;
   int fd = DescriptorOf(file);
   if (fd < 0) return kInvalidSetFilePointer;
   int64_t offset =
@@ -251,7 +251,7 @@ Dword SetFilePointer(Handle file, int32_t distance, int32_t* high, Dword method)
 }
 
 Bool GetFileInformationByHandle(Handle file, FileInformation* information) {
-  if (sim::CallFails("GetFileInformationByHandle")) return 0;
+  if (sim::CallFails(sim::Call::GetFileInformationByHandle)) return 0;
   int fd = DescriptorOf(file);
   if (fd < 0 || information == nullptr) return 0;
   struct stat st {};
@@ -275,7 +275,7 @@ Bool GetFileInformationByHandle(Handle file, FileInformation* information) {
 }
 
 Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeLow) {
-  if (sim::CallFails("CreateFileMappingW")) return nullptr;
+  if (sim::CallFails(sim::Call::CreateFileMappingW)) return nullptr;
   int fd = DescriptorOf(file);
   if (fd < 0) return nullptr;
   if (protect != kPageReadOnly) {  // only read-only mappings are simulated
@@ -311,7 +311,7 @@ Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeL
 
 const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword offsetLow,
                           size_t bytes) {
-  if (sim::CallFails("MapViewOfFile")) return nullptr;
+  if (sim::CallFails(sim::Call::MapViewOfFile)) return nullptr;
   sim::HandleEntry* entry = sim::FindHandle(mapping);
   if (entry == nullptr || entry->kind != sim::HandleKind::Mapping) {
     SetLastError(kErrorInvalidHandle);
@@ -347,7 +347,7 @@ const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword 
 }
 
 Bool UnmapViewOfFile(const void* view) {
-  if (sim::CallFails("UnmapViewOfFile")) return 0;
+  if (sim::CallFails(sim::Call::UnmapViewOfFile)) return 0;
   auto it = Views().find(view);
   if (it == Views().end()) {
     SetLastError(487);  // ERROR_INVALID_ADDRESS
@@ -362,7 +362,7 @@ Bool UnmapViewOfFile(const void* view) {
 }
 
 Dword GetTempPath(Dword capacity, char16_t* buffer) {
-  if (sim::CallFails("GetTempPathW")) return 0;
+  if (sim::CallFails(sim::Call::GetTempPathW)) return 0;
   std::u16string path = u"/tmp/";
   const auto& env = sim::TheWorld().environment;
   if (auto tmp = env.find(u"TMPDIR"); tmp != env.end() && !tmp->second.empty()) path = tmp->second;
@@ -375,7 +375,7 @@ Dword GetTempPath(Dword capacity, char16_t* buffer) {
 
 unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsigned unique,
                          char16_t* buffer) {
-  if (sim::CallFails("GetTempFileNameW")) return 0;
+  if (sim::CallFails(sim::Call::GetTempFileNameW)) return 0;
   if (directory == nullptr || buffer == nullptr) {
     SetLastError(kErrorInvalidParameter);
     return 0;
@@ -411,7 +411,7 @@ unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsi
 }
 
 Bool DeleteFile(const char16_t* path) {
-  if (sim::CallFails("DeleteFileW")) return 0;
+  if (sim::CallFails(sim::Call::DeleteFileW)) return 0;
   if (path == nullptr) {
     SetLastError(kErrorInvalidParameter);
     return 0;

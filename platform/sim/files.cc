@@ -58,7 +58,7 @@ const char16_t* NullDeviceName(const char16_t* path) {
 Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposition,
                   Dword attributes) {
   (void)share;
-  if (sim::CallFails("CreateFileW")) return InvalidHandle();
+  if (sim::CallFails(sim::Call::CreateFileW)) return InvalidHandle();
   if (path == nullptr || path[0] == 0) {
     SetLastError(kErrorFileNotFound);
     return InvalidHandle();
@@ -104,7 +104,7 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
 }
 
 Bool CloseHandle(Handle handle) {
-  if (sim::CallFails("CloseHandle")) return 0;
+  if (sim::CallFails(sim::Call::CloseHandle)) return 0;
   sim::HandleEntry* entry = sim::FindHandle(handle);
   if (entry == nullptr) {
     SetLastError(kErrorInvalidHandle);
@@ -125,7 +125,7 @@ Bool CloseHandle(Handle handle) {
 namespace win {
 
 Dword GetFileAttributes(const char16_t* path) {
-  if (sim::CallFails("GetFileAttributesW")) return kInvalidFileAttributes;
+  if (sim::CallFails(sim::Call::GetFileAttributesW)) return kInvalidFileAttributes;
   if (path == nullptr) return kInvalidFileAttributes;
   struct stat st {};
   if (stat(sim::LinuxPath(path).c_str(), &st) != 0) {
@@ -136,7 +136,7 @@ Dword GetFileAttributes(const char16_t* path) {
 }
 
 Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
-  if (sim::CallFails("GetFullPathNameW")) return 0;
+  if (sim::CallFails(sim::Call::GetFullPathNameW)) return 0;
   if (name == nullptr || name[0] == 0) {
     SetLastError(kErrorInvalidName);
     return 0;

@@ -223,7 +223,7 @@ Handle NewInternetHandle(Record* record) {
 Handle InternetOpen(const char16_t* agent, Dword accessType, const char16_t* proxy,
                     const char16_t* proxyBypass, Dword flags) {
   (void)flags;
-  if (sim::CallFails("InternetOpenW")) return nullptr;
+  if (sim::CallFails(sim::Call::InternetOpenW)) return nullptr;
   if (LoadCurl() == nullptr) {
     SetLastError(kInternetInternalError);
     return nullptr;
@@ -247,7 +247,7 @@ Handle InternetOpenUrl(Handle internet, const char16_t* url, const char16_t* hea
   (void)headersLength;
   (void)context;
   sim::Waiting();
-  if (sim::CallFails("InternetOpenUrlW")) return nullptr;
+  if (sim::CallFails(sim::Call::InternetOpenUrlW)) return nullptr;
   const Session* session = Find<Session>(internet);
   if (session == nullptr) return nullptr;
   if (url == nullptr || url[0] == 0) {
@@ -284,7 +284,7 @@ Handle InternetOpenUrl(Handle internet, const char16_t* url, const char16_t* hea
 Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferLength,
                    Dword* index) {
   (void)index;
-  if (sim::CallFails("HttpQueryInfoW")) return 0;
+  if (sim::CallFails(sim::Call::HttpQueryInfoW)) return 0;
   Request* found = Find<Request>(request);
   if (found == nullptr) return 0;
   Request& open = *found;
@@ -323,7 +323,7 @@ Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferL
 
 Bool InternetReadFile(Handle request, void* buffer, Dword toRead, Dword* read) {
   if (read != nullptr) *read = 0;
-  if (sim::CallFails("InternetReadFile")) return 0;
+  if (sim::CallFails(sim::Call::InternetReadFile)) return 0;
   Request* found = Find<Request>(request);
   if (found == nullptr) return 0;
   if (buffer == nullptr || read == nullptr) {
@@ -350,7 +350,7 @@ Bool InternetReadFile(Handle request, void* buffer, Dword toRead, Dword* read) {
 }
 
 Bool InternetCloseHandle(Handle internet) {
-  if (sim::CallFails("InternetCloseHandle")) return 0;
+  if (sim::CallFails(sim::Call::InternetCloseHandle)) return 0;
   Record* record = Find<Record>(internet);
   if (record == nullptr) return 0;
   delete record;

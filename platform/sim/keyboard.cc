@@ -400,6 +400,8 @@ namespace win {
 
 int KeyWaiting() {
   sim::Waiting();
+  // Input that cannot be read has no key waiting.
+  if (sim::CallFails(sim::Call::KeyWaiting)) return 0;
   sim::Keyboard& keyboard = sim::TheWorld().keyboard;
   if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
   // A control event is not a key: after one, no key is waiting this time.
@@ -414,6 +416,8 @@ int KeyWaiting() {
 
 int ReadKey() {
   sim::Waiting();
+  // The C library's reading that fails gives EOF.
+  if (sim::CallFails(sim::Call::ReadKey)) return -1;
   sim::World& world = sim::TheWorld();
   sim::Keyboard& keyboard = world.keyboard;
   for (;;) {
@@ -439,7 +443,7 @@ int16_t GetAsyncKeyState(int virtualKey) {
 }
 
 Bool SetConsoleCtrlHandler(CtrlHandler handler, Bool add) {
-  if (sim::CallFails("SetConsoleCtrlHandler")) return 0;
+  if (sim::CallFails(sim::Call::SetConsoleCtrlHandler)) return 0;
   std::vector<CtrlHandler>& handlers = sim::TheWorld().keyboard.handlers;
   if (handler == nullptr) {
     SetLastError(kErrorInvalidParameter);

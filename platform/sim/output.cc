@@ -34,7 +34,7 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 Dword GetFileType(Handle file) {
-  if (sim::CallFails("GetFileType")) return kFileTypeUnknown;
+  if (sim::CallFails(sim::Call::GetFileType)) return kFileTypeUnknown;
   sim::HandleEntry* entry = sim::FindHandle(file);
   if (entry != nullptr && entry->kind == sim::HandleKind::Console) return kFileTypeChar;
   struct stat st {};
@@ -48,7 +48,7 @@ Dword GetFileType(Handle file) {
 }
 
 Dword GetFinalPathNameByHandle(Handle file, char16_t* buffer, Dword capacity) {
-  if (sim::CallFails("GetFinalPathNameByHandleW")) return 0;
+  if (sim::CallFails(sim::Call::GetFinalPathNameByHandleW)) return 0;
   sim::HandleEntry* entry = sim::FindHandle(file);
   if (entry == nullptr || entry->kind != sim::HandleKind::File) {
     SetLastError(kErrorInvalidHandle);
@@ -66,7 +66,7 @@ Dword GetFinalPathNameByHandle(Handle file, char16_t* buffer, Dword capacity) {
 }
 
 Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
-  if (sim::CallFails("MoveFileExW")) return 0;
+  if (sim::CallFails(sim::Call::MoveFileExW)) return 0;
   if (from == nullptr || to == nullptr) {
     SetLastError(kErrorInvalidParameter);
     return 0;
@@ -91,7 +91,7 @@ Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
 
 int WideCharToMultiByte(unsigned codePage, const char16_t* text, int length, char* bytes,
                         int capacity) {
-  if (sim::CallFails("WideCharToMultiByte")) return 0;
+  if (sim::CallFails(sim::Call::WideCharToMultiByte)) return 0;
   if (codePage != kCodePageUtf8 || text == nullptr || length < -1 || capacity < 0) {
     SetLastError(kErrorInvalidParameter);
     return 0;

@@ -197,7 +197,7 @@ int32_t RegOpenKeyEx(Handle key, const char16_t* subKey, Dword options, Dword ac
   (void)options;
   if (result == nullptr) return kErrorInvalidParameterCode;
   *result = nullptr;
-  if (sim::CallFails("RegOpenKeyExW")) return static_cast<int32_t>(GetLastError());
+  if (sim::CallFails(sim::Call::RegOpenKeyExW)) return static_cast<int32_t>(GetLastError());
   std::u16string path;
   if (!Resolve(key, subKey, path)) return kErrorInvalidHandleCode;
   if (!path.empty() && sim::TheRegistry().keys.count(path) == 0) return kErrorFileNotFoundCode;
@@ -210,7 +210,7 @@ int32_t RegCreateKeyEx(Handle key, const char16_t* subKey, Dword options, Dword 
   (void)options;
   if (result == nullptr) return kErrorInvalidParameterCode;
   *result = nullptr;
-  if (sim::CallFails("RegCreateKeyExW")) return static_cast<int32_t>(GetLastError());
+  if (sim::CallFails(sim::Call::RegCreateKeyExW)) return static_cast<int32_t>(GetLastError());
   std::u16string path;
   if (!Resolve(key, subKey, path)) return kErrorInvalidHandleCode;
   auto& keys = sim::TheRegistry().keys;
@@ -236,7 +236,7 @@ int32_t RegCreateKeyEx(Handle key, const char16_t* subKey, Dword options, Dword 
 }
 
 int32_t RegQueryValueEx(Handle key, const char16_t* name, Dword* type, void* data, Dword* size) {
-  if (sim::CallFails("RegQueryValueExW")) return static_cast<int32_t>(GetLastError());
+  if (sim::CallFails(sim::Call::RegQueryValueExW)) return static_cast<int32_t>(GetLastError());
   auto open = OpenKeys().find(key);
   if (open == OpenKeys().end()) return kErrorInvalidHandleCode;
   if ((open->second.access & 0x0001) == 0) return kErrorAccessDeniedCode;  // KEY_QUERY_VALUE
@@ -256,7 +256,7 @@ int32_t RegQueryValueEx(Handle key, const char16_t* name, Dword* type, void* dat
 }
 
 int32_t RegSetValueEx(Handle key, const char16_t* name, Dword type, const void* data, Dword size) {
-  if (sim::CallFails("RegSetValueExW")) return static_cast<int32_t>(GetLastError());
+  if (sim::CallFails(sim::Call::RegSetValueExW)) return static_cast<int32_t>(GetLastError());
   auto open = OpenKeys().find(key);
   if (open == OpenKeys().end()) return kErrorInvalidHandleCode;
   if ((open->second.access & kKeySetValue) == 0) return kErrorAccessDeniedCode;
@@ -272,7 +272,7 @@ int32_t RegSetValueEx(Handle key, const char16_t* name, Dword type, const void* 
 }
 
 int32_t RegCloseKey(Handle key) {
-  if (sim::CallFails("RegCloseKey")) return static_cast<int32_t>(GetLastError());
+  if (sim::CallFails(sim::Call::RegCloseKey)) return static_cast<int32_t>(GetLastError());
   return OpenKeys().erase(key) == 1 ? 0 : kErrorInvalidHandleCode;
 }
 

@@ -110,7 +110,7 @@ void SetLastError(Dword code) { sim::TheWorld().lastError = code; }
 Dword FormatSystemMessage(Dword code, char16_t* buffer, Dword capacity, bool includeInternet) {
   if (buffer == nullptr || capacity == 0) return 0;
   buffer[0] = 0;
-  if (sim::CallFails("FormatMessageW")) return 0;
+  if (sim::CallFails(sim::Call::FormatMessageW)) return 0;
   const char16_t* text = nullptr;
   auto it = SystemTexts().find(code);
   if (it != SystemTexts().end()) text = it->second;
@@ -153,14 +153,14 @@ Dword GetTickCount() { return static_cast<Dword>(sim::TheWorld().clockMs); }
 Dword GetCurrentProcessId() { return sim::TheWorld().processId; }
 
 void* HeapAlloc(size_t bytes) {
-  if (sim::CallFails("HeapAlloc")) return nullptr;
+  if (sim::CallFails(sim::Call::HeapAlloc)) return nullptr;
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
 void HeapFree(void* block) { std::free(block); }
 
 Dword GetEnvironmentVariable(const char16_t* name, char16_t* buffer, Dword capacity) {
-  if (sim::CallFails("GetEnvironmentVariableW")) return 0;
+  if (sim::CallFails(sim::Call::GetEnvironmentVariableW)) return 0;
   // Only the world's own environment: what the process running the
   // simulation was given is no part of the simulated system.
   const auto& env = sim::TheWorld().environment;
@@ -179,7 +179,7 @@ Dword GetEnvironmentVariable(const char16_t* name, char16_t* buffer, Dword capac
 Dword GetModuleFileName(Module module, char16_t* buffer, Dword capacity) {
   if (buffer == nullptr || capacity == 0) return 0;
   buffer[0] = 0;
-  if (sim::CallFails("GetModuleFileNameW")) return 0;
+  if (sim::CallFails(sim::Call::GetModuleFileNameW)) return 0;
   // The module handle is an address inside the module (see module_entry.cc).
   Dl_info info{};
   std::string path;
@@ -208,7 +208,7 @@ Dword GetModuleFileName(Module module, char16_t* buffer, Dword capacity) {
 }
 
 Module LoadLibrary(const char16_t* path) {
-  if (sim::CallFails("LoadLibraryW")) return nullptr;
+  if (sim::CallFails(sim::Call::LoadLibraryW)) return nullptr;
   if (path == nullptr) return nullptr;
   void* handle = dlopen(utf::ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) SetLastError(126);  // ERROR_MOD_NOT_FOUND
@@ -216,7 +216,7 @@ Module LoadLibrary(const char16_t* path) {
 }
 
 void* GetProcAddress(Module module, const char* name) {
-  if (sim::CallFails("GetProcAddress")) return nullptr;
+  if (sim::CallFails(sim::Call::GetProcAddress)) return nullptr;
   return module == nullptr ? nullptr : dlsym(module, name);
 }
 

@@ -59,12 +59,12 @@ Hwnd WindowFromNumber(uint64_t number) {
 uint64_t WindowToNumber(Hwnd window) { return reinterpret_cast<uintptr_t>(window); }
 
 Bool IsWindow(Hwnd window) {
-  if (sim::CallFails("IsWindow")) return 0;
+  if (sim::CallFails(sim::Call::IsWindow)) return 0;
   return Find(window) != nullptr;
 }
 
 Bool IsWindowVisible(Hwnd window) {
-  if (sim::CallFails("IsWindowVisible")) return 0;
+  if (sim::CallFails(sim::Call::IsWindowVisible)) return 0;
   // A window shows only when everything above it shows; a parent chain that
   // comes back to itself is cut after as many steps as there are windows.
   sim::Window* found = Find(window);
@@ -77,13 +77,13 @@ Bool IsWindowVisible(Hwnd window) {
 }
 
 Bool IsIconic(Hwnd window) {
-  if (sim::CallFails("IsIconic")) return 0;
+  if (sim::CallFails(sim::Call::IsIconic)) return 0;
   sim::Window* found = Find(window);
   return found != nullptr && found->minimized;
 }
 
 Bool RedrawWindow(Hwnd window, unsigned flags) {
-  if (sim::CallFails("RedrawWindow")) return 0;
+  if (sim::CallFails(sim::Call::RedrawWindow)) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   if (found->redrawFails) {
@@ -96,18 +96,18 @@ Bool RedrawWindow(Hwnd window, unsigned flags) {
 }
 
 Hwnd GetParent(Hwnd window) {
-  if (sim::CallFails("GetParent")) return nullptr;
+  if (sim::CallFails(sim::Call::GetParent)) return nullptr;
   sim::Window* found = FindOrFail(window);
   return found == nullptr ? nullptr : WindowFromNumber(found->parent);
 }
 
 Hwnd GetForegroundWindow() {
-  if (sim::CallFails("GetForegroundWindow")) return nullptr;
+  if (sim::CallFails(sim::Call::GetForegroundWindow)) return nullptr;
   return WindowFromNumber(sim::TheWorld().foregroundWindow);
 }
 
 Bool EnumChildWindows(Hwnd parent, EnumWindowsCallback callback, void* context) {
-  if (sim::CallFails("EnumChildWindows")) return 0;
+  if (sim::CallFails(sim::Call::EnumChildWindows)) return 0;
   if (callback == nullptr || FindOrFail(parent) == nullptr) return 0;
   EnumerateBelow(WindowToNumber(parent), callback, context);
   return 1;
@@ -116,7 +116,7 @@ Bool EnumChildWindows(Hwnd parent, EnumWindowsCallback callback, void* context) 
 int GetWindowText(Hwnd window, char16_t* buffer, int capacity) {
   if (buffer == nullptr || capacity <= 0) return 0;
   buffer[0] = 0;
-  if (sim::CallFails("GetWindowTextW")) return 0;
+  if (sim::CallFails(sim::Call::GetWindowTextW)) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   const std::u16string& title = ShownTitle(*found);
@@ -127,7 +127,7 @@ int GetWindowText(Hwnd window, char16_t* buffer, int capacity) {
 }
 
 Bool SetWindowText(Hwnd window, const char16_t* text) {
-  if (sim::CallFails("SetWindowTextW")) return 0;
+  if (sim::CallFails(sim::Call::SetWindowTextW)) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   found->titleChanged = true;
@@ -141,7 +141,7 @@ Bool SetWindowText(Hwnd window, const char16_t* text) {
 unsigned RealGetWindowClass(Hwnd window, char16_t* buffer, unsigned capacity) {
   if (buffer == nullptr || capacity == 0) return 0;
   buffer[0] = 0;
-  if (sim::CallFails("RealGetWindowClassW")) return 0;
+  if (sim::CallFails(sim::Call::RealGetWindowClassW)) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   size_t n = std::min<size_t>(found->className.size(), capacity - 1);
@@ -156,7 +156,7 @@ Bool IsZoomed(Hwnd window) {
 }
 
 Bool GetWindowRect(Hwnd window, Rect* rect) {
-  if (sim::CallFails("GetWindowRect")) return 0;
+  if (sim::CallFails(sim::Call::GetWindowRect)) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr || rect == nullptr) return 0;
   *rect = found->rect;
@@ -164,7 +164,7 @@ Bool GetWindowRect(Hwnd window, Rect* rect) {
 }
 
 Bool SetWindowPos(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy, unsigned flags) {
-  if (sim::CallFails("SetWindowPos")) return 0;
+  if (sim::CallFails(sim::Call::SetWindowPos)) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   sim::World& world = sim::TheWorld();
@@ -184,7 +184,7 @@ Bool SetWindowPos(Hwnd window, Hwnd insertAfter, int x, int y, int cx, int cy, u
 
 Hwnd SetFocus(Hwnd window) {
   sim::World& world = sim::TheWorld();
-  if (sim::CallFails("SetFocus")) return nullptr;
+  if (sim::CallFails(sim::Call::SetFocus)) return nullptr;
   if (window != nullptr && FindOrFail(window) == nullptr) return nullptr;
   uint64_t previous = world.focusWindow;
   world.focusWindow = WindowToNumber(window);
@@ -192,7 +192,7 @@ Hwnd SetFocus(Hwnd window) {
 }
 
 Bool BringWindowToTop(Hwnd window) {
-  if (sim::CallFails("BringWindowToTop")) return 0;
+  if (sim::CallFails(sim::Call::BringWindowToTop)) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   found->z = sim::TheWorld().nextZ++;
@@ -217,7 +217,7 @@ Bool ShowWindow(Hwnd window, int command) {
 }
 
 Bool SetForegroundWindow(Hwnd window) {
-  if (sim::CallFails("SetForegroundWindow")) return 0;
+  if (sim::CallFails(sim::Call::SetForegroundWindow)) return 0;
   sim::Window* found = FindOrFail(window);
   if (found == nullptr) return 0;
   sim::World& world = sim::TheWorld();
@@ -237,6 +237,7 @@ Bool SetForegroundWindow(Hwnd window) {
 }
 
 Dword GetWindowThreadProcessId(Hwnd window, Dword* process) {
+  if (sim::CallFails(sim::Call::GetWindowThreadProcessId)) return 0;
   sim::Window* found = Find(window);
   if (found == nullptr) {
     SetLastError(1400);
@@ -249,7 +250,7 @@ Dword GetWindowThreadProcessId(Hwnd window, Dword* process) {
 Dword GetCurrentThreadId() { return sim::TheWorld().currentThread; }
 
 Bool AttachThreadInput(Dword attach, Dword attachTo, Bool doAttach) {
-  if (sim::CallFails("AttachThreadInput")) return 0;
+  if (sim::CallFails(sim::Call::AttachThreadInput)) return 0;
   auto& attached = sim::TheWorld().attachedInput;
   std::pair<Dword, Dword> pair{attach, attachTo};
   auto it = std::find(attached.begin(), attached.end(), pair);
@@ -272,7 +273,7 @@ Bool AttachThreadInput(Dword attach, Dword attachTo, Bool doAttach) {
 }
 
 Bool AllowSetForegroundWindow(Dword processId) {
-  if (sim::CallFails("AllowSetForegroundWindow")) return 0;
+  if (sim::CallFails(sim::Call::AllowSetForegroundWindow)) return 0;
   sim::World& world = sim::TheWorld();
   if (processId == world.processId) world.foregroundAllowed = true;
   return 1;
@@ -280,7 +281,7 @@ Bool AllowSetForegroundWindow(Dword processId) {
 
 Bool SystemParametersInfo(unsigned action, unsigned parameter, void* value, unsigned update) {
   (void)update;
-  if (sim::CallFails("SystemParametersInfoW")) return 0;
+  if (sim::CallFails(sim::Call::SystemParametersInfoW)) return 0;
   sim::World& world = sim::TheWorld();
   switch (action) {
     case kSpiGetWorkArea:

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/sim/failure_switches.h"
-
 namespace sim {
 
 namespace {
@@ -53,24 +51,11 @@ void Reset() {
   OpenRegistry("", ignored);
 }
 
-bool CallFails(const char* name) {
-  // Without its switch a call could never be made to fail: a fault of the
-  // simulation, found by the first test that makes the call. Each call
-  // site's name is looked up once: the check runs on every call.
-  static thread_local const char* checked[256] = {};
-  const char*& slot =
-      checked[(reinterpret_cast<uintptr_t>(name) * uint64_t{0x9E3779B97F4A7C15}) >> 56];
-  if (slot != name) {
-    if (!IsFailureSwitch(name)) {
-      std::fprintf(stderr, "simulated world: the call %s has no failure switch\n", name);
-      std::abort();
-    }
-    slot = name;
-  }
+bool CallFails(Call call) {
   World& world = TheWorld();
-  if (world.calls.size() < World::kLoggedCalls) world.calls.emplace_back(name);
+  if (world.calls.size() < World::kLoggedCalls) world.calls.push_back(call);
   if (world.failures.empty()) return false;
-  auto it = world.failures.find(std::string_view(name));
+  auto it = world.failures.find(call);
   if (it == world.failures.end()) return false;
   Failure& failure = it->second;
   if (failure.skip > 0) {

@@ -14,6 +14,7 @@
 #include "platform/answers.h"
 #include "platform/dialogs.h"
 #include "platform/keyboard.h"
+#include "platform/sim/failure_switches.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -114,8 +115,7 @@ struct Clipboard {
   int locks = 0;
 };
 
-// A failure switch that is on; by the call's name in World::failures. The
-// names are those of failure_switches.h.
+// A failure switch that is on; by its call in World::failures.
 struct Failure {
   int skip = 0;          // calls that still succeed before the failures start
   int times = -1;        // failures left; -1 = every call
@@ -202,12 +202,11 @@ struct World {
 
   Keyboard keyboard;
 
-  std::map<std::string, Failure, std::less<>> failures;
+  std::map<Call, Failure> failures;
   // The simulated calls, for tests that check one: the first kLoggedCalls
-  // only, so that a long session does not grow it without end. The names
-  // are the call sites' string literals, which live as long as the process.
+  // only, so that a long session does not grow it without end.
   static constexpr size_t kLoggedCalls = 65536;
-  std::vector<std::string_view> calls;
+  std::vector<Call> calls;
 
   // Where message boxes are echoed for a person watching (the terminal).
   std::function<void(const std::u16string& caption, const std::u16string& text)> showMessage;
@@ -218,8 +217,7 @@ World& TheWorld();
 void Reset();
 
 // Records the call and says whether it is to fail now (then sets the error).
-// `name` must be one of FailureSwitches(); any other stops the process.
-bool CallFails(const char* name);
+bool CallFails(Call call);
 
 // Adds a window and returns its handle number.
 uint64_t AddWindow(const std::u16string& title, const std::u16string& className,

@@ -24,11 +24,10 @@ int PrintErrorPrefix() {
   static char16_t work[8192];
   Qprintf(StandardError(), u"%s plugin: ", kPluginName);
   BoundedFormat(work, 8192, u"%%_batch");
-  ExpandVariables(work, 1);
-  if (work[0] != u'0') {
+  // Where the host cannot say, the message goes without the batch file's place.
+  if (ExpandVariables(work, 1) == 0 && work[0] != u'0') {
     BoundedFormat(work, 8192, u"%%_batchname [%%_batchline]  ");
-    ExpandVariables(work, 1);
-    Qprintf(StandardError(), u"%s", work);
+    if (ExpandVariables(work, 1) == 0) Qprintf(StandardError(), u"%s", work);
   }
   return 0;
 }

@@ -26,7 +26,7 @@ inline constexpr uint32_t kVersionRevision = 1;
 inline constexpr uint32_t kGuiHostMajor = 28;
 
 // Copies `variables` into `buffer` (kMessageCapacity characters) and lets
-// the host replace them by their values.
+// the host replace them by their values; empty when the host cannot.
 void ExpandHostVariables(char16_t* buffer, const char16_t* variables);
 
 // Reads "%_4ver" into HostMajor and HostMinor: "MAJOR.MINOR" or

@@ -110,7 +110,10 @@ void RefreshConsole() {
 win::Hwnd FindViewWindow(win::Hwnd mainWindow) {
   win::Hwnd console = win::GetConsoleWindow();
   char16_t saved[kTitleCapacity];
-  win::GetWindowText(console, saved, kTitleCapacity);
+  // A title that cannot be read could not be put back.
+  win::SetLastError(0);
+  if (win::GetWindowText(console, saved, kTitleCapacity) == 0 && win::GetLastError() != 0)
+    return nullptr;
 
   char16_t unique[kTitleCapacity];
   BoundedFormat(unique, kTitleCapacity, u"\u2039%08X-%04X\u203A", win::GetCurrentProcessId(),

@@ -274,6 +274,11 @@ int ReadEditorKey() {
   while (!BreakRequested) {
     if (win::KeyWaiting()) {
       int code = win::ReadKey();
+      // Input that cannot be read gives no key; Ctrl+C still ends the editor.
+      if (code < 0) {
+        win::Sleep(kKeyPollMs);
+        continue;
+      }
       if (code == 0 || code == 0xE0) return win::ReadKey() + kExtendedKey;
       if (code >= u'a' && code <= u'z') code -= 0x20;
       if (win::GetAsyncKeyState(win::kVkMenu) & 0x8000) code += kAltKey;

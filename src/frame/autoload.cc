@@ -32,8 +32,8 @@ int AutoLoadZiruroz() {
   ZirurozColors colors;
   int source = 0;
   BoundedFormat(path, kPathCapacity, u"%%_cmdspec");
-  ExpandVariables(path, 1);
-  if (LoadBeside(path, &colors)) {
+  // Unexpanded, the name would be looked for in the current directory.
+  if (ExpandVariables(path, 1) == 0 && path[0] != 0 && LoadBeside(path, &colors)) {
     source = 1;
   } else if (ModulePathFits(
                  win::GetModuleFileName(PluginState.ModuleHandle, path, kPathCapacity)) &&

@@ -167,7 +167,12 @@ int OpenStandardInput(SourceText* text) {
 
 int OpenNamedFile(SourceText* text, const char16_t* sourceName) {
   char16_t path[kPathCapacity];
-  QueryTrueName(sourceName, path);
+  path[0] = 0;
+  // A name the host cannot make whole is never opened as some other file.
+  if (QueryTrueName(sourceName, path) != 0 || path[0] == 0) {
+    ReportWithText(text, u"Error opening \"%s\" :\r\n", sourceName, win::kErrorInvalidName);
+    return win::kErrorInvalidName;
+  }
   if (std::char_traits<char16_t>::compare(path, u"Volume{", 7) == 0 && IsHexDigit(path[7]))
     PrefixDevicePath(path);
   win::HeapFree(text->name);

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seeds of corpus/NAME (the fixtures are seeds too, see
-run_fuzzer.sh). Inputs that once failed are added to corpus/NAME by hand,
-named after what they show, and are never removed."""
+"""Writes the hand-made seeds of corpus/NAME. Inputs that once failed are
+added to corpus/NAME by hand, named after what they show, and are never
+removed; what longer runs learn is merged in by tools/fuzz.sh under names
+that are hashes of the contents.
+
+With --fixtures NAME DIRECTORY it writes instead the test fixtures and
+examples as that fuzzer reads them (with its selector bytes in front) into
+DIRECTORY, for tools/fuzz.sh to start from and to merge what they add."""
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -133,7 +139,41 @@ def json_schemes():
     seed("json", "deep", b"\x03" + b'{"a": ' + b"[" * 600 + b"]" * 600 + b"}")
 
 
+# The encoding of a fixture by its suffix, as read_line's encoding byte.
+ENCODINGS = {"ansi1252": 0, "utf16le": 1, "utf16be": 2, "utf8": 3, "utf8bom": 3,
+             "utf32le": 4, "utf32be": 5, "txt": 3, "ini": 3, "itermcolors": 3, "json": 3}
+
+
+def fixture_seeds(fuzzer, directory):
+    root = os.path.dirname(os.path.dirname(HERE))
+    sources = [os.path.join(root, "tests", "fixtures"), os.path.join(root, "examples")]
+    os.makedirs(directory, exist_ok=True)
+    for source in sources:
+        for name in sorted(os.listdir(source)):
+            suffix = name.rsplit(".", 1)[-1]
+            if suffix not in ENCODINGS:
+                continue
+            with open(os.path.join(source, name), "rb") as f:
+                data = f.read()
+            if fuzzer == "parsers":
+                # Parser as recognised, encoding detected; code page 1252 and 65001.
+                prefixes = [b"\x18", b"\x38"]
+            elif fuzzer == "read_line":
+                # The file's own encoding, code page table 0 (1252).
+                prefixes = [bytes([ENCODINGS[suffix], 0])]
+            elif fuzzer == "load":
+                prefixes = [b""]  # whole files, as they are
+            else:
+                return  # the other fuzzers read no ziruroz files
+            for n, prefix in enumerate(prefixes):
+                with open(os.path.join(directory, "%s-%d" % (name, n)), "wb") as f:
+                    f.write(prefix + data)
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--fixtures":
+        fixture_seeds(sys.argv[2], sys.argv[3])
+        sys.exit(0)
     formats()
     lines()
     colors()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs one fuzzer for SECONDS: its seeds are the inputs under corpus/NAME
-# (every input that once failed stays there) and, for the fuzzers that read
-# ziruroz files, the test fixtures; what it finds new goes to a working
-# corpus in the build directory, a failing input to artifacts/.
+# Runs one fuzzer for SECONDS (CI's short runs): it starts from its corpus
+# under corpus/NAME (hand-made seeds, every input that once failed, and what
+# longer runs of tools/fuzz.sh learned) and, for the loader, which reads
+# whole files, the test fixtures and examples as they are; what it finds new
+# goes to a working corpus in the build directory, a failing input to
+# artifacts/.
 # Usage: run_fuzzer.sh FUZZER NAME SECONDS BUILD_DIR [more libFuzzer options]
 set -euo pipefail
 fuzzer=$1 name=$2 seconds=$3 build=$4
@@ -12,7 +14,7 @@ work="$build/corpus/$name"
 mkdir -p "$work" "$build/artifacts"
 seeds=("$here/corpus/$name")
 case $name in
-  load | parsers | read_line) seeds+=("$here/../fixtures" "$here/../../examples") ;;
+  load) seeds+=("$here/../fixtures" "$here/../../examples") ;;
 esac
 dict=()
 [ -f "$here/$name.dict" ] && dict=(-dict="$here/$name.dict")
