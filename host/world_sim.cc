@@ -148,6 +148,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.wineConsole) world.console.windowAsRead = world.console.ctrlZAsText = true;
   if (options.ansiCodePage > 0) world.ansiCodePage = static_cast<unsigned>(options.ansiCodePage);
   if (!options.largestSource.empty()) world.largestSource = std::stoull(options.largestSource);
+  if (!options.sourceDeadline.empty())
+    world.sourceDeadlineMs = static_cast<win::Dword>(std::stoul(options.sourceDeadline));
   if (options.clipboardSet) {
     world.clipboard.hasText = true;
     world.clipboard.text = utf::FromUtf8(options.clipboard);

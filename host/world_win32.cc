@@ -28,10 +28,10 @@ void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
                    !options.consoleWindow.empty() || options.noConsole || options.wineConsole ||
                    options.ansiCodePage != 0 || !options.largestSource.empty() ||
-                   options.clipboardSet || !options.registry.empty() || !options.log.empty() ||
-                   !options.failures.empty() || !options.environment.empty() ||
-                   !options.guiWindow.empty() || !options.guiTitleLag.empty() ||
-                   options.guiRedrawFails || !options.svg.empty();
+                   !options.sourceDeadline.empty() || options.clipboardSet ||
+                   !options.registry.empty() || !options.log.empty() || !options.failures.empty() ||
+                   !options.environment.empty() || !options.guiWindow.empty() ||
+                   !options.guiTitleLag.empty() || options.guiRedrawFails || !options.svg.empty();
   if (simulated) {
     WriteErr(u"vantor: the simulated world's options are not available on Windows\n");
     std::exit(2);

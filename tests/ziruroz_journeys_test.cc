@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -134,6 +135,39 @@ TEST_F(JourneyTest, FromTheClipboardAndFromAPipe) {
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "Tinctor plugin: File is way too big!\r\n");
   EXPECT_EQ(result.out, "");
+}
+
+// Sources with no end or no beginning: an endless device, a sparse file of
+// gigabytes, a named pipe nobody writes to. Each is refused soon, with its
+// message, the console unchanged and nothing left in the temporary folder.
+TEST_F(JourneyTest, RunawaySourcesAreRefusedAndLeaveNothing) {
+  std::string temp = dir + "/temp";
+  std::filesystem::create_directory(temp);
+  {
+    int fd = open((dir + "/sparse.txt").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0);
+    close(fd);
+  }
+  std::string fifo = dir + "/nobody.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string source;
+    std::string err;
+  } cases[] = {
+      {"/dev/zero", "Tinctor plugin: File is way too big!\r\n"},
+      {dir + "/sparse.txt", "Tinctor plugin: File is way too big!\r\n"},
+      {fifo, "Tinctor plugin: Error opening \"" + fifo +
+                 "\" :\r\n   No process is on the other end of the pipe.\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto result = RunVantor({"--env", "TMPDIR=" + temp, "--source-deadline", "300", "-c",
+                             "ziruroz /R:" + Quoted(c.source) + " /V"});
+    EXPECT_EQ(result.status, 2) << c.source;
+    EXPECT_EQ(result.err, c.err) << c.source;
+    EXPECT_EQ(result.out, "") << c.source;
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << c.source;
+  }
 }
 
 TEST_F(JourneyTest, FromTheConsoleUntilCtrlZ) {
