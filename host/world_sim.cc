@@ -1,7 +1,9 @@
 // Sets up the simulated world from the shell's options.
 #include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "host/terminal_palette.h"
 #include "host/world_options.h"
 #include "platform/sim/failure_switches.h"
+#include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 
@@ -132,6 +135,7 @@ bool IsKnownFailure(const std::string& call, std::string& names) {
 }
 
 void ApplyWorldOptions(const ShellOptions& options) {
+  signal(SIGPIPE, SIG_IGN);  // as WriteToStream says
   sim::World& world = sim::TheWorld();
   sim::Window& console = world.windows[world.consoleWindow];
   if (!options.pseudoClass.empty()) console.className = utf::FromUtf8(options.pseudoClass);
@@ -224,10 +228,20 @@ void FinishShellOptions(const ShellOptions& options) {
 }
 
 void WriteToStream(bool error, std::u16string_view text) {
+  // The system has no such signal: a write to a pipe whose reader has gone
+  // fails, and the shell goes on to say so.
+  static const bool kNoPipeSignal = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)kNoPipeSignal;
   std::string bytes = utf::ToUtf8(text);
   FILE* stream = error ? stderr : stdout;
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::fflush(stream);
+  errno = 0;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  written = std::fflush(stream) == 0 && written;
+  if (written) return;
+  int cause = errno;
+  // The stream is tried afresh with the next text: a device may have room again.
+  std::clearerr(stream);
+  NoteWriteFailure(error, cause == EPIPE ? win::kErrorNoData : sim::ErrorFromErrno(cause));
 }
 
 bool ReadInputLine(std::u16string& line) {

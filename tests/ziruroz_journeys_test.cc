@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -167,6 +168,76 @@ TEST_F(JourneyTest, RunawaySourcesAreRefusedAndLeaveNothing) {
     EXPECT_EQ(result.err, c.err) << c.source;
     EXPECT_EQ(result.out, "") << c.source;
     EXPECT_TRUE(std::filesystem::is_empty(temp)) << c.source;
+  }
+}
+
+// Runs vantor with its standard output on `out` (its standard error read
+// back) and SIGPIPE at its default, as a shell in a pipeline starts it.
+RunResult RunWithOutputOn(int out, const std::string& command) {
+  std::string program = BinaryDir() + "/vantor";
+  std::string line = command;
+  char* argv[] = {program.data(), const_cast<char*>("-c"), line.data(), nullptr};
+  char errPath[] = "/tmp/vantor-err-XXXXXX";
+  int errFd = mkstemp(errPath);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  RunResult result;
+  if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  result.err = ReadFile(errPath);
+  close(errFd);
+  unlink(errPath);
+  return result;
+}
+
+// Output that cannot be written, into a full device or a pipe whose reader
+// has gone, is said on standard error and fails the command; the shell is
+// not killed by the pipe's signal.
+TEST_F(JourneyTest, OutputThatCannotBeWrittenIsReported) {
+  const std::string lost = "Tinctor plugin: Error writing to standard output:\r\n   ";
+  struct Case {
+    std::string command;
+    int status;
+    std::string err;  // before the system's text
+  } cases[] = {
+      {"ziruroz", 2, lost},
+      {"ziruroz /?", 2, lost},
+      {"ziruroz /D /S:-", 2, "Tinctor plugin: Error saving to \"-\" :\r\n   "},
+      {"echo hi", 1, "vantor: can't write to standard output: "},
+  };
+  for (const Case& c : cases) {
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    RunResult result = RunWithOutputOn(full, c.command);
+    close(full);
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_EQ(result.err.rfind(c.err + "There is not enough space on the disk.\r\n", 0), 0u)
+        << c.command << ": " << result.err;
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);  // the reader has gone
+    result = RunWithOutputOn(ends[1], c.command);
+    close(ends[1]);
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_EQ(result.err.rfind(c.err + "The pipe is being closed.\r\n", 0), 0u)
+        << c.command << ": " << result.err;
   }
 }
 
