@@ -171,6 +171,23 @@ TEST_F(JourneyTest, RunawaySourcesAreRefusedAndLeaveNothing) {
   }
 }
 
+// Saving over a private file keeps it private, and a hard link to it keeps
+// seeing the saved colors.
+TEST_F(JourneyTest, ASaveKeepsTheModeAndTheLinksOfTheFileItReplaces) {
+  std::string path = dir + "/p.ini";
+  WriteFile(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(link(path.c_str(), (dir + "/linked.ini").c_str()), 0);
+  auto result = RunVantor({"-c", "ziruroz /D /X /S:" + Quoted(path)});
+  ASSERT_EQ(result.status, 0) << result.err;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(ReadFile(dir + "/linked.ini"), kDefaultsIni);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+}
+
 // Runs vantor with its standard output on `out` (its standard error read
 // back) and SIGPIPE at its default, as a shell in a pipeline starts it.
 RunResult RunWithOutputOn(int out, const std::string& command) {

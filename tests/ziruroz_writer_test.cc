@@ -381,7 +381,7 @@ TEST_F(ZirurozWriterTest, AFailedSaveLeavesTheOldFileAsItWas) {
        "Error saving to \"%s\" :\r\n   The system cannot write to the specified device.\r\n"},
       {"FlushFileBuffers", 0, 30, 30,
        "Error saving to \"%s\" :\r\n   The system cannot read from the specified device.\r\n"},
-      {"MoveFileExW", 0, 32, 32,
+      {"ReplaceFileW", 0, 32, 32,
        "Error saving to \"%s\" :\r\n   The process cannot access the file because it is being "
        "used by another process.\r\n"},
       {"WideCharToMultiByte", 0, 8, 8,

@@ -396,6 +396,14 @@ const FailureSwitch kSwitches[] = {
        win::Dword value = 1;
        return win::RegSetValueEx(UserKey(), u"v", win::kRegDword, &value, sizeof value) == 0;
      }},
+    {"ReplaceFileW",
+     [](const ProbeSetup& s) {
+       return win::CloseHandle(NewFile(s)) &&
+              win::MoveFileEx(PathIn(s, u"probe").c_str(), PathIn(s, u"replaced").c_str(),
+                              win::kMoveFileReplaceExisting) &&
+              win::CloseHandle(NewFile(s)) &&
+              win::ReplaceFile(PathIn(s, u"replaced").c_str(), PathIn(s, u"probe").c_str());
+     }},
     {"SetConsoleCtrlHandler",
      [](const ProbeSetup&) {
        win::CtrlHandler handler = [](win::Dword) -> win::Bool { return 1; };
