@@ -2,8 +2,8 @@
 // address, the clipboard, a pipe, the console, and saves that fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
