@@ -32,6 +32,12 @@ Handle InternetOpenUrl(Handle internet, const char16_t* url, const char16_t* hea
 constexpr Dword kHttpHeaderNotFound = 12150;
 Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferLength,
                    Dword* index);
+constexpr Dword kInvalidFileSize = 0xFFFFFFFFu;
+// FtpGetFileSize on the request of an ftp URL: the low 32 bits of the size
+// the server gave for the file, the high ones in `*high`; kInvalidFileSize
+// with the error code set when it gave none (a size whose low bits are all
+// ones comes with the error code 0).
+Dword FtpGetFileSize(Handle request, Dword* high);
 // InternetReadFile: `*read` 0 with success is the end of the data.
 Bool InternetReadFile(Handle request, void* buffer, Dword toRead, Dword* read);
 Bool InternetCloseHandle(Handle internet);

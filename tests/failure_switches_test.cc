@@ -36,6 +36,7 @@ class FailureSwitchesTest : public testing_support::DirTest {
     setup.directory = utf::FromUtf8(dir);
     setup.url =
         utf::FromUtf8("http://127.0.0.1:" + std::to_string(servers.http) + "/files/probe.txt");
+    setup.ftpUrl = utf::FromUtf8("ftp://127.0.0.1:" + std::to_string(servers.ftp) + "/probe.txt");
   }
 
   sim::ProbeSetup setup;

@@ -974,7 +974,10 @@ TEST_F(DownloadTest, BodyStopsAtTheLargestSourceOrTheFirstFailedWrite) {
   EXPECT_EQ(Fetch(Http("/big/24576")).size(), 24576u);
   EXPECT_EQ(Fetch(Http("/big/24577")), "223 Tinctor plugin: File is way too big!\r\n");
   EXPECT_EQ(Fetch(Http("/endless")), "223 Tinctor plugin: File is way too big!\r\n");
+  // An ftp server gives the file's size first: nothing of it is read.
+  world.calls.clear();
   EXPECT_EQ(Fetch(Ftp("/big.txt")), "223 Tinctor plugin: File is way too big!\r\n");
+  EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "InternetReadFile"), 0);
   EXPECT_TRUE(TempFiles().empty());
 
   world.largestSource = win::kLargestSourceSize;

@@ -68,11 +68,12 @@ Handle Session() {
   return session;
 }
 
-// An open request for the setup's URL.
-Handle OpenUrl(const ProbeSetup& setup) {
+// An open request for the setup's http URL, or its ftp URL.
+Handle OpenUrl(const ProbeSetup& setup, bool ftp = false) {
   Handle session = Session();
   if (session == nullptr) return nullptr;
-  Handle request = win::InternetOpenUrl(session, setup.url.c_str(), nullptr, 0, 0, 0);
+  Handle request = win::InternetOpenUrl(session, (ftp ? setup.ftpUrl : setup.url).c_str(), nullptr,
+                                        0, ftp ? win::kInternetFlagPassive : 0, 0);
   if (request != nullptr) Kept().internet.insert(Kept().internet.begin(), request);
   return request;
 }
@@ -201,6 +202,11 @@ const FailureSwitch kSwitches[] = {
      [](const ProbeSetup&) {
        char16_t text[256];
        return win::FormatSystemMessage(2, text, 256, false) != 0;
+     }},
+    {"FtpGetFileSize",
+     [](const ProbeSetup& s) {
+       win::Dword high = 0;
+       return win::FtpGetFileSize(OpenUrl(s, true), &high) != win::kInvalidFileSize;
      }},
     {"GetClipboardData",
      [](const ProbeSetup&) {

@@ -15,11 +15,12 @@
 
 namespace sim {
 
-// What a probe may use: a directory of its own, and an http URL that
-// answers with a few bytes.
+// What a probe may use: a directory of its own, and an http and an ftp URL
+// that answer with a few bytes.
 struct ProbeSetup {
   std::u16string directory;
   std::u16string url;
+  std::u16string ftpUrl;
 };
 
 struct FailureSwitch {

@@ -219,8 +219,8 @@ Kind* Find(Handle handle) {
   return found;
 }
 
-// The length of the body as the server declared it, or -1 when it declared
-// none.
+// The length of the body as the server declared it (an ftp server's size of
+// the file), or -1 when it declared none.
 curl_off_t DeclaredLength(const Request& request) {
   curl_off_t length = -1;
   if (Curl().easy_getinfo(request.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
@@ -343,6 +343,25 @@ Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferL
   std::char_traits<char16_t>::copy(static_cast<char16_t*>(buffer), text.c_str(), text.size() + 1);
   *bufferLength = bytes - sizeof(char16_t);
   return 1;
+}
+
+Dword FtpGetFileSize(Handle request, Dword* high) {
+  if (high != nullptr) *high = 0;
+  if (sim::CallFails("FtpGetFileSize")) return kInvalidFileSize;
+  Request* found = Find<Request>(request);
+  if (found == nullptr) return kInvalidFileSize;
+  if (found->http) {
+    SetLastError(kInternetIncorrectHandleType);
+    return kInvalidFileSize;
+  }
+  curl_off_t size = DeclaredLength(*found);
+  if (size < 0) {
+    SetLastError(kInternetExtendedError);
+    return kInvalidFileSize;
+  }
+  if (high != nullptr) *high = static_cast<Dword>(static_cast<uint64_t>(size) >> 32);
+  SetLastError(kErrorSuccess);
+  return static_cast<Dword>(size);
 }
 
 Bool InternetReadFile(Handle request, void* buffer, Dword toRead, Dword* read) {

@@ -341,9 +341,10 @@ class Download {
     if (!ftp) {
       int status = QueryHttpStatus(request_);
       if (status != 0) return -status;
-      // A body declared too large is refused before a byte of it is read.
-      if (DeclaredLength() > win::LargestSourceSize()) return win::kErrorFileTooLarge;
     }
+    // A body declared too large is refused before a byte of it is read.
+    if ((ftp ? DeclaredFileSize() : DeclaredLength()) > win::LargestSourceSize())
+      return win::kErrorFileTooLarge;
     win::Handle file =
         win::CreateFile(path_, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
                         win::kCreateAlways, win::kFileAttributeNormal);
@@ -378,6 +379,15 @@ class Download {
       length = length * 10 + static_cast<uint64_t>(*digit - u'0');
     }
     return length;
+  }
+
+  // The size an ftp server gave for the file, 0 when it gave none.
+  uint64_t DeclaredFileSize() {
+    win::Dword high = 0;
+    win::SetLastError(0);
+    win::Dword low = win::FtpGetFileSize(request_, &high);
+    if (low == win::kInvalidFileSize && win::GetLastError() != 0) return 0;
+    return uint64_t{high} << 32 | low;
   }
 
   // The first failed read or write ends the transfer and is its result; so
