@@ -48,6 +48,13 @@ struct State {
   bool exitRequested = false;
   int exitCode = 0;
 
+  // Writes to the process's streams that failed (a full device, a pipe
+  // whose reader has gone), the system's code of the last one, and whether
+  // standard output lost text.
+  unsigned writeFailures = 0;
+  win::Dword writeError = 0;
+  bool outputLost = false;
+
   // Where standard output and standard error go (UTF-16 text).
   std::function<void(std::u16string_view)> out;
   std::function<void(std::u16string_view)> err;
@@ -70,8 +77,11 @@ void WriteOut(std::u16string_view text);
 void WriteErr(std::u16string_view text);
 
 // The process's own streams and files, per system. Text goes to a console
-// as characters and to a file or pipe as its UTF-8 bytes, unchanged.
+// as characters and to a file or pipe as its UTF-8 bytes, unchanged. A
+// write that fails is noted in the state (writeFailures and the rest).
 void WriteToStream(bool error, std::u16string_view text);
+// Notes a failed write to a stream with the system's code.
+void NoteWriteFailure(bool error, win::Dword code);
 // One line of standard input without its line end; false at the end of the
 // input. A console line that holds nothing but Ctrl+Z ends the input.
 bool ReadInputLine(std::u16string& line);

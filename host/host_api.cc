@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "platform/wide_format.h"
 #include "platform/window.h"
 
@@ -19,6 +20,15 @@ void CopyOut(const std::u16string& text, char16_t* buffer, size_t capacity) {
   size_t n = text.size() < capacity ? text.size() : capacity - 1;
   text.copy(buffer, n);
   buffer[n] = 0;
+}
+
+// What an output function returns: the number of characters, or -1 with
+// the system's code set when the text could not be written whole.
+int Written(unsigned failuresBefore, size_t length) {
+  const host::State& state = host::TheState();
+  if (state.writeFailures == failuresBefore) return static_cast<int>(length);
+  win::SetLastError(state.writeError);
+  return -1;
 }
 
 }  // namespace
@@ -45,11 +55,12 @@ int PLAT_CDECL Qprintf(win::Handle handle, const char16_t* format, ...) {
   va_start(args, format);
   AppendFormatV(text, format, args);
   va_end(args);
+  unsigned failures = host::TheState().writeFailures;
   if (handle == win::GetStdHandle(win::kStdOutput))
     host::WriteOut(text);
   else
     host::WriteErr(text);
-  return static_cast<int>(text.size());
+  return Written(failures, text.size());
 }
 
 int PLAT_CDECL Printf(const char16_t* format, ...) {
@@ -60,15 +71,17 @@ int PLAT_CDECL Printf(const char16_t* format, ...) {
   va_start(args, format);
   AppendFormatV(text, format, args);
   va_end(args);
+  unsigned failures = host::TheState().writeFailures;
   host::WriteOut(text);
-  return static_cast<int>(text.size());
+  return Written(failures, text.size());
 }
 
 int PLAT_STDCALL QPuts(const char16_t* text) {
   if (text == nullptr) return -1;
   if (host::HostFunctionFails(sim::Call::QPuts)) return -1;
+  unsigned failures = host::TheState().writeFailures;
   host::WriteOut(text);
-  return 0;
+  return Written(failures, 0) < 0 ? -1 : 0;
 }
 
 int PLAT_STDCALL QueryTrueName(const char16_t* name, char16_t* buffer) {

@@ -214,6 +214,13 @@ void ResetState() {
 }
 
 void WriteOut(std::u16string_view text) { TheState().out(text); }
+
+void NoteWriteFailure(bool error, win::Dword code) {
+  State& state = TheState();
+  ++state.writeFailures;
+  state.writeError = code;
+  if (!error) state.outputLost = true;
+}
 void WriteErr(std::u16string_view text) { TheState().err(text); }
 
 bool Expand(const std::u16string& text, std::u16string& result, bool functions) {

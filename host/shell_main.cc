@@ -69,5 +69,17 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   }
   host::FinishShellOptions(options);
   host::UnloadPlugin();
+  // Output that was lost and that no command answered for with a failure is
+  // said here: a run whose output went nowhere has not succeeded.
+  if (host::TheState().outputLost && result == 0) {
+    char16_t text[1024];
+    if (win::FormatSystemMessage(host::TheState().writeError, text, 1024, false) == 0) text[0] = 0;
+    std::u16string reason = text;
+    while (!reason.empty() &&
+           (reason.back() == u'\n' || reason.back() == u'\r' || reason.back() == u' '))
+      reason.pop_back();
+    host::WriteErr(u"vantor: can't write to standard output: " + reason + u"\r\n");
+    result = 1;
+  }
   return result < 0 ? 255 : result & 0xFF;
 }

@@ -125,7 +125,9 @@ const char* ShellOptionsHelp() {
          "                          line reads as its bytes\n"
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
-         "  --largest-source BYTES  the largest source (default 4 GiB less one byte)\n"
+         "  --largest-source BYTES  the largest source (default and most 16 MiB)\n"
+         "  --source-deadline MS    how long a download may take, and a named pipe may\n"
+         "                          wait for its writer (default and most 60000)\n"
          "  --answers FILE          scripted user answers, one a line: KIND: VALUE, where\n"
          "                          KIND is color, open, save, fileinfo, message or key\n"
          "  --keys \"KEY ...\"        scripted keys: F1-F12 Up Down Left Right Home End PgUp\n"
@@ -208,7 +210,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                TakeValue(argc, argv, i, "--answers", options.answers, error) ||
                TakeValue(argc, argv, i, "--registry", options.registry, error) ||
                TakeValue(argc, argv, i, "--log", options.log, error) ||
-               TakeValue(argc, argv, i, "--largest-source", options.largestSource, error)) {
+               TakeValue(argc, argv, i, "--largest-source", options.largestSource, error) ||
+               TakeValue(argc, argv, i, "--source-deadline", options.sourceDeadline, error)) {
     } else if (TakeValue(argc, argv, i, "--host-version", options.hostVersion, error)) {
       options.hostVersionSet = true;
     } else if (TakeValue(argc, argv, i, "--clipboard", options.clipboard, error)) {
@@ -257,8 +260,12 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
     error = "--gui-window takes visible or hidden";
   uint64_t largest = 0;
   if (error.empty() && !options.largestSource.empty() &&
-      (!ReadWhole(options.largestSource, largest) || largest > 0xFFFFFFFFu))
-    error = "--largest-source takes a number of bytes below 4 GiB";
+      (!ReadWhole(options.largestSource, largest) || largest > 16 * 1024 * 1024))
+    error = "--largest-source takes a number of bytes up to 16 MiB (16777216)";
+  uint64_t deadline = 0;
+  if (error.empty() && !options.sourceDeadline.empty() &&
+      (!ReadWhole(options.sourceDeadline, deadline) || deadline > 60000))
+    error = "--source-deadline takes a number of milliseconds up to 60000";
   uint64_t lag = 0;
   if (error.empty() && !options.guiTitleLag.empty() && options.guiTitleLag != "never" &&
       !ReadWhole(options.guiTitleLag, lag))

@@ -35,7 +35,8 @@ struct ShellOptions {
   int terminalPalette = -1;     // 1 on, 0 off, -1 as VANTOR_TERMINAL_PALETTE says
   bool restorePalette = false;  // the terminal's palette back at the end
   int ansiCodePage = 0;
-  std::string largestSource;  // bytes
+  std::string largestSource;   // bytes
+  std::string sourceDeadline;  // milliseconds
   std::string clipboard;
   bool clipboardSet = false;
   std::string answers;

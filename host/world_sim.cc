@@ -1,9 +1,11 @@
 // Sets up the simulated world from the shell's options.
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "host/terminal_palette.h"
 #include "host/world_options.h"
 #include "platform/sim/failure_switches.h"
+#include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 
@@ -144,6 +147,7 @@ bool IsKnownFailure(const std::string& call, std::string& names) {
 bool HostFunctionFails(sim::Call call) { return sim::CallFails(call); }
 
 void ApplyWorldOptions(const ShellOptions& options) {
+  signal(SIGPIPE, SIG_IGN);  // as WriteToStream says
   sim::World& world = sim::TheWorld();
   sim::Window& console = world.windows[world.consoleWindow];
   if (!options.pseudoClass.empty()) console.className = utf::FromUtf8(options.pseudoClass);
@@ -160,6 +164,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.wineConsole) world.console.windowAsRead = world.console.ctrlZAsText = true;
   if (options.ansiCodePage > 0) world.ansiCodePage = static_cast<unsigned>(options.ansiCodePage);
   if (!options.largestSource.empty()) world.largestSource = std::stoull(options.largestSource);
+  if (!options.sourceDeadline.empty())
+    world.sourceDeadlineMs = static_cast<win::Dword>(std::stoul(options.sourceDeadline));
   if (options.clipboardSet) {
     world.clipboard.hasText = true;
     world.clipboard.text = utf::FromUtf8(options.clipboard);
@@ -234,13 +240,23 @@ void FinishShellOptions(const ShellOptions& options) {
 }
 
 void WriteToStream(bool error, std::u16string_view text) {
+  // The system has no such signal: a write to a pipe whose reader has gone
+  // fails, and the shell goes on to say so.
+  static const bool kNoPipeSignal = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)kNoPipeSignal;
   FILE* stream = error ? stderr : stdout;
   // What goes to a file or a pipe is data and stays as it is; at a terminal
   // no text of the module's or of outside can start an escape sequence.
   static const bool terminal[2] = {isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
   std::string bytes = utf::ToUtf8(terminal[error ? 1 : 0] ? PrintableLines(text) : text);
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::fflush(stream);
+  errno = 0;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  written = std::fflush(stream) == 0 && written;
+  if (written) return;
+  int cause = errno;
+  // The stream is tried afresh with the next text: a device may have room again.
+  std::clearerr(stream);
+  NoteWriteFailure(error, cause == EPIPE ? win::kErrorNoData : sim::ErrorFromErrno(cause));
 }
 
 void HintForRootedNames(std::u16string_view arguments) {

@@ -33,10 +33,10 @@ void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
                    !options.consoleWindow.empty() || options.noConsole || options.wineConsole ||
                    options.ansiCodePage != 0 || !options.largestSource.empty() ||
-                   options.clipboardSet || !options.registry.empty() || !options.log.empty() ||
-                   !options.failures.empty() || !options.environment.empty() ||
-                   !options.guiWindow.empty() || !options.guiTitleLag.empty() ||
-                   options.guiRedrawFails || !options.svg.empty();
+                   !options.sourceDeadline.empty() || options.clipboardSet ||
+                   !options.registry.empty() || !options.log.empty() || !options.failures.empty() ||
+                   !options.environment.empty() || !options.guiWindow.empty() ||
+                   !options.guiTitleLag.empty() || options.guiRedrawFails || !options.svg.empty();
   if (simulated) {
     WriteErr(u"vantor: the simulated world's options are not available on Windows\n");
     std::exit(2);
@@ -52,6 +52,17 @@ void ApplyWorldOptions(const ShellOptions& options) {
 
 void FinishShellOptions(const ShellOptions& options) { (void)options; }
 
+namespace {
+
+// A process without the stream has nowhere to lose text to.
+void NoteFailure(bool error, HANDLE stream) {
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return;
+  DWORD code = ::GetLastError();
+  NoteWriteFailure(error, code != 0 ? code : ERROR_WRITE_FAULT);
+}
+
+}  // namespace
+
 void WriteToStream(bool error, std::u16string_view text) {
   HANDLE stream = ::GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
@@ -63,7 +74,7 @@ void WriteToStream(bool error, std::u16string_view text) {
       DWORD done = 0;
       if (!::WriteConsoleW(stream, text.data(), static_cast<DWORD>(chunk), &done, nullptr) ||
           done == 0)
-        return;
+        return NoteFailure(error, stream);
       text.remove_prefix(std::min<size_t>(done, text.size()));
     }
     return;
@@ -75,7 +86,7 @@ void WriteToStream(bool error, std::u16string_view text) {
     if (!::WriteFile(stream, bytes.data() + written, static_cast<DWORD>(bytes.size() - written),
                      &done, nullptr) ||
         done == 0)
-      return;
+      return NoteFailure(error, stream);
     written += done;
   }
 }

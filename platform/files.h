@@ -86,11 +86,21 @@ unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsi
                          char16_t* buffer);
 Bool DeleteFile(const char16_t* path);
 
-// The largest file that can be a source: 4 GiB less one byte, since a mapped
-// source's size is held in 32 bits. Copies of pipes and downloads stop
-// there. The simulated world can set it lower, so that a test of the limit
-// sends kilobytes.
+// The largest source: a ziruroz is sixteen colors, a few hundred bytes to a
+// few hundred kilobytes, so anything near this is no ziruroz, and copying
+// gigabytes of it would fill the disk. Files larger are refused by their
+// size, downloads by their declared length and by the bytes received, pipes
+// and devices by the bytes received.
+constexpr uint64_t kLargestSourceSize = 16 * 1024 * 1024;
+// kLargestSourceSize; the simulated world can set it lower, so that a test
+// of the limit sends kilobytes.
 uint64_t LargestSourceSize();
+// How long a source may take to arrive, in milliseconds: a download as a
+// whole (beside the time-out for a silence), and the wait for a writer when
+// a named pipe is opened for reading. 60 seconds; the simulated world can
+// set it lower for tests.
+constexpr Dword kSourceDeadlineMs = 60000;
+Dword SourceDeadlineMs();
 
 }  // namespace win
 

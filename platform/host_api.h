@@ -27,6 +27,8 @@ extern "C" {
 // 1024 characters of room). `flags` is 1 for plug-ins.
 VANTOR_API int PLAT_STDCALL ExpandVariables(char16_t* buffer, int flags);
 // Formatted text to `handle` (the standard error handle) / to standard output.
+// Each returns a negative number, with the system's code set, when the text
+// could not be written (a full device, a pipe whose reader has gone).
 VANTOR_API int PLAT_CDECL Qprintf(win::Handle handle, const char16_t* format, ...);
 VANTOR_API int PLAT_CDECL Printf(const char16_t* format, ...);
 VANTOR_API int PLAT_STDCALL QPuts(const char16_t* text);

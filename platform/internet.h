@@ -14,6 +14,7 @@ constexpr Dword kInternetOpenTypePreconfig = 0;  // the system's proxy settings
 constexpr Dword kInternetFlagReload = 0x80000000u;
 constexpr Dword kInternetFlagNoCacheWrite = 0x04000000u;
 constexpr Dword kInternetFlagPassive = 0x08000000u;
+constexpr Dword kHttpQueryContentLength = 5;
 constexpr Dword kHttpQueryStatusCode = 19;
 constexpr Dword kHttpQueryFlagNumber = 0x20000000u;
 
@@ -25,9 +26,18 @@ Handle InternetOpen(const char16_t* agent, Dword accessType, const char16_t* pro
 // no failure here. Null on failure.
 Handle InternetOpenUrl(Handle internet, const char16_t* url, const char16_t* headers,
                        Dword headersLength, Dword flags, uintptr_t context);
-// HttpQueryInfoW; with kHttpQueryFlagNumber the value is a 4-byte number.
+// HttpQueryInfoW; with kHttpQueryFlagNumber the value is a 4-byte number,
+// otherwise text (`*bufferLength` in bytes). A header the answer does not
+// have fails with kHttpHeaderNotFound.
+constexpr Dword kHttpHeaderNotFound = 12150;
 Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferLength,
                    Dword* index);
+constexpr Dword kInvalidFileSize = 0xFFFFFFFFu;
+// FtpGetFileSize on the request of an ftp URL: the low 32 bits of the size
+// the server gave for the file, the high ones in `*high`; kInvalidFileSize
+// with the error code set when it gave none (a size whose low bits are all
+// ones comes with the error code 0).
+Dword FtpGetFileSize(Handle request, Dword* high);
 // InternetReadFile: `*read` 0 with success is the end of the data.
 Bool InternetReadFile(Handle request, void* buffer, Dword toRead, Dword* read);
 Bool InternetCloseHandle(Handle internet);

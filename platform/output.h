@@ -27,6 +27,13 @@ constexpr unsigned kCodePageUtf8 = 65001;
 // existing `to` is replaced in one step.
 Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags);
 
+// ReplaceFileW without a backup: `replacement` takes the place of the
+// existing `replaced`, keeping what the system keeps of it (its attributes
+// and its access rights; the mode, owner and group of a file of the
+// simulated world, the owner where permitted). Other hard links to
+// `replaced` keep the old file.
+Bool ReplaceFile(const char16_t* replaced, const char16_t* replacement);
+
 // WideCharToMultiByte without a default character: the number of bytes
 // written, or 0 with the error code set (also when `capacity` is too small).
 int WideCharToMultiByte(unsigned codePage, const char16_t* text, int length, char* bytes,

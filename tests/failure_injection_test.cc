@@ -63,6 +63,8 @@ struct Command {
   bool silent = false;
   // A file the command replaces, whose old bytes must survive a failure.
   std::string replaced;
+  // ... or that it creates, which a failure must leave absent (or whole).
+  bool creates = false;
   // The file is saved from what the console shows (an editor's save), so
   // that it is whole when it holds the console's colors.
   bool savesShown = false;
@@ -234,8 +236,8 @@ class FailureInjectionTest : public DirTest {
             << "the file saved is not what the console shows: "
             << failed.replacedBytes.substr(0, 60);
       } else if (!command.replaced.empty()) {
-        EXPECT_TRUE(failed.replacedBytes == kOldBytes ||
-                    failed.replacedBytes == clean.replacedBytes)
+        std::string before = command.creates ? "" : kOldBytes;
+        EXPECT_TRUE(failed.replacedBytes == before || failed.replacedBytes == clean.replacedBytes)
             << "the old file is lost: " << failed.replacedBytes.substr(0, 60);
       }
       // What a failed release leaves is that release's own; nothing else
@@ -489,6 +491,12 @@ void FailureInjectionTest::SavesOfEachFormatOverAnOldFile() {
          [this, option, path] { return Ziruroz("/Q /D /X " + std::string(option) + Quoted(path)); },
          false, path});
   }
+  // A new file takes its name only once it is whole.
+  Command created{"save to a new file", [this] { std::filesystem::remove(dir + "/new.ini"); },
+                  [this] { return Ziruroz("/Q /D /SI:" + Quoted(dir + "/new.ini")); }};
+  created.replaced = dir + "/new.ini";
+  created.creates = true;
+  FailEveryCall(created);
 }
 
 void FailureInjectionTest::StartUp() {

@@ -36,11 +36,12 @@ using sim::Call;
 using sim::TheWorld;
 using testing_support::RunVantor;
 
-// What a probe may use: a directory of its own, and an http URL that
-// answers with a few bytes.
+// What a probe may use: a directory of its own, and an http and an ftp URL
+// that answer with a few bytes.
 struct ProbeSetup {
   std::u16string directory;
   std::u16string url;
+  std::u16string ftpUrl;
 };
 
 struct Probe {
@@ -98,11 +99,12 @@ Handle Session() {
   return session;
 }
 
-// An open request for the setup's URL.
-Handle OpenUrl(const ProbeSetup& setup) {
+// An open request for the setup's http URL, or its ftp URL.
+Handle OpenUrl(const ProbeSetup& setup, bool ftp = false) {
   Handle session = Session();
   if (session == nullptr) return nullptr;
-  Handle request = win::InternetOpenUrl(session, setup.url.c_str(), nullptr, 0, 0, 0);
+  Handle request = win::InternetOpenUrl(session, (ftp ? setup.ftpUrl : setup.url).c_str(), nullptr,
+                                        0, ftp ? win::kInternetFlagPassive : 0, 0);
   if (request != nullptr) Kept().internet.insert(Kept().internet.begin(), request);
   return request;
 }
@@ -240,6 +242,11 @@ const Probe kProbes[] = {
      [](const ProbeSetup&) {
        char16_t text[256];
        return win::FormatSystemMessage(2, text, 256, false) != 0;
+     }},
+    {Call::FtpGetFileSize,
+     [](const ProbeSetup& s) {
+       win::Dword high = 0;
+       return win::FtpGetFileSize(OpenUrl(s, true), &high) != win::kInvalidFileSize;
      }},
     {Call::GetClipboardData,
      [](const ProbeSetup&) {
@@ -469,6 +476,14 @@ const Probe kProbes[] = {
        win::Dword value = 1;
        return win::RegSetValueEx(UserKey(), u"v", win::kRegDword, &value, sizeof value) == 0;
      }},
+    {Call::ReplaceFileW,
+     [](const ProbeSetup& s) {
+       return win::CloseHandle(NewFile(s)) &&
+              win::MoveFileEx(PathIn(s, u"probe").c_str(), PathIn(s, u"replaced").c_str(),
+                              win::kMoveFileReplaceExisting) &&
+              win::CloseHandle(NewFile(s)) &&
+              win::ReplaceFile(PathIn(s, u"replaced").c_str(), PathIn(s, u"probe").c_str());
+     }},
     {Call::SetConsoleCtrlHandler,
      [](const ProbeSetup&) {
        win::CtrlHandler handler = [](win::Dword) -> win::Bool { return 1; };
@@ -588,6 +603,7 @@ class FailureSwitchesTest : public testing_support::DirTest {
     setup.directory = utf::FromUtf8(dir);
     setup.url =
         utf::FromUtf8("http://127.0.0.1:" + std::to_string(servers.http) + "/files/probe.txt");
+    setup.ftpUrl = utf::FromUtf8("ftp://127.0.0.1:" + std::to_string(servers.ftp) + "/probe.txt");
   }
 
   // A fresh world and shell whose output is kept here.

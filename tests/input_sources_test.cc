@@ -319,7 +319,9 @@ TEST_F(SourcesTest, NameWithWildcardsIsNeverAUrl) {
       << Err();
 }
 
-TEST_F(SourcesTest, FilesOfFourGigabytes) {
+// A file is refused by its size, before a byte of it is read or mapped:
+// a sparse file of gigabytes takes neither the memory nor the time to scan.
+TEST_F(SourcesTest, FilesBeyondTheLargestSourceAreRefusedBySize) {
   // Sparse: they take no room on disk.
   auto makeSparse = [&](const std::string& name, off_t size) {
     int fd = open(PathOf(name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
@@ -328,20 +330,45 @@ TEST_F(SourcesTest, FilesOfFourGigabytes) {
     ASSERT_EQ(pwrite(fd, "z", 1, size - 1), 1);
     close(fd);
   };
-  makeSparse("four.bin", off_t{1} << 32);
-  makeSparse("almost.bin", (off_t{1} << 32) - 1);
+  constexpr off_t kLargest = 16 * 1024 * 1024;
+  EXPECT_EQ(win::LargestSourceSize(), uint64_t{kLargest});
+  makeSparse("three.bin", off_t{3} << 30);
+  makeSparse("over.bin", kLargest + 1);
+  makeSparse("largest.bin", kLargest);
 
-  EXPECT_EQ(Open(PathOf("four.bin")), 223);
-  ExpectEmpty(text, 223);
-  EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n");
+  for (const char* name : {"three.bin", "over.bin"}) {
+    ClearOutput();
+    sim::TheWorld().calls.clear();
+    EXPECT_EQ(Open(PathOf(name)), 223) << name;
+    ExpectEmpty(text, 223);
+    EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n") << name;
+    const auto& calls = sim::TheWorld().calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), sim::Call::CreateFileMappingW), 0) << name;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), sim::Call::ReadFile), 0) << name;
+  }
 
   ClearOutput();
-  ASSERT_EQ(Open(PathOf("almost.bin")), 0);
-  EXPECT_EQ(text.size, 0xFFFFFFFFu);
+  ASSERT_EQ(Open(PathOf("largest.bin")), 0);
+  EXPECT_EQ(text.size, uint64_t{kLargest});
   EXPECT_EQ(text.data[0], 0);
   EXPECT_EQ(text.data[text.size - 1], 'z');
   EXPECT_EQ(CloseSourceText(&text), 0);
   EXPECT_EQ(Err(), "");
+  EXPECT_EQ(TempFiles().size(), 3u);
+}
+
+// The system never lets a mapped file be cut short; the simulated world
+// must not fault where the system would not. The bytes read are those the
+// file had when it was opened.
+TEST_F(SourcesTest, FileCutShortWhileItIsReadKeepsItsBytes) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 300000; ++i)
+    bytes += "color " + std::to_string(i % 16) + " #123456\r\n";
+  WriteFile(PathOf("shrinks.txt"), bytes);
+  ASSERT_EQ(Open(PathOf("shrinks.txt")), 0);
+  ASSERT_EQ(truncate(PathOf("shrinks.txt").c_str(), 100), 0);
+  EXPECT_TRUE(Bytes(text) == bytes);  // every byte is read: no fault
+  EXPECT_EQ(CloseSourceText(&text), 0);
 }
 
 TEST_F(SourcesTest, Clipboard) {
@@ -496,6 +523,31 @@ TEST_F(SourcesTest, NamedPipeIsCopiedToATemporaryFile) {
   EXPECT_EQ(Open("/dev/null"), -100);  // a device is copied too
   EXPECT_EQ(TempFiles(), std::vector<std::string>{"colors.fifo"});
   EXPECT_EQ(Err(), "");
+}
+
+// Devices without end are cut off at the largest source, at its default too,
+// and their copy goes.
+TEST_F(SourcesTest, EndlessDevicesStopAtTheLargestSource) {
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    ClearOutput();
+    EXPECT_EQ(Open(device), 223) << device;
+    ExpectEmpty(text, 223);
+    EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n") << device;
+    EXPECT_TRUE(TempFiles().empty()) << device;
+  }
+}
+
+// A named pipe that no writer opens does not keep the open waiting for ever:
+// after the deadline it fails with a clear message and leaves no copy.
+TEST_F(SourcesTest, NamedPipeWithoutWriterFailsAtTheDeadline) {
+  sim::TheWorld().sourceDeadlineMs = 200;
+  std::string fifo = PathOf("nobody.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Open(fifo), 233);
+  ExpectEmpty(text, 233);
+  EXPECT_EQ(Err(), "Tinctor plugin: Error opening \"" + fifo +
+                       "\" :\r\n   No process is on the other end of the pipe.\r\n");
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{"nobody.fifo"});
 }
 
 // A pipe or device that sends more than the largest source is not copied
@@ -791,6 +843,7 @@ class DownloadTest : public SourcesTest {
     ftpRoot = new std::string(MakeTempDir());
     WriteFile(*ftpRoot + "/colors.txt", "blue #0000ff\r\n");
     WriteFile(*ftpRoot + "/empty.txt", "");
+    WriteFile(*ftpRoot + "/big.txt", std::string(24577, 'x'));
     TestServers servers;
     ASSERT_TRUE(StartTestServers(*ftpRoot, servers));
     serverPid = servers.pid;
@@ -927,9 +980,13 @@ TEST_F(DownloadTest, BodyStopsAtTheLargestSourceOrTheFirstFailedWrite) {
   EXPECT_EQ(Fetch(Http("/big/24576")).size(), 24576u);
   EXPECT_EQ(Fetch(Http("/big/24577")), "223 Tinctor plugin: File is way too big!\r\n");
   EXPECT_EQ(Fetch(Http("/endless")), "223 Tinctor plugin: File is way too big!\r\n");
+  // An ftp server gives the file's size first: nothing of it is read.
+  world.calls.clear();
+  EXPECT_EQ(Fetch(Ftp("/big.txt")), "223 Tinctor plugin: File is way too big!\r\n");
+  EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), sim::Call::InternetReadFile), 0);
   EXPECT_TRUE(TempFiles().empty());
 
-  world.largestSource = 0xFFFFFFFFu;
+  world.largestSource = win::kLargestSourceSize;
   world.failures[sim::Call::WriteFile] = {3, 1, 112};
   char16_t path[kPathCapacity];
   std::u16string endless = utf::FromUtf8(Http("/endless"));
@@ -940,6 +997,29 @@ TEST_F(DownloadTest, BodyStopsAtTheLargestSourceOrTheFirstFailedWrite) {
   auto failed = std::find(calls.rbegin(), calls.rend(), sim::Call::WriteFile);
   ASSERT_NE(failed, calls.rend());
   EXPECT_EQ(std::count(calls.rbegin(), failed, sim::Call::InternetReadFile), 0);
+}
+
+// A declared length beyond the largest source is refused before a byte of
+// the body is read, whatever the body would be.
+TEST_F(DownloadTest, DeclaredLengthBeyondTheLargestSourceIsRefusedUpFront) {
+  for (const char* declared : {"10737418240", "16777217"}) {
+    sim::TheWorld().calls.clear();
+    EXPECT_EQ(Fetch(Http(std::string("/declared/") + declared)),
+              "223 Tinctor plugin: File is way too big!\r\n")
+        << declared;
+    const auto& calls = sim::TheWorld().calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), sim::Call::InternetReadFile), 0) << declared;
+    EXPECT_TRUE(TempFiles().empty()) << declared;
+  }
+}
+
+// A body that trickles in is never silent long enough for the stall
+// time-out; the deadline ends it, with the same message.
+TEST_F(DownloadTest, TrickleEndsAtTheDeadline) {
+  sim::TheWorld().sourceDeadlineMs = 1500;
+  EXPECT_EQ(Fetch(Http("/trickle")), "12002 Tinctor plugin: Error fetching \"" + Http("/trickle") +
+                                         "\" :\r\n   The operation timed out\r\n");
+  EXPECT_TRUE(TempFiles().empty());
 }
 
 TEST_F(DownloadTest, SilentServerTimesOut) {

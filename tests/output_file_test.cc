@@ -138,6 +138,98 @@ TEST_F(OutputFileTest, ALinkKeepsLeadingToTheSavedFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/real"), {}), 1);
 }
 
+// A save replaces a file without widening who may read it: the new file
+// takes the old one's mode, owner and group.
+TEST_F(OutputFileTest, ASaveKeepsTheModeAndOwnersOfTheFileItReplaces) {
+  std::string path = dir + "/private.ini";
+  for (mode_t mode : {0600, 0640, 0664, 0705}) {
+    testing_support::WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(WriteOutputText(out, u"new"), 0);
+    EXPECT_EQ(CloseOutputFile(out), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(testing_support::ReadFile(path), "new");
+    EXPECT_EQ(EntryCount(), 1u);
+  }
+}
+
+// A file with other hard links stays one file under all its names: the new
+// text, complete beside it first, is written into it.
+TEST_F(OutputFileTest, AHardLinkedFileIsWrittenInPlace) {
+  std::string path = dir + "/theme.ini";
+  std::string other = dir + "/other.ini";
+  testing_support::WriteFile(path, "old text");
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(WriteOutputText(out, u"new"), 0);
+  EXPECT_EQ(CloseOutputFile(out), 0);
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(testing_support::ReadFile(path), "new");
+  EXPECT_EQ(testing_support::ReadFile(other), "new");
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+// Failures while the new file takes its place. Until the old file is
+// touched it stays as it was and the new one goes; once writing into a
+// linked file has begun, the complete new text stays beside it.
+TEST_F(OutputFileTest, FailuresWhilePlacingTheNewFile) {
+  std::string path = dir + "/theme.ini";
+  char work[64];
+  std::snprintf(work, sizeof work, "/theme.ini.%04x-0.tmp", win::GetCurrentProcessId());
+  struct Case {
+    sim::Call failingCall;
+    bool linked;
+    int32_t expected;
+    std::string target;
+    std::string workFile;  // "" when it must be gone
+  } cases[] = {
+      {sim::Call::ReplaceFileW, false, 5, "old text", ""},
+      {sim::Call::CreateFileW, true, 5, "old text", ""},
+      {sim::Call::WriteFile, true, 112, "", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(sim::CallName(c.failingCall));
+    std::filesystem::remove(dir + "/other.ini");
+    std::filesystem::remove(path);
+    testing_support::WriteFile(path, "old text");
+    if (c.linked) {
+      ASSERT_EQ(link(path.c_str(), (dir + "/other.ini").c_str()), 0);
+    }
+    OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(WriteOutputText(out, u"new"), 0);
+    ASSERT_EQ(FlushOutputFile(out), 0);
+    sim::TheWorld().failures.clear();
+    sim::TheWorld().failures[c.failingCall] =
+        sim::Failure{0, 1, static_cast<win::Dword>(c.expected)};
+    EXPECT_EQ(CloseOutputFile(out), c.expected);
+    sim::TheWorld().failures.clear();
+    EXPECT_EQ(testing_support::ReadFile(path), c.target);
+    if (c.workFile.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(dir + work));
+    } else {
+      EXPECT_EQ(testing_support::ReadFile(dir + work), c.workFile);
+      std::filesystem::remove(dir + work);
+    }
+  }
+}
+
 TEST_F(OutputFileTest, WorkFileNamesInUseAreSkipped) {
   std::string path = dir + "/out.txt";
   char taken[64];

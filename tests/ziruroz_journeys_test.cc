@@ -2,7 +2,9 @@
 // address, the clipboard, a pipe, the console, and saves that fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -165,6 +167,126 @@ TEST_F(JourneyTest, FromTheClipboardAndFromAPipe) {
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "Tinctor plugin: File is way too big!\r\n");
   EXPECT_EQ(result.out, "");
+}
+
+// Sources with no end or no beginning: an endless device, a sparse file of
+// gigabytes, a named pipe nobody writes to. Each is refused soon, with its
+// message, the console unchanged and nothing left in the temporary folder.
+TEST_F(JourneyTest, RunawaySourcesAreRefusedAndLeaveNothing) {
+  std::string temp = dir + "/temp";
+  std::filesystem::create_directory(temp);
+  {
+    int fd = open((dir + "/sparse.txt").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0);
+    close(fd);
+  }
+  std::string fifo = dir + "/nobody.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string source;
+    std::string err;
+  } cases[] = {
+      {"/dev/zero", "Tinctor plugin: File is way too big!\r\n"},
+      {dir + "/sparse.txt", "Tinctor plugin: File is way too big!\r\n"},
+      {fifo, "Tinctor plugin: Error opening \"" + fifo +
+                 "\" :\r\n   No process is on the other end of the pipe.\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto result = RunVantor({"--env", "TMPDIR=" + temp, "--source-deadline", "300", "-c",
+                             "ziruroz /R:" + Quoted(c.source) + " /V"});
+    EXPECT_EQ(result.status, 2) << c.source;
+    EXPECT_EQ(result.err, c.err) << c.source;
+    EXPECT_EQ(result.out, "") << c.source;
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << c.source;
+  }
+}
+
+// Saving over a private file keeps it private, and a hard link to it keeps
+// seeing the saved colors.
+TEST_F(JourneyTest, ASaveKeepsTheModeAndTheLinksOfTheFileItReplaces) {
+  std::string path = dir + "/p.ini";
+  WriteFile(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(link(path.c_str(), (dir + "/linked.ini").c_str()), 0);
+  auto result = RunVantor({"-c", "ziruroz /D /X /S:" + Quoted(path)});
+  ASSERT_EQ(result.status, 0) << result.err;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(ReadFile(dir + "/linked.ini"), kDefaultsIni);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+}
+
+// Runs vantor with its standard output on `out` (its standard error read
+// back) and SIGPIPE at its default, as a shell in a pipeline starts it.
+RunResult RunWithOutputOn(int out, const std::string& command) {
+  std::string program = BinaryDir() + "/vantor";
+  std::string line = command;
+  char* argv[] = {program.data(), const_cast<char*>("-c"), line.data(), nullptr};
+  char errPath[] = "/tmp/vantor-err-XXXXXX";
+  int errFd = mkstemp(errPath);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  RunResult result;
+  if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  result.err = ReadFile(errPath);
+  close(errFd);
+  unlink(errPath);
+  return result;
+}
+
+// Output that cannot be written, into a full device or a pipe whose reader
+// has gone, is said on standard error and fails the command; the shell is
+// not killed by the pipe's signal.
+TEST_F(JourneyTest, OutputThatCannotBeWrittenIsReported) {
+  const std::string lost = "Tinctor plugin: Error writing to standard output:\r\n   ";
+  struct Case {
+    std::string command;
+    int status;
+    std::string err;  // before the system's text
+  } cases[] = {
+      {"ziruroz", 2, lost},
+      {"ziruroz /?", 2, lost},
+      {"ziruroz /D /S:-", 2, "Tinctor plugin: Error saving to \"-\" :\r\n   "},
+      {"echo hi", 1, "vantor: can't write to standard output: "},
+  };
+  for (const Case& c : cases) {
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    RunResult result = RunWithOutputOn(full, c.command);
+    close(full);
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_EQ(result.err.rfind(c.err + "There is not enough space on the disk.\r\n", 0), 0u)
+        << c.command << ": " << result.err;
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);  // the reader has gone
+    result = RunWithOutputOn(ends[1], c.command);
+    close(ends[1]);
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_EQ(result.err.rfind(c.err + "The pipe is being closed.\r\n", 0), 0u)
+        << c.command << ": " << result.err;
+  }
 }
 
 TEST_F(JourneyTest, FromTheConsoleUntilCtrlZ) {

@@ -443,7 +443,7 @@ TEST_F(ZirurozWriterTest, AFailedSaveLeavesTheOldFileAsItWas) {
        "Error saving to \"%s\" :\r\n   The system cannot write to the specified device.\r\n"},
       {sim::Call::FlushFileBuffers, 0, 30, 30,
        "Error saving to \"%s\" :\r\n   The system cannot read from the specified device.\r\n"},
-      {sim::Call::MoveFileExW, 0, 32, 32,
+      {sim::Call::ReplaceFileW, 0, 32, 32,
        "Error saving to \"%s\" :\r\n   The process cannot access the file because it is being "
        "used by another process.\r\n"},
       {sim::Call::WideCharToMultiByte, 0, 8, 8,

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +24,8 @@ namespace {
 constexpr Dword kErrorFileInvalid = 1006;
 constexpr Dword kErrorOperationAborted = 995;
 constexpr Dword kErrorMappedAlignment = 1132;
+constexpr Dword kErrorHandleEof = 38;
+constexpr uint64_t kLargestMapping = uint64_t{1} << 30;
 constexpr uint64_t kAllocationGranularity = 0x10000;
 constexpr char kCtrlZ = 0x1A;
 
@@ -127,26 +128,17 @@ FileTime ToFileTime(const timespec& time) {
   return FileTime{static_cast<Dword>(ticks), static_cast<Dword>(ticks >> 32)};
 }
 
-// A file of at most this size is read when its mapping is made, and each
-// view is a copy of its bytes: mapping it would cost a page fault and, on
-// unmapping, a flush of the address translations, many times the read,
-// for the same memory. Larger files are mapped.
-constexpr uint64_t kReadWholeLimit = kAllocationGranularity;
-
-struct View {
-  size_t bytes;
-  bool copy;  // a copy of a small file's bytes, not a mapping
-};
-
-// Every view, for unmapping.
+// Every view, for unmapping, by address, with its size.
 // Never destroyed: a view that a failed unmap left stays reachable to the
 // end, as it stays mapped on the system, instead of becoming a leak report.
-std::map<const void*, View>& Views() {
-  static auto* views = new std::map<const void*, View>;
+std::map<const void*, size_t>& Views() {
+  static auto* views = new std::map<const void*, size_t>;
   return *views;
 }
 
-// Reads the whole file at `fd` (of `size` bytes) into `bytes`.
+// Reads the whole file at `fd` (of `size` bytes) into `bytes`. A file cut
+// short meanwhile fails with ERROR_HANDLE_EOF: its mapping would show bytes
+// it no longer has.
 bool ReadWhole(int fd, uint64_t size, std::string& bytes) {
   bytes.resize(size);
   size_t done = 0;
@@ -157,7 +149,10 @@ bool ReadWhole(int fd, uint64_t size, std::string& bytes) {
       SetLastError(sim::ErrorFromErrno(errno));
       return false;
     }
-    if (n == 0) break;  // cut short meanwhile: the view ends with zeros
+    if (n == 0) {
+      SetLastError(kErrorHandleEof);
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
   return true;
@@ -291,21 +286,19 @@ Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeL
     SetLastError(kErrorFileInvalid);
     return nullptr;
   }
-  if (size > fileSize) {  // a read-only mapping cannot grow the file
+  // A read-only mapping cannot grow the file, and no process of 32 bits has
+  // room for a mapping of gigabytes.
+  if (size > fileSize || size > kLargestMapping) {
     SetLastError(kErrorNotEnoughMemory);
     return nullptr;
   }
-  if (size <= kReadWholeLimit) {
-    sim::HandleEntry entry{sim::HandleKind::Mapping, -1, {}, nullptr};
-    entry.size = size;
-    if (!ReadWhole(fd, size, entry.bytes)) return nullptr;
-    return sim::NewHandle(entry);
-  }
-  // The mapping keeps the file open after its handle is closed.
-  int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (Fails(own)) return nullptr;
-  sim::HandleEntry entry{sim::HandleKind::Mapping, own, {}, nullptr};
+  // The mapping holds a copy of the file's bytes, taken now. On the system a
+  // mapped file cannot be cut short; here it could be, and a mapping of the
+  // file itself would then fault where the system's never does. Sources are
+  // small (files.h), so the copy costs little.
+  sim::HandleEntry entry{sim::HandleKind::Mapping, -1, {}, nullptr};
   entry.size = size;
+  if (!ReadWhole(fd, size, entry.bytes)) return nullptr;
   return sim::NewHandle(entry);
 }
 
@@ -331,19 +324,10 @@ const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword 
     SetLastError(kErrorAccessDenied);
     return nullptr;
   }
-  if (entry->fd < 0) {
-    auto* copy = new uint8_t[bytes];
-    std::memcpy(copy, entry->bytes.data() + offset, bytes);
-    Views()[copy] = View{bytes, true};
-    return copy;
-  }
-  void* view = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, entry->fd, static_cast<off_t>(offset));
-  if (view == MAP_FAILED) {
-    SetLastError(sim::ErrorFromErrno(errno));
-    return nullptr;
-  }
-  Views()[view] = View{bytes, false};
-  return view;
+  auto* copy = new uint8_t[bytes];
+  std::memcpy(copy, entry->bytes.data() + offset, bytes);
+  Views()[copy] = bytes;
+  return copy;
 }
 
 Bool UnmapViewOfFile(const void* view) {
@@ -353,10 +337,7 @@ Bool UnmapViewOfFile(const void* view) {
     SetLastError(487);  // ERROR_INVALID_ADDRESS
     return 0;
   }
-  if (it->second.copy)
-    delete[] static_cast<const uint8_t*>(view);
-  else
-    munmap(const_cast<void*>(view), it->second.bytes);
+  delete[] static_cast<const uint8_t*>(view);
   Views().erase(it);
   return 1;
 }
@@ -425,6 +406,14 @@ size_t sim::OpenViewCount() { return win::Views().size(); }
 
 namespace win {
 
-uint64_t LargestSourceSize() { return sim::TheWorld().largestSource; }
+uint64_t LargestSourceSize() {
+  uint64_t largest = sim::TheWorld().largestSource;
+  return largest < kLargestSourceSize ? largest : kLargestSourceSize;
+}
+
+Dword SourceDeadlineMs() {
+  Dword deadline = sim::TheWorld().sourceDeadlineMs;
+  return deadline < kSourceDeadlineMs ? deadline : kSourceDeadlineMs;
+}
 
 }  // namespace win

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,18 @@ const char16_t* NullDeviceName(const char16_t* path) {
   return last;
 }
 
+constexpr Dword kErrorPipeNotConnected = 233;
+
+// A named pipe opened for reading: waits, up to the source deadline, for a
+// writer to send something or to come and go. False when none did.
+bool AwaitWriter(int fd) {
+  pollfd writer{fd, POLLIN, 0};
+  int ready;
+  do ready = poll(&writer, 1, static_cast<int>(SourceDeadlineMs()));
+  while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
 }  // namespace
 
 Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposition,
@@ -81,7 +94,9 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
   }
   if (attributes & kFileFlagOpenReparsePoint) flags |= O_NOFOLLOW;
   if (linuxPath == "/dev/null") flags &= ~(O_CREAT | O_EXCL | O_TRUNC);
-  int fd = open(linuxPath.c_str(), flags | O_CLOEXEC, 0644);
+  // Without a wait in open(): a named pipe with no writer would block it for
+  // ever, where the system's open never waits for the other end.
+  int fd = open(linuxPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     int error = errno;
     // The system tells a missing directory on the way from a missing file.
@@ -100,6 +115,12 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     SetLastError(kErrorAccessDenied);
     return InvalidHandle();
   }
+  if (S_ISFIFO(st.st_mode) && (flags & O_ACCMODE) == O_RDONLY && !AwaitWriter(fd)) {
+    close(fd);
+    SetLastError(kErrorPipeNotConnected);
+    return InvalidHandle();
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return sim::NewHandle({sim::HandleKind::File, fd, linuxPath, nullptr});
 }
 

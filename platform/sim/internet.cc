@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/files.h"
 #include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"
@@ -181,6 +182,10 @@ void Configure(Request& request, const Session& session, const std::string& url,
   Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                      static_cast<long>(world.internetReceiveTimeoutSeconds));
+  // The module ends a download that outlasts its deadline, measured by the
+  // system's clock; the simulated clock stands still while a transfer runs,
+  // so the transfer itself ends there, with the same time-out.
+  Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(SourceDeadlineMs()));
   Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, Receive);
   Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &request);
   // Preconfigured access takes the proxy from the environment, as curl does
@@ -212,6 +217,15 @@ Kind* Find(Handle handle) {
                     : nullptr;
   if (found == nullptr) SetLastError(kErrorInvalidHandle);
   return found;
+}
+
+// The length of the body as the server declared it (an ftp server's size of
+// the file), or -1 when it declared none.
+curl_off_t DeclaredLength(const Request& request) {
+  curl_off_t length = -1;
+  if (Curl().easy_getinfo(request.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+    return -1;
+  return length;
 }
 
 Handle NewInternetHandle(Record* record) {
@@ -292,13 +306,24 @@ Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferL
     SetLastError(kInternetIncorrectHandleType);
     return 0;
   }
-  if ((infoLevel & 0xFFFF) != kHttpQueryStatusCode || buffer == nullptr ||
+  Dword level = infoLevel & 0xFFFF;
+  if ((level != kHttpQueryStatusCode && level != kHttpQueryContentLength) || buffer == nullptr ||
       bufferLength == nullptr) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  long status = 0;
-  Curl().easy_getinfo(open.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t status = 0;
+  if (level == kHttpQueryStatusCode) {
+    long code = 0;
+    Curl().easy_getinfo(open.easy, CURLINFO_RESPONSE_CODE, &code);
+    status = code;
+  } else {
+    status = DeclaredLength(open);
+    if (status < 0) {
+      SetLastError(kHttpHeaderNotFound);
+      return 0;
+    }
+  }
   if (infoLevel & kHttpQueryFlagNumber) {
     if (*bufferLength < sizeof(Dword)) {
       *bufferLength = sizeof(Dword);
@@ -319,6 +344,25 @@ Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferL
   std::char_traits<char16_t>::copy(static_cast<char16_t*>(buffer), text.c_str(), text.size() + 1);
   *bufferLength = bytes - sizeof(char16_t);
   return 1;
+}
+
+Dword FtpGetFileSize(Handle request, Dword* high) {
+  if (high != nullptr) *high = 0;
+  if (sim::CallFails(sim::Call::FtpGetFileSize)) return kInvalidFileSize;
+  Request* found = Find<Request>(request);
+  if (found == nullptr) return kInvalidFileSize;
+  if (found->http) {
+    SetLastError(kInternetIncorrectHandleType);
+    return kInvalidFileSize;
+  }
+  curl_off_t size = DeclaredLength(*found);
+  if (size < 0) {
+    SetLastError(kInternetExtendedError);
+    return kInvalidFileSize;
+  }
+  if (high != nullptr) *high = static_cast<Dword>(static_cast<uint64_t>(size) >> 32);
+  SetLastError(kErrorSuccess);
+  return static_cast<Dword>(size);
 }
 
 Bool InternetReadFile(Handle request, void* buffer, Dword toRead, Dword* read) {

@@ -89,6 +89,24 @@ Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
   return 1;
 }
 
+Bool ReplaceFile(const char16_t* replaced, const char16_t* replacement) {
+  if (sim::CallFails(sim::Call::ReplaceFileW)) return 0;
+  if (replaced == nullptr || replacement == nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  std::string target = utf::ToUtf8(replaced);
+  std::string source = utf::ToUtf8(replacement);
+  struct stat st {};
+  if (stat(target.c_str(), &st) != 0) return Failed();
+  if (chmod(source.c_str(), st.st_mode & 07777) != 0) return Failed();
+  // The owner only where permitted, else at least the group.
+  if (chown(source.c_str(), st.st_uid, st.st_gid) != 0)
+    (void)!chown(source.c_str(), static_cast<uid_t>(-1), st.st_gid);
+  if (rename(source.c_str(), target.c_str()) != 0) return Failed();
+  return 1;
+}
+
 int WideCharToMultiByte(unsigned codePage, const char16_t* text, int length, char* bytes,
                         int capacity) {
   if (sim::CallFails(sim::Call::WideCharToMultiByte)) return 0;

@@ -48,6 +48,7 @@ const std::map<Dword, const char16_t*>& SystemTexts() {
       {206, u"The filename or extension is too long."},
       {223, u"The file size exceeds the limit allowed and cannot be saved."},
       {232, u"The pipe is being closed."},
+      {233, u"No process is on the other end of the pipe."},
       {203, u"The system could not find the environment option that was entered."},
       {267, u"The directory name is invalid."},
       {487, u"Attempt to access invalid address."},
@@ -252,6 +253,7 @@ win::Dword ErrorFromErrno(int error) {
     case ENOTEMPTY: return 145;
     case EIO: return 30;
     case ELOOP: return 1921;  // ERROR_CANT_RESOLVE_FILENAME
+    case ENXIO: return 233;   // a named pipe with nobody at its other end
     default: return 31;       // ERROR_GEN_FAILURE
   }
 }

@@ -183,8 +183,11 @@ struct World {
   win::Dword internetConnectTimeoutMs = 60000;
   win::Dword internetReceiveTimeoutSeconds = 30;
   win::Dword lastError = 0;
-  // The largest source the module takes (4 GiB less one byte on the system).
-  uint64_t largestSource = 0xFFFFFFFFu;
+  // The largest source the module takes, and how long a source may take to
+  // arrive (see platform/files.h); either can only be set lower than on the
+  // system.
+  uint64_t largestSource = 16 * 1024 * 1024;
+  win::Dword sourceDeadlineMs = 60000;
 
   // What the user interface showed, one entry per event, for tests and --log.
   std::vector<std::string> uiLog;

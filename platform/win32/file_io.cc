@@ -81,6 +81,8 @@ unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsi
 
 Bool DeleteFile(const char16_t* path) { return ::DeleteFileW(Wide(path)); }
 
-uint64_t LargestSourceSize() { return 0xFFFFFFFFu; }
+uint64_t LargestSourceSize() { return kLargestSourceSize; }
+
+Dword SourceDeadlineMs() { return kSourceDeadlineMs; }
 
 }  // namespace win

@@ -36,6 +36,13 @@ Bool HttpQueryInfo(Handle request, Dword infoLevel, void* buffer, Dword* bufferL
   return ok;
 }
 
+Dword FtpGetFileSize(Handle request, Dword* high) {
+  DWORD highPart = 0;
+  DWORD low = ::FtpGetFileSize(request, &highPart);
+  if (high != nullptr) *high = highPart;
+  return low;
+}
+
 Bool InternetReadFile(Handle request, void* buffer, Dword toRead, Dword* read) {
   DWORD count = 0;
   BOOL ok = ::InternetReadFile(request, buffer, toRead, &count);

@@ -21,6 +21,10 @@ Bool MoveFileEx(const char16_t* from, const char16_t* to, Dword flags) {
   return ::MoveFileExW(W(from), W(to), flags);
 }
 
+Bool ReplaceFile(const char16_t* replaced, const char16_t* replacement) {
+  return ::ReplaceFileW(W(replaced), W(replacement), nullptr, 0, nullptr, nullptr);
+}
+
 int WideCharToMultiByte(unsigned codePage, const char16_t* text, int length, char* bytes,
                         int capacity) {
   return ::WideCharToMultiByte(codePage, 0, W(text), length, bytes, capacity, nullptr, nullptr);

@@ -23,6 +23,7 @@
 #undef GetTempFileName
 #undef DeleteFile
 #undef MoveFileEx
+#undef ReplaceFile
 #undef GetFinalPathNameByHandle
 #undef CreateFileMapping
 #undef FormatMessage

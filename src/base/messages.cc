@@ -16,7 +16,28 @@ bool IsTrailingSpace(char16_t c) {
          c == 0xA0 || (c > 0xFF && win::IsSystemSpace(c));
 }
 
+// The code of the first output that could not be written, or 0.
+int32_t g_outputFailure = 0;
+
 }  // namespace
+
+int NoteOutput(int result) {
+  if (result < 0 && g_outputFailure == 0) {
+    win::Dword code = win::GetLastError();
+    g_outputFailure = static_cast<int32_t>(code != 0 ? code : win::kErrorWriteFault);
+  }
+  return result;
+}
+
+void BeginOutput() { g_outputFailure = 0; }
+
+int EndOutput(int result) {
+  if (g_outputFailure == 0) return result;
+  int32_t code = g_outputFailure;
+  g_outputFailure = 0;
+  ReportSystemError(u"Error writing to standard output:", code);
+  return ToInt(CommandResult::kFailure);
+}
 
 void* StandardError() { return win::GetStdHandle(win::kStdError); }
 

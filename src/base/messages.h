@@ -26,5 +26,17 @@ void ReportSystemError(const char16_t* message, int32_t code);
 void ReportSystemErrorFor(const char16_t* before, const char16_t* name, const char16_t* after,
                           int32_t code);
 
+// Output on standard output goes through the host's Printf and QPuts, which
+// return a negative number for a text they could not write (a full device,
+// a pipe whose reader has gone). NoteOutput takes that result, keeps the
+// first failure's code and passes the result on.
+int NoteOutput(int result);
+// A command's output begins: no failure noted.
+void BeginOutput();
+// A command's output ends: a noted failure is reported once, on standard
+// error, and the command fails for it (CommandResult::kFailure) whatever it
+// did otherwise; else `result` stands.
+int EndOutput(int result);
+
 // The standard error handle, as every Qprintf of the module receives it.
 void* StandardError();

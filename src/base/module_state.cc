@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/messages.h"
 #include "base/results.h"
 #include "base/text.h"
 #include "platform/host_api.h"
@@ -52,6 +53,6 @@ bool IsTransientOrPipe() {
 }
 
 void PrintVersionLine() {
-  Printf(u"\r\n\t\t\t\t%s  %u.%u.%u.%u (%s)\r\n", kPluginName, kVersionMajor, kVersionMinor,
-         kVersionBuild, kVersionRevision, u"x86");
+  NoteOutput(Printf(u"\r\n\t\t\t\t%s  %u.%u.%u.%u (%s)\r\n", kPluginName, kVersionMajor,
+                    kVersionMinor, kVersionBuild, kVersionRevision, u"x86"));
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/memory.h"
+#include "base/messages.h"
 #include "base/module_state.h"
 #include "base/text.h"
 #include "platform/console.h"
@@ -62,7 +63,8 @@ bool IsConsoleSeen() {
 
 void WarnIfInvisible() {
   if (IsConsoleSeen()) return;
-  QPuts(u"\r\n \u2022 The console window is not visible; color changes will not be seen.\r\n");
+  NoteOutput(
+      QPuts(u"\r\n \u2022 The console window is not visible; color changes will not be seen.\r\n"));
 }
 
 win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info) {

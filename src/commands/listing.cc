@@ -21,7 +21,7 @@ void PrintZirurozListing(const ZirurozColors& colors, ColorFormat format) {
   char16_t text[kMessageCapacity];
   for (unsigned i = 0; i < 16; ++i) {
     FormatColor(colors[static_cast<int>(i)], text, format);
-    Printf(u"Color %-2u :  %s\r\n", i, text);
+    NoteOutput(Printf(u"Color %-2u :  %s\r\n", i, text));
   }
 }
 

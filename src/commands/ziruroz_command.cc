@@ -294,7 +294,7 @@ OptionResult TakeFlagOption(const char16_t* argument) {
 }
 
 void PrintHelp(const char16_t* argument) {
-  QPuts(FindCommandHelp(u"ziruroz"));
+  NoteOutput(QPuts(FindCommandHelp(u"ziruroz")));
   if (argument[2] == u'?') PrintVersionLine();
 }
 
@@ -385,8 +385,9 @@ CommandResult Work() {
 
 }  // namespace
 
-int PLAT_STDCALL ziruroz(char16_t* text) noexcept {
-  if (text == nullptr) return ToInt(CommandResult::kError);
+namespace {
+
+int RunCommand(char16_t* text) {
   ResetState();
   // A failed split has been reported; carrying on would act on no arguments.
   if (SplitArguments(SplitFlags::kWhiteSpace | SplitFlags::kSwitches, text) < 0)
@@ -398,4 +399,12 @@ int PLAT_STDCALL ziruroz(char16_t* text) noexcept {
     if (result != OptionResult::kContinue) return ToInt(CommandResult::kError);
   }
   return ToInt(Work());
+}
+
+}  // namespace
+
+int PLAT_STDCALL ziruroz(char16_t* text) noexcept {
+  if (text == nullptr) return ToInt(CommandResult::kError);
+  BeginOutput();
+  return EndOutput(RunCommand(text));
 }

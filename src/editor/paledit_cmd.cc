@@ -237,13 +237,13 @@ int FailStart(const char16_t* message) {
 }  // namespace
 
 int PrintEditorUsage(bool withVersion) {
-  QPuts(FindCommandHelp(u"paledit"));
+  NoteOutput(QPuts(FindCommandHelp(u"paledit")));
   if (withVersion) {
-    Printf(u"\r\n\t\t\t\t%s  %u.%u.%u.%u (%s)\r\n", kPluginName, kVersionMajor, kVersionMinor,
-           kVersionBuild, kVersionRevision, u"x86");
+    NoteOutput(Printf(u"\r\n\t\t\t\t%s  %u.%u.%u.%u (%s)\r\n", kPluginName, kVersionMajor,
+                      kVersionMinor, kVersionBuild, kVersionRevision, u"x86"));
     char16_t source[kMessageCapacity];
     BoundedFormat(source, kMessageCapacity, u"%s", u"" __FILE__);
-    Printf(u"\t\t\t\t%s  %s\r\n", FileNamePart(source), kEditorRevision);
+    NoteOutput(Printf(u"\t\t\t\t%s  %s\r\n", FileNamePart(source), kEditorRevision));
   }
   return 0;
 }
@@ -298,7 +298,8 @@ PLUGIN_EXPORT int PLAT_STDCALL paledit(char16_t* text) noexcept {
   g_editor.source[0] = 0;
   g_editor.loadFlags = ZirurozFlags::kNoSuccessMessage;
   g_editor.result = ToInt(CommandResult::kSuccess);
-  if (int done = TakeArguments(text); done >= 0) return done;
+  BeginOutput();
+  if (int done = TakeArguments(text); done >= 0) return EndOutput(done);
 
   if (!IsConsoleSeen()) {
     ReportError(u"The console window is not visible!\r\n");

@@ -70,12 +70,66 @@ bool OpenTarget(OutputFile* out, const char16_t* path) {
     out->handle = probe;
     return true;
   }
+  win::FileInformation information{};
+  out->replaces = true;
+  out->inPlace =
+      win::GetFileInformationByHandle(probe, &information) != 0 && information.nNumberOfLinks > 1;
   constexpr auto kCapacity = static_cast<win::Dword>(kPathCapacity);
   MemoryBlock<char16_t> finalPath(AllocateZeroed<char16_t>(kCapacity));
   win::Dword length =
       finalPath == nullptr ? 0 : win::GetFinalPathNameByHandle(probe, finalPath.get(), kCapacity);
   win::CloseHandle(probe);
   return CreateWorkFile(out, length > 0 && length < kCapacity ? finalPath.get() : path);
+}
+
+// Copies the complete new file into its target, which keeps its identity and
+// so its other links. Sets `*begun` once the target was cut to be written.
+int32_t CopyIntoTarget(OutputFile* out, bool* begun) {
+  *begun = false;
+  if (win::SetFilePointer(out->handle, 0, nullptr, win::kFileBegin) == win::kInvalidSetFilePointer)
+    return LastErrorOr(win::kErrorWriteFault);
+  win::Handle target = win::CreateFile(out->targetPath, win::kGenericWrite, win::kFileShareRead,
+                                       win::kCreateAlways, win::kFileAttributeNormal);
+  if (!win::IsUsableHandle(target)) return LastErrorOr(win::kErrorWriteFault);
+  *begun = true;
+  int32_t result = 0;
+  for (;;) {
+    win::Dword read = 0;
+    if (!win::ReadFile(out->handle, out->bytes, kOutputByteCapacity, &read)) {
+      result = LastErrorOr(win::kErrorWriteFault);
+      break;
+    }
+    if (read == 0) break;
+    win::Dword written = 0;
+    if (!win::WriteFile(target, out->bytes, read, &written) || written != read) {
+      result = LastErrorOr(win::kErrorWriteFault);
+      break;
+    }
+  }
+  if (result == 0 && !win::FlushFileBuffers(target)) result = LastErrorOr(win::kErrorWriteFault);
+  win::CloseHandle(target);
+  return result;
+}
+
+// Puts the complete new file in the target's place; after a failure the
+// new file goes, unless the target was already being written over.
+int32_t PlaceWorkFile(OutputFile* out) {
+  bool begun = false;
+  int32_t result = 0;
+  if (out->inPlace) result = CopyIntoTarget(out, &begun);
+  win::CloseHandle(out->handle);
+  if (out->inPlace) {
+    if (result == 0 || !begun) win::DeleteFile(out->workPath);
+    return result;
+  }
+  bool placed = out->replaces ? win::ReplaceFile(out->targetPath, out->workPath) != 0
+                              : win::MoveFileEx(out->workPath, out->targetPath,
+                                                win::kMoveFileReplaceExisting) != 0;
+  if (!placed) {
+    result = LastErrorOr(win::kErrorWriteFault);
+    win::DeleteFile(out->workPath);
+  }
+  return result;
 }
 
 }  // namespace
@@ -164,11 +218,12 @@ int32_t CloseOutputFile(OutputFile* out) {
     // rename itself is on the disk yet does not matter for that.
     if (result == 0 && !win::FlushFileBuffers(out->handle))
       result = LastErrorOr(win::kErrorWriteFault);
-    win::CloseHandle(out->handle);
-    if (result == 0 &&
-        !win::MoveFileEx(out->workPath, out->targetPath, win::kMoveFileReplaceExisting))
-      result = LastErrorOr(win::kErrorWriteFault);
-    if (result != 0) win::DeleteFile(out->workPath);
+    if (result == 0) {
+      result = PlaceWorkFile(out);
+    } else {
+      win::CloseHandle(out->handle);
+      win::DeleteFile(out->workPath);
+    }
   } else if (!out->isStandardOutput) {
     win::CloseHandle(out->handle);
   }

@@ -73,7 +73,7 @@ void PrintLoaded(const char16_t* name, FoundSet found) {
   char16_t part[kMessageCapacity];
   const char16_t* shown = FileNamePart(name, part, kMessageCapacity);
   if (shown == nullptr || shown[0] == 0) shown = name;
-  Printf(u"Loaded %u color%s from \"%s\".\r\n", count, count == 1 ? u"" : u"s", shown);
+  NoteOutput(Printf(u"Loaded %u color%s from \"%s\".\r\n", count, count == 1 ? u"" : u"s", shown));
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ int LoadZiruroz(const char16_t* name, ZirurozColors* colors, ZirurozFlags flags,
   if (EqualsIgnoreCase(name, u"<defaults>")) {
     *colors = DefaultZiruroz;
     if (!Has(flags, ZirurozFlags::kNoSuccessMessage))
-      Printf(u"Loaded 16 colors from \"defaults\".\r\n");
+      NoteOutput(Printf(u"Loaded 16 colors from \"defaults\".\r\n"));
     return 0;
   }
   SetAbsent(colors);

@@ -239,6 +239,6 @@ int32_t SaveZiruroz(ZirurozFormat format, const ZirurozColors* colors, const cha
     return result;
   }
   if (!Has(flags, ZirurozFlags::kNoSuccessMessage))
-    Printf(u"Saved 16 colors to \"%s\" as %s.\r\n", path, FormatDisplayName(format));
+    NoteOutput(Printf(u"Saved 16 colors to \"%s\" as %s.\r\n", path, FormatDisplayName(format)));
   return 0;
 }

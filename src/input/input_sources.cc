@@ -320,7 +320,9 @@ int MapWholeFile(SourceText* text) {
   text->mapping = win::CreateFileMapping(text->file, win::kPageReadOnly, 0, 0);
   if (text->mapping == nullptr)
     return ReportInline(text, u"Error mapping file: %s\r\n", LastFailure());
-  const void* view = win::MapViewOfFile(text->mapping, win::kFileMapRead, 0, 0, 0);
+  // Exactly the size read before: a file cut short in between gives no view,
+  // instead of one that ends before the reader stops.
+  const void* view = win::MapViewOfFile(text->mapping, win::kFileMapRead, 0, 0, text->size);
   if (view == nullptr)
     return ReportInline(text, u"Error mapping view of file: %s\r\n", LastFailure());
   text->data = static_cast<const uint8_t*>(view);
@@ -334,6 +336,7 @@ class Download {
   explicit Download(const char16_t* path) : path_(path) {}
 
   int32_t Fetch(const char16_t* url, const char16_t* agent, bool ftp) {
+    started_ = win::GetTickCount();
     internet_ = win::InternetOpen(agent, win::kInternetOpenTypePreconfig, nullptr, nullptr, 0);
     if (internet_ == nullptr) return LastFailure();
     win::Dword flags = win::kInternetFlagReload | win::kInternetFlagNoCacheWrite;
@@ -344,6 +347,9 @@ class Download {
       int status = QueryHttpStatus(request_);
       if (status != 0) return -status;
     }
+    // A body declared too large is refused before a byte of it is read.
+    if ((ftp ? DeclaredFileSize() : DeclaredLength()) > win::LargestSourceSize())
+      return win::kErrorFileTooLarge;
     win::Handle file =
         win::CreateFile(path_, win::kGenericRead | win::kGenericWrite, win::kFileShareRead,
                         win::kCreateAlways, win::kFileAttributeNormal);
@@ -365,13 +371,39 @@ class Download {
   }
 
  private:
+  // The length the server declared for the body, 0 when it declared none
+  // (then only the bytes received count).
+  uint64_t DeclaredLength() {
+    char16_t text[32] = {};
+    win::Dword bytes = sizeof text - sizeof(char16_t);
+    if (!win::HttpQueryInfo(request_, win::kHttpQueryContentLength, text, &bytes, nullptr))
+      return 0;
+    uint64_t length = 0;
+    for (const char16_t* digit = text; IsDecimalDigit(*digit); ++digit) {
+      if (length > UINT64_MAX / 10 - 9) return UINT64_MAX;
+      length = length * 10 + static_cast<uint64_t>(*digit - u'0');
+    }
+    return length;
+  }
+
+  // The size an ftp server gave for the file, 0 when it gave none.
+  uint64_t DeclaredFileSize() {
+    win::Dword high = 0;
+    win::SetLastError(0);
+    win::Dword low = win::FtpGetFileSize(request_, &high);
+    if (low == win::kInvalidFileSize && win::GetLastError() != 0) return 0;
+    return uint64_t{high} << 32 | low;
+  }
+
   // The first failed read or write ends the transfer and is its result; so
   // does a body larger than the largest source (kErrorFileTooLarge), which
   // is never written whole: an endless body must neither fill the disk nor
-  // keep the transfer going.
+  // keep the transfer going; and so does the deadline (a time-out), which a
+  // body that trickles in never reaches otherwise.
   int32_t CopyBody(win::Handle file) {
     transferring_ = true;
     const uint64_t largest = win::LargestSourceSize();
+    const win::Dword deadline = win::SourceDeadlineMs();
     uint64_t total = 0;
     uint8_t block[kBlockSize];
     for (;;) {
@@ -380,6 +412,7 @@ class Download {
       if (read == 0) return 0;
       total += read;
       if (total > largest) return win::kErrorFileTooLarge;
+      if (win::GetTickCount() - started_ > deadline) return win::kInternetTimeout;
       win::Dword written = 0;
       if (!win::WriteFile(file, block, read, &written)) return LastFailure();
     }
@@ -389,6 +422,7 @@ class Download {
   win::Handle internet_ = nullptr;
   win::Handle request_ = nullptr;
   bool transferring_ = false;
+  win::Dword started_ = 0;
 };
 
 }  // namespace

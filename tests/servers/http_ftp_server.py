@@ -72,6 +72,33 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.write(block)
             except OSError:
                 pass
+        elif path.startswith("/declared/"):
+            # Declares a length it never sends: a body of a few bytes at a
+            # time, until the client goes away.
+            self.send_response(200)
+            self.send_header("Content-Length", path[10:])
+            self.end_headers()
+            self.close_connection = True
+            try:
+                while True:
+                    self.wfile.write(b"color 0 #000000\r\n")
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
+        elif path == "/trickle":
+            # A body without end that never pauses long enough to be silent:
+            # three bytes a second.
+            self.send_response(200)
+            self.end_headers()
+            self.close_connection = True
+            try:
+                while True:
+                    self.wfile.write(b"c 0")
+                    self.wfile.flush()
+                    time.sleep(1)
+            except OSError:
+                pass
         elif path == "/cut":
             self.send_response(200)
             self.send_header("Content-Length", "100000")
