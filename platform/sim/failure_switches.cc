@@ -88,6 +88,13 @@ Handle Console() {
                          win::kOpenExisting, 0);
 }
 
+// The console input with one character from the terminal waiting in it.
+Handle ConsoleInputWithCharacter() {
+  TheWorld().console.terminal.input.push_back({0, u'x'});
+  return win::CreateFile(u"conin$", win::kGenericRead | win::kGenericWrite, win::kFileShareWrite,
+                         win::kOpenExisting, 0);
+}
+
 win::Hwnd ConsoleWindow() { return win::WindowFromNumber(TheWorld().consoleWindow); }
 
 // The clipboard holding "x", opened.
@@ -350,6 +357,12 @@ const FailureSwitch kSwitches[] = {
     {"OpenClipboard", [](const ProbeSetup&) { return OpenClipboardWithText(); }},
     {"PostMessageW",
      [](const ProbeSetup&) { return win::PostMessage(ConsoleWindow(), 0, 0, 0) != 0; }},
+    {"ReadConsoleInputW",
+     [](const ProbeSetup&) {
+       win::InputRecord record{};
+       win::Dword n = 0;
+       return win::ReadConsoleInput(ConsoleInputWithCharacter(), &record, 1, &n) != 0 && n == 1;
+     }},
     {"ReadConsoleOutputAttribute",
      [](const ProbeSetup&) {
        win::Word attribute = 0;
@@ -406,6 +419,10 @@ const FailureSwitch kSwitches[] = {
      [](const ProbeSetup&) {
        return win::SetConsoleCursorPosition(Console(), {0, 0}) != 0;
      }},
+    {"SetConsoleMode",
+     [](const ProbeSetup&) {
+       return win::SetConsoleMode(Console(), 0x3 | win::kEnableVirtualTerminalProcessing) != 0;
+     }},
     {"SetConsoleScreenBufferInfoEx",
      [](const ProbeSetup&) {
        win::ConsoleInfoEx info{win::kConsoleInfoExSize};
@@ -439,6 +456,10 @@ const FailureSwitch kSwitches[] = {
      }},
     {"UnmapViewOfFile",
      [](const ProbeSetup& s) { return win::UnmapViewOfFile(View(Mapping(NewFile(s)))) != 0; }},
+    {"WaitForSingleObject",
+     [](const ProbeSetup&) {
+       return win::WaitForConsoleInput(ConsoleInputWithCharacter(), 0) == win::kWaitObject0;
+     }},
     {"WideCharToMultiByte",
      [](const ProbeSetup&) {
        char bytes[8];
@@ -454,6 +475,11 @@ const FailureSwitch kSwitches[] = {
      [](const ProbeSetup&) {
        win::Dword n = 0;
        return win::WriteConsoleOutputCharacter(Console(), u"x", 1, {0, 0}, &n) != 0;
+     }},
+    {"WriteConsoleW",
+     [](const ProbeSetup&) {
+       win::Dword n = 0;
+       return win::WriteConsole(Console(), u"x", 1, &n) != 0 && n == 1;
      }},
     {"WriteFile",
      [](const ProbeSetup& s) {

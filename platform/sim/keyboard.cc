@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/sim/console_terminal.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"
 
@@ -363,6 +364,7 @@ namespace win {
 
 int KeyWaiting() {
   sim::Keyboard& keyboard = sim::TheWorld().keyboard;
+  sim::PumpTerminalInput();
   if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
   // A control event is not a key: after one, no key is waiting this time.
   if (sim::DeliverEvents(keyboard)) return 0;
@@ -378,6 +380,7 @@ int ReadKey() {
   sim::World& world = sim::TheWorld();
   sim::Keyboard& keyboard = world.keyboard;
   for (;;) {
+    sim::PumpTerminalInput();
     if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
     sim::DeliverEvents(keyboard);
     if (!keyboard.keys.empty()) break;
