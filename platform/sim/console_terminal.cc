@@ -109,7 +109,7 @@ void Answer(ConsoleTerminal& terminal, const std::string& text, int index) {
   if (kind != "garbage") return;
   static const char* const kMalformed[] = {
       "\x1b]4;%d;rgb:zz/00/00\x1b\\", "\x1b]4;%d;rgb:12345/0/0\x1b\\", "\x1b]4;%d;rgb:1/2\a",
-      "\x1b]4;1%d;rgb:1/2/3\x1b\\",   "\x1b]4;%d;#123456\x1b\\",       "\x1b]4;%d;rgb:1/2/3/4\a",
+      "\x1b]4;9%d;rgb:1/2/3\x1b\\",   "\x1b]4;%d;#123456\x1b\\",       "\x1b]4;%d;rgb:1/2/3/4\a",
   };
   char bad[64];
   std::snprintf(bad, sizeof bad, kMalformed[index % 6], index);
