@@ -41,6 +41,7 @@
 #undef SetConsoleTitle
 #undef GetConsoleTitle
 #undef WriteConsole
+#undef ReadConsoleInput
 #undef ReadConsole
 #undef GetStringTypeEx
 #undef EnumChildWindows
