@@ -32,6 +32,7 @@
 #include "files/ziruroz_loader.h"
 #include "frame/plugin.h"
 #include "host/dialog_user.h"
+#include "platform/keyboard.h"
 #include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
@@ -399,6 +400,41 @@ TEST_F(FailureInjectionTest, StartUpFile) {
   start.startsModule = true;
   start.silent = true;  // the start-up file is applied or left without a word
   FailEveryCall(start);
+}
+
+// The terminal behind a pseudo-console: the start-up asks it for its
+// palette (which it gives) and takes it into the console's table, or leaves
+// the table alone; a change of the ziruroz is also written to it, and a
+// failed terminal write is a failed write.
+TEST_F(FailureInjectionTest, TerminalPath) {
+  Command start{"start-up in a pseudo-console",
+                [] {
+                  sim::World& world = sim::TheWorld();
+                  world.windows[world.consoleWindow].className = u"PseudoConsoleWindow";
+                },
+                [] {
+                  host::TheState().variables[u"NOLOADMSG"] = u"1";
+                  return InitializePlugin();
+                }};
+  start.startsModule = true;
+  // A console whose mode cannot be set is refused with a message; a palette
+  // that cannot be read leaves the table as it is, without one.
+  start.silent = true;
+  start.fault = [] {
+    sim::World& world = sim::TheWorld();
+    std::string fault;
+    if (world.console.inputMode != 0x1F7) fault += "the input's mode is left changed; ";
+    // What is left of the answers is no key for the next reader.
+    win::KeyWaiting();
+    if (!world.keyboard.keys.empty()) fault += "answers reach the keys; ";
+    return fault;
+  };
+  start.releases = {"SetConsoleMode"};
+  FailEveryCall(start);
+
+  FailEveryCall({"ZIRUROZ to the terminal too",
+                 [] { host::TheState().variables[u"TINCTORVT"] = u"1"; },
+                 [this] { return Ziruroz("/C1:red /C14=#fff"); }});
 }
 
 // PALEDIT: color 1 edited in the color dialog, the ziruroz saved over an

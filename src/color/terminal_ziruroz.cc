@@ -15,6 +15,8 @@ namespace {
 constexpr char16_t kEsc = 0x1B;
 constexpr char16_t kBel = 0x07;
 constexpr int kReadBatch = 64;
+constexpr int kMostDrainedBatches = 256;
+constexpr win::Dword kAltPressed = 0x0003;  // RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED
 // Key repeats beyond this are no answer of a terminal.
 constexpr unsigned kMostRepeats = 16;
 
@@ -162,27 +164,54 @@ bool WriteAll(const char16_t* text, int length) {
   return false;
 }
 
-// Reads the terminal's answers from `input` until the device attributes
-// came or the time is up.
-void ReadAnswers(win::Handle input, TerminalReplies* replies) {
-  win::Dword start = win::GetTickCount();
-  win::InputRecord records[kReadBatch];
-  while (!replies->ended) {
-    win::Dword spent = win::GetTickCount() - start;
-    if (spent >= kTerminalAnswerMs) return;
-    if (win::WaitForConsoleInput(input, kTerminalAnswerMs - spent) != win::kWaitObject0) return;
-    win::Dword count = 0;
-    if (!win::ReadConsoleInput(input, records, kReadBatch, &count)) return;
-    for (win::Dword i = 0; i < count && i < kReadBatch; ++i) {
-      const win::InputRecord& record = records[i];
-      if (record.EventType != win::kKeyEvent || !record.Event.KeyEvent.bKeyDown) continue;
-      unsigned repeats = record.Event.KeyEvent.wRepeatCount;
-      if (repeats == 0) repeats = 1;
-      if (repeats > kMostRepeats) repeats = kMostRepeats;
-      for (unsigned k = 0; k < repeats; ++k)
-        FeedTerminalReply(replies, record.Event.KeyEvent.UnicodeChar);
+// Feeds the characters of the key events in `records` to `replies`.
+void FeedRecords(const win::InputRecord* records, win::Dword count, TerminalReplies* replies) {
+  for (win::Dword i = 0; i < count && i < kReadBatch; ++i) {
+    const win::InputRecord& record = records[i];
+    if (record.EventType != win::kKeyEvent || !record.Event.KeyEvent.bKeyDown) continue;
+    char16_t c = record.Event.KeyEvent.UnicodeChar;
+    if (c == 0) continue;  // a modifier key alone
+    unsigned repeats = record.Event.KeyEvent.wRepeatCount;
+    if (repeats == 0) repeats = 1;
+    if (repeats > kMostRepeats) repeats = kMostRepeats;
+    // A console that reads the terminal's ESC and the character after it
+    // as that character typed with Alt (Wine's does) gets its ESC back.
+    bool alt = (record.Event.KeyEvent.dwControlKeyState & kAltPressed) != 0;
+    for (unsigned k = 0; k < repeats; ++k) {
+      if (alt) FeedTerminalReply(replies, kEsc);
+      FeedTerminalReply(replies, c);
     }
   }
+}
+
+// Reads the terminal's answers from `input` until the device attributes
+// came or the time is up, then whatever else is waiting already, so that no
+// rest of an answer stays behind for the shell to read as typed text. False
+// when the console input could not be read: what was read of the answers
+// may then lack a part.
+bool ReadAnswers(win::Handle input, TerminalReplies* replies) {
+  win::Dword start = win::GetTickCount();
+  win::InputRecord records[kReadBatch];
+  bool sound = true;
+  while (sound && !replies->ended) {
+    win::Dword spent = win::GetTickCount() - start;
+    if (spent >= kTerminalAnswerMs) break;
+    win::Dword waited = win::WaitForConsoleInput(input, kTerminalAnswerMs - spent);
+    if (waited == win::kWaitTimeout) break;
+    win::Dword count = 0;
+    sound =
+        waited == win::kWaitObject0 && win::ReadConsoleInput(input, records, kReadBatch, &count);
+    if (sound) FeedRecords(records, count, replies);
+  }
+  // A flood ends with the batches, however long it goes on.
+  for (int batch = 0; batch < kMostDrainedBatches; ++batch) {
+    win::Dword count = 0;
+    if (win::WaitForConsoleInput(input, 0) != win::kWaitObject0 ||
+        !win::ReadConsoleInput(input, records, kReadBatch, &count) || count == 0)
+      break;
+    if (sound) FeedRecords(records, count, replies);
+  }
+  return sound;
 }
 
 // The queries: each palette entry, then the device attributes, whose answer
@@ -316,7 +345,8 @@ unsigned ReadTerminalPalette(win::ColorRef (&colors)[16]) {
       win::SetConsoleMode(input, mode | win::kEnableVirtualTerminalInput)) {
     char16_t query[kTerminalZirurozCapacity];
     int length = FormatPaletteQuery(query, kTerminalZirurozCapacity);
-    if (EnableTerminalOutput() && WriteAll(query, length)) ReadAnswers(input, &replies);
+    if (EnableTerminalOutput() && WriteAll(query, length) && !ReadAnswers(input, &replies))
+      replies.answered = 0;
     // The answers are read; what the terminal sends from now on is the
     // console's to read as before.
     win::SetConsoleMode(input, mode);

@@ -365,10 +365,9 @@ std::string RunInPseudoConsole(std::map<std::string, std::string>& c, HANDLE out
   PROCESS_INFORMATION process{};
   std::string report;
   DWORD timeout = c["timeout"].empty() ? 10000 : std::strtoul(c["timeout"].c_str(), nullptr, 10);
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                      EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                      directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo,
-                      &process)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                      nullptr, directory.empty() ? nullptr : directory.c_str(),
+                      &startup.StartupInfo, &process)) {
     error = "can't start: " + std::to_string(GetLastError());
   } else {
     if (WaitForSingleObject(process.hProcess, timeout) == WAIT_TIMEOUT) {
@@ -405,17 +404,17 @@ int PseudoConsoleCase(std::map<std::string, std::string>& c) {
       error = std::string(names[i]) + " must be a file: target";
       continue;
     }
-    streams[i] = CreateFileW(Wide(target.substr(5)).c_str(), GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0,
-                             nullptr);
+    streams[i] =
+        CreateFileW(Wide(target.substr(5)).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0, nullptr);
     if (streams[i] == INVALID_HANDLE_VALUE) error = "can't open " + target;
   }
   if (error.empty()) report = RunInPseudoConsole(c, streams[0], streams[1], terminal, error);
   for (HANDLE stream : streams)
     if (stream != nullptr && stream != INVALID_HANDLE_VALUE) CloseHandle(stream);
   if (!c["terminal"].empty()) {
-    HANDLE file = CreateFileW(Wide(c["terminal"]).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileW(Wide(c["terminal"]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              0, nullptr);
     DWORD done = 0;
     if (file == INVALID_HANDLE_VALUE ||
         !WriteFile(file, terminal.received.data(), static_cast<DWORD>(terminal.received.size()),
@@ -424,8 +423,8 @@ int PseudoConsoleCase(std::map<std::string, std::string>& c) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
   if (!error.empty()) report += "error=" + error + "\n";
-  HANDLE out = CreateFileW(Wide(c["result"]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                           nullptr);
+  HANDLE out =
+      CreateFileW(Wide(c["result"]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (out == INVALID_HANDLE_VALUE) return 3;
   DWORD done = 0;
   WriteFile(out, report.data(), static_cast<DWORD>(report.size()), &done, nullptr);

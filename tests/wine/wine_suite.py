@@ -152,25 +152,43 @@ TERMINAL_SEQUENCE = re.compile(rb"\x1b\](?:4|10|11);[^\x07\x1b]*(?:\x1b\\|\x07)|
 
 
 def TerminalSequences(result):
-    return TERMINAL_SEQUENCE.findall(result.terminal)
+    # Wine's console passes on the text of a sequence as it lands in its
+    # cells: it breaks it at the end of a line, and draws a row again.
+    return TERMINAL_SEQUENCE.findall(result.terminal.replace(b"\r\n", b""))
 
 
 def SameTerminalSequences(linux, wine):
-    """The console passes the module's sequences on to its terminal: the same
-    ones, in the same order, on both sides (Wine's console adds its own
-    drawing around them)."""
+    """The console passes the module's sequences on to its terminal, in the
+    order written. Wine's console passes on the text of a sequence as it
+    lands in its cells: it breaks a sequence at the end of a line (the line
+    breaks are taken out here) and draws a row again (so a sequence may come
+    twice); the Linux side's sequences come in Wine's, in order."""
     a, b = TerminalSequences(linux), TerminalSequences(wine)
-    return [] if a == b else [f"terminal sequences: Linux {a!r}, Wine {b!r}"]
+    rest = iter(b)
+    return [] if a and all(any(x == y for y in rest) for x in a) else \
+        [f"terminal sequences: Linux {a!r}, Wine {b!r}"]
 
 
 def ZirurozInOnePiece(linux, wine):
     """A write of the ziruroz reaches the terminal as one OSC 4 with all
-    sixteen entries followed by OSC 10 and OSC 11, each ended by ST."""
+    sixteen entries followed by OSC 10 and OSC 11, each ended by ST (under
+    Wine once its console's line breaks are taken out)."""
     piece = re.compile(rb"\x1b\]4(?:;\d+;rgb:[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2}){16}\x1b\\"
                        rb"\x1b\]10;rgb:[0-9a-f/]{8}\x1b\\\x1b\]11;rgb:[0-9a-f/]{8}\x1b\\")
     problems = SameTerminalSequences(linux, wine)
-    return problems + ([] if piece.search(wine.terminal) else
+    return problems + ([] if piece.search(wine.terminal.replace(b"\r\n", b"")) else
                        [f"no ziruroz in one piece in {wine.terminal[:300]!r}"])
+
+
+def PaletteAskedFor(linux, wine):
+    """Wine's pseudo-console keeps no color table: it reads all zero even
+    after a write, so the palette the module takes from the terminal's
+    answers cannot show in a listing there. Checked: the terminal was asked
+    on both sides, in the same order, and the Linux side lists the
+    terminal's palette."""
+    problems = SameTerminalSequences(linux, wine)
+    listed = b"Color 1  :  #0000ee\r\n" in linux.out and b"Color 12 :  #ff0000\r\n" in linux.out
+    return problems + ([] if listed else [f"Linux listed {linux.out[:120]!r}"])
 
 
 def NothingForTheTerminal(linux, wine):
@@ -249,17 +267,21 @@ def Cases(http_port, refused_port):
                     answers="key: S Esc\nfileinfo: cancel\nsave: defaults.ini\n",
                     linux_args=["--registry", "registry"], compare_files=("defaults.ini",))]
     # Wine's console window is no "Pseudo..." class, so tinctorvt=1 takes the
-    # terminal path there.
+    # terminal path there; nobody sees the console, so the module warns that
+    # changes will not be seen, and the Linux side's console is hidden too.
     pseudo = [
         Case("in a pseudo-console a load sends the ziruroz to the terminal",
              ["--set", "tinctorvt=1", "-c", "ziruroz /D"], pseudo="silent",
+             linux_args=["--console-window", "hidden"],
              by_design=ZirurozInOnePiece.__doc__, check=ZirurozInOnePiece),
         Case("in a pseudo-console tinctorvt=0 writes no sequence",
              ["--set", "tinctorvt=0", "-c", "ziruroz /D"], pseudo="silent",
+             linux_args=["--console-window", "hidden"],
              by_design=NothingForTheTerminal.__doc__, check=NothingForTheTerminal),
         Case("in a pseudo-console ziruroz lists the palette the terminal told",
              ["--set", "tinctorvt=1", "-c", "ziruroz"], pseudo="answers",
-             by_design=SameTerminalSequences.__doc__, check=SameTerminalSequences),
+             linux_args=["--console-window", "hidden"],
+             by_design=PaletteAskedFor.__doc__, check=PaletteAskedFor, compare_out=False),
     ]
     return [
         *pseudo,
