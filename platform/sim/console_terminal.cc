@@ -82,7 +82,16 @@ int Number(std::u16string_view text, int fallback) {
   return value;
 }
 
+std::string VisibleBytes(const std::string& bytes) {
+  std::u16string text;
+  for (char c : bytes) text += static_cast<char16_t>(static_cast<uint8_t>(c));
+  return VisibleSequence(text);
+}
+
 void Arrive(ConsoleTerminal& terminal, const std::string& bytes, uint64_t at) {
+  if (!bytes.empty())
+    LogUi("from the terminal" + (at > TheWorld().clockMs ? " later" : std::string()) + ": " +
+          VisibleBytes(bytes));
   for (char c : bytes)
     terminal.input.push_back({at, static_cast<char16_t>(static_cast<uint8_t>(c))});
 }
