@@ -146,7 +146,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.consoleWindow == "hidden") console.visible = false;
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;
-  if (options.wineConsole) world.console.windowAsRead = world.console.ctrlZAsText = true;
+  if (options.wineConsole)
+    world.console.windowAsRead = world.console.ctrlZAsText = world.console.escapeAsAlt = true;
   if (options.ansiCodePage > 0) world.ansiCodePage = static_cast<unsigned>(options.ansiCodePage);
   if (!options.largestSource.empty()) world.largestSource = std::stoull(options.largestSource);
   if (options.clipboardSet) {

@@ -145,6 +145,16 @@ TEST_F(TerminalZirurozTest, APseudoConsoleLoadsWithTheTerminalsPaletteInTheTable
   ShutdownPlugin(0);
 }
 
+// Wine's console reads the terminal's ESC and the character after it as
+// that character typed with Alt: the answers are taken all the same.
+TEST_F(TerminalZirurozTest, AnEscapeReadAsAltStillEndsAnAnswer) {
+  PseudoConsole();
+  console().escapeAsAlt = true;
+  EXPECT_EQ(InitializePlugin(), 0);
+  EXPECT_TRUE(SameTable(console().colors, terminal().palette));
+  ShutdownPlugin(0);
+}
+
 TEST_F(TerminalZirurozTest, ATerminalThatDoesNotAnswerCostsAtMostTheWaitAndLeavesNothingBehind) {
   for (const char* kind : {"silent", "late", "garbage"}) {
     sim::Reset();

@@ -435,14 +435,20 @@ Bool ReadConsoleInput(Handle handle, InputRecord* records, Dword count, Dword* r
   // The read waits for the first event.
   if (!terminal.input.empty()) world.clockMs = std::max(world.clockMs, terminal.input.front().at);
   std::u16string chars = sim::TakeArrivedInput(*console, count);
+  Dword n = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
-    records[i] = InputRecord{};
-    records[i].EventType = kKeyEvent;
-    records[i].Event.KeyEvent.bKeyDown = 1;
-    records[i].Event.KeyEvent.wRepeatCount = 1;
-    records[i].Event.KeyEvent.UnicodeChar = chars[i];
+    InputRecord& record = records[n++];
+    record = InputRecord{};
+    record.EventType = kKeyEvent;
+    record.Event.KeyEvent.bKeyDown = 1;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.UnicodeChar = chars[i];
+    if (console->escapeAsAlt && chars[i] == 0x1B && i + 1 < chars.size()) {
+      record.Event.KeyEvent.UnicodeChar = chars[++i];
+      record.Event.KeyEvent.dwControlKeyState = 0x0002;  // LEFT_ALT_PRESSED
+    }
   }
-  if (read != nullptr) *read = static_cast<Dword>(chars.size());
+  if (read != nullptr) *read = n;
   return 1;
 }
 

@@ -77,6 +77,9 @@ struct Console {
   // as its bytes instead of as nothing.
   bool windowAsRead = false;
   bool ctrlZAsText = false;
+  // And how Wine's console reads a terminal: an ESC and the character after
+  // it come as that character typed with Alt.
+  bool escapeAsAlt = false;
   // The modes of the screen buffer and of the input (SetConsoleMode); with
   // virtual terminal processing on, text written is interpreted and its
   // sequences passed on to the terminal.
