@@ -32,8 +32,8 @@ TEST(VantorTest, InteractiveShellPrintsTheBanner) {
 }
 
 TEST(VantorTest, RefusalsAreReachableFromTheCommandLine) {
-  auto result = RunVantor(
-      {"--no-transient", "--pseudo-console", "--set", "tinctorvt=0", "-c", "echo x"});
+  auto result =
+      RunVantor({"--no-transient", "--pseudo-console", "--set", "tinctorvt=0", "-c", "echo x"});
   EXPECT_EQ(result.err, "Pseudoconsoles are not supported!\r\nTinctor plugin not loaded.\r\n");
   result = RunVantor({"--no-transient", "--pseudo-console", "--fail", "SetConsoleMode",
                       "--wt-session", "abc", "-c", "echo"});
