@@ -168,9 +168,14 @@ std::string PaletteSetting(PaletteRoute route, const win::ColorRef (&before)[16]
 
 namespace {
 
+class RawTerminal;
+
 struct PaletteSession {
   int fd = -1;
   PaletteRoute route = PaletteRoute::kPlain;
+  // Raw while the terminal owes answers to queries passed on to it.
+  RawTerminal* answering = nullptr;
+  bool defaultsChanged = false;  // OSC 10 or 11 were passed on
   win::ColorRef atStart[16] = {};
   win::ColorRef sent[16] = {};
   unsigned told = 0;     // bits by console index
@@ -282,6 +287,9 @@ std::string RestoringBytes(const PaletteSession& session) {
     if (unknown & (1u << AnsiIndex(ansi))) reset += ";" + std::to_string(ansi);
   if (!reset.empty() && session.route != PaletteRoute::kLinuxConsole)
     bytes += ForRoute(session.route, "\x1b]104" + reset + "\a");
+  // The default colors that a pseudo-console passed on go back too.
+  if (session.defaultsChanged && session.route != PaletteRoute::kLinuxConsole)
+    bytes = ForRoute(session.route, "\x1b]110\a\x1b]111\a") + bytes;
   return bytes;
 }
 
@@ -329,8 +337,44 @@ void SyncTerminalPalette(const win::ColorRef (&colors)[16]) {
   KeepRestoringBytes(*g_palette);
 }
 
+void SendToTerminal(std::string_view bytes) {
+  if (g_palette == nullptr) return;
+  if (bytes.find("\x1b]10;") != std::string_view::npos ||
+      bytes.find("\x1b]11;") != std::string_view::npos) {
+    g_palette->defaultsChanged = true;
+    KeepRestoringBytes(*g_palette);
+  }
+  bool query = bytes.find(";?") != std::string_view::npos || bytes == "\x1b[c";
+  if (query && g_palette->answering == nullptr)
+    g_palette->answering = new RawTerminal(g_palette->fd);
+  WriteAll(g_palette->fd, bytes);
+}
+
+std::string ReceiveFromTerminal(int waitMs) {
+  std::string bytes;
+  if (g_palette == nullptr) return bytes;
+  pollfd poll_fd{g_palette->fd, POLLIN, 0};
+  if (poll(&poll_fd, 1, waitMs) > 0) {
+    char buffer[512];
+    ssize_t n = read(g_palette->fd, buffer, sizeof buffer);
+    if (n > 0) bytes.assign(buffer, static_cast<size_t>(n));
+  }
+  // The device attributes end the answers, as does a terminal that says
+  // nothing more: the terminal's line mode returns.
+  size_t attributes = bytes.find("\x1b[?");
+  bool ended = bytes.empty() || (attributes != std::string::npos &&
+                                 bytes.find('c', attributes) != std::string::npos);
+  if (ended && g_palette->answering != nullptr) {
+    delete g_palette->answering;
+    g_palette->answering = nullptr;
+  }
+  return bytes;
+}
+
 void StopTerminalPalette(bool restore) {
   if (g_palette == nullptr) return;
+  delete g_palette->answering;
+  g_palette->answering = nullptr;
   if (restore) WriteAll(g_palette->fd, RestoringBytes(*g_palette));
   SetTerminalExitBytes(ExitSlot::kPalette, -1, {});
   close(g_palette->fd);

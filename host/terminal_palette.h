@@ -54,6 +54,13 @@ int StartTerminalPalette(win::ColorRef (&colors)[16], bool restore = false);
 // Sets on the terminal what changed in `colors` since the last call (or
 // since the start). Nothing when the palette mode is off.
 void SyncTerminalPalette(const win::ColorRef (&colors)[16]);
+// The terminal of the palette mode as the terminal behind the console:
+// bytes the console passes on go to it as they are (a query puts the
+// terminal into raw mode until its answers came), and its answers come
+// back, whatever arrives within `waitMs`. Nothing without the palette mode.
+void SendToTerminal(std::string_view bytes);
+std::string ReceiveFromTerminal(int waitMs);
+
 // Ends the palette mode; with `restore`, the terminal gets back the palette
 // it had at the start (the entries it did not tell but were set: its own
 // defaults).

@@ -116,20 +116,29 @@ const char* ShellOptionsHelp() {
          "                          (default 40), or never\n"
          "  --gui-redraw-fails      repainting the GUI's view of the console fails\n"
          "\nThe simulated world:\n"
-         "  --pseudo-console[=CLASS]  the console window's class begins with \"Pseudo\"\n"
+         "  --pseudo-console[=CLASS]  the console window's class begins with \"Pseudo\"; with\n"
+         "                          virtual terminal processing on, the console interprets\n"
+         "                          what is written and passes it on to a terminal\n"
          "  --wt-session VALUE      the environment variable WT_SESSION\n"
+         "  --terminal-replies KIND how the terminal behind the console answers queries:\n"
+         "                          answers (the default), late, garbage or silent\n"
+         "  --terminal-out FILE     at the end, save what the console passed on to its\n"
+         "                          terminal (the sequences written with virtual terminal\n"
+         "                          processing on)\n"
          "  --console-window STATE  visible, hidden or minimized\n"
          "  --no-console            the console buffer cannot be opened\n"
          "  --wine-console          the console behaves as Wine's: it takes a written window\n"
-         "                          as read, refusing one past the buffer, and a Ctrl+Z\n"
-         "                          line reads as its bytes\n"
+         "                          as read, refusing one past the buffer, a Ctrl+Z\n"
+         "                          line reads as its bytes, and the terminal's ESC and the\n"
+         "                          character after it are read as that character with Alt\n"
          "  --acp N                 the ANSI code page\n"
          "  --clipboard TEXT        text on the clipboard\n"
          "  --largest-source BYTES  the largest source (default and most 16 MiB)\n"
          "  --source-deadline MS    how long a download may take, and a named pipe may\n"
          "                          wait for its writer (default and most 60000)\n"
          "  --answers FILE          scripted user answers, one a line: KIND: VALUE, where\n"
-         "                          KIND is color, open, save, fileinfo, message or key\n"
+         "                          KIND is color, open, save, fileinfo, message, key or\n"
+         "                          terminal (how the terminal answers a round of queries)\n"
          "  --keys \"KEY ...\"        scripted keys: F1-F12 Up Down Left Right Home End PgUp\n"
          "                          PgDn Ins Del Esc Enter Tab Backspace Space Ctrl+X Alt+X\n"
          "                          and single characters; Esc when they run out. Without\n"
@@ -202,6 +211,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
     } else if (TakeValue(argc, argv, i, "--module", options.module, error) ||
                TakeValue(argc, argv, i, "--noloadmsg", options.noloadmsg, error) ||
                TakeValue(argc, argv, i, "--wt-session", options.wtSession, error) ||
+               TakeValue(argc, argv, i, "--terminal-replies", options.terminalReplies, error) ||
+               TakeValue(argc, argv, i, "--terminal-out", options.terminalOut, error) ||
                TakeValue(argc, argv, i, "--console-window", options.consoleWindow, error) ||
                TakeValue(argc, argv, i, "--gui-view-parent", options.guiViewParent, error) ||
                TakeValue(argc, argv, i, "--gui-window", options.guiWindow, error) ||
@@ -258,6 +269,9 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
   if (error.empty() && !options.guiWindow.empty() && options.guiWindow != "visible" &&
       options.guiWindow != "hidden")
     error = "--gui-window takes visible or hidden";
+  if (error.empty() && !options.terminalReplies.empty() &&
+      !answers::IsTerminalReplies(options.terminalReplies))
+    error = "--terminal-replies takes answers, late, garbage or silent";
   uint64_t largest = 0;
   if (error.empty() && !options.largestSource.empty() &&
       (!ReadWhole(options.largestSource, largest) || largest > 16 * 1024 * 1024))

@@ -22,7 +22,9 @@ struct ShellOptions {
   std::string noloadmsg;
   std::string pseudoClass;
   std::string wtSession;
-  std::string consoleWindow;  // visible, hidden, minimized
+  std::string terminalReplies;  // how the console's terminal answers queries
+  std::string terminalOut;      // file for what the console passed on to its terminal
+  std::string consoleWindow;    // visible, hidden, minimized
   bool noConsole = false;
   bool wineConsole = false;  // the console behaves as Wine's
   bool gui = false;

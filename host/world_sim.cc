@@ -151,6 +151,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
   sim::World& world = sim::TheWorld();
   sim::Window& console = world.windows[world.consoleWindow];
   if (!options.pseudoClass.empty()) console.className = utf::FromUtf8(options.pseudoClass);
+  if (!options.terminalReplies.empty()) world.console.terminal.replies = options.terminalReplies;
   if (!options.wtSession.empty())
     world.environment[u"WT_SESSION"] = utf::FromUtf8(options.wtSession);
   for (const std::string& assignment : options.environment) {
@@ -161,7 +162,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (options.consoleWindow == "hidden") console.visible = false;
   if (options.consoleWindow == "minimized") console.minimized = true;
   if (options.noConsole) world.console.exists = false;
-  if (options.wineConsole) world.console.windowAsRead = world.console.ctrlZAsText = true;
+  if (options.wineConsole)
+    world.console.windowAsRead = world.console.ctrlZAsText = world.console.escapeAsAlt = true;
   if (options.ansiCodePage > 0) world.ansiCodePage = static_cast<unsigned>(options.ansiCodePage);
   if (!options.largestSource.empty()) world.largestSource = std::stoull(options.largestSource);
   if (!options.sourceDeadline.empty())
@@ -207,6 +209,11 @@ void ApplyWorldOptions(const ShellOptions& options) {
   InstallTerminalExit();
   int told = paletteWanted ? StartTerminalPalette(world.console.colors, options.restorePalette) : 0;
   setup.terminalPalette = told > 0;
+  // The terminal behind the console is then the real one.
+  if (setup.terminalPalette) {
+    world.console.terminal.forward = SendToTerminal;
+    world.console.terminal.receive = ReceiveFromTerminal;
+  }
   // A person at the terminal answers the dialogs that no script answers, in
   // forms over the console; otherwise a message box's text goes to the error
   // stream, so that it is not lost.
@@ -230,6 +237,15 @@ void ApplyWorldOptions(const ShellOptions& options) {
 }
 
 void FinishShellOptions(const ShellOptions& options) {
+  sim::World& world = sim::TheWorld();
+  world.console.terminal.forward = nullptr;
+  world.console.terminal.receive = nullptr;
+  if (!options.terminalOut.empty()) {
+    std::ofstream file(options.terminalOut, std::ios::binary | std::ios::trunc);
+    file << world.console.terminal.received;
+    if (!file.flush())
+      std::fprintf(stderr, "vantor: can't write \"%s\"\n", options.terminalOut.c_str());
+  }
   sim::RestoreTerminal();
   StopScreen();
   StopTerminalPalette(options.restorePalette);

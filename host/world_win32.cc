@@ -36,7 +36,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
                    !options.sourceDeadline.empty() || options.clipboardSet ||
                    !options.registry.empty() || !options.log.empty() || !options.failures.empty() ||
                    !options.environment.empty() || !options.guiWindow.empty() ||
-                   !options.guiTitleLag.empty() || options.guiRedrawFails || !options.svg.empty();
+                   !options.guiTitleLag.empty() || options.guiRedrawFails || !options.svg.empty() ||
+                   !options.terminalReplies.empty() || !options.terminalOut.empty();
   if (simulated) {
     WriteErr(u"vantor: the simulated world's options are not available on Windows\n");
     std::exit(2);

@@ -6,8 +6,8 @@ namespace answers {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kKinds = {"key",  "color",    "open",
-                                                    "save", "fileinfo", "message"};
+constexpr std::array<std::string_view, 7> kKinds = {"key",      "color",   "open",    "save",
+                                                    "fileinfo", "message", "terminal"};
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -24,6 +24,10 @@ bool IsKnownKind(std::string_view kind) {
   return false;
 }
 
+bool IsTerminalReplies(std::string_view value) {
+  return value == "answers" || value == "late" || value == "garbage" || value == "silent";
+}
+
 bool Parse(std::string_view text, Queues& queues, std::string& error) {
   Queues added;
   int number = 0;
@@ -37,7 +41,7 @@ bool Parse(std::string_view text, Queues& queues, std::string& error) {
     std::string_view kind = colon == std::string_view::npos ? line : Trim(line.substr(0, colon));
     if (colon == std::string_view::npos || !IsKnownKind(kind)) {
       error = "line " + std::to_string(number) + ": no known kind (" + std::string(line) +
-              "); expected key:, color:, open:, save:, fileinfo: or message:";
+              "); expected key:, color:, open:, save:, fileinfo:, message: or terminal:";
       return false;
     }
     std::string_view value = Trim(line.substr(colon + 1));
@@ -48,6 +52,10 @@ bool Parse(std::string_view text, Queues& queues, std::string& error) {
         error = "line " + std::to_string(number) + ": " + why;
         return false;
       }
+    }
+    if (kind == "terminal" && !IsTerminalReplies(value)) {
+      error = "line " + std::to_string(number) + ": terminal: is answers, late, garbage or silent";
+      return false;
     }
     added[std::string(kind)].emplace_back(value);
   }

@@ -11,6 +11,9 @@
 //                              license=TEXT, show=every|empty|never
 //   message: ok | yes | no     message boxes and the replace question
 //   key: KEYS                  one or more key names (the editor's keys)
+//   terminal: KIND             how the console's terminal answers the next
+//                              round of queries: answers, late, garbage or
+//                              silent
 #pragma once
 
 #include <deque>
@@ -23,6 +26,8 @@ namespace answers {
 using Queues = std::map<std::string, std::deque<std::string>>;
 
 bool IsKnownKind(std::string_view kind);
+// The ways a terminal can answer: answers, late, garbage, silent.
+bool IsTerminalReplies(std::string_view value);
 
 // Adds the answers of `text` (a whole file) to `queues`. False, with `error`
 // naming the line, when a line has no known kind; nothing is added then.

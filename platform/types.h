@@ -69,6 +69,24 @@ struct ConsoleInfoEx {
 };
 constexpr uint32_t kConsoleInfoExSize = 96;
 
+// One event of the console input (INPUT_RECORD); only key events are read.
+constexpr Word kKeyEvent = 0x0001;
+struct KeyEventRecord {
+  Bool bKeyDown;
+  Word wRepeatCount;
+  Word wVirtualKeyCode;
+  Word wVirtualScanCode;
+  char16_t UnicodeChar;
+  Dword dwControlKeyState;
+};
+struct InputRecord {
+  Word EventType;
+  union {
+    KeyEventRecord KeyEvent;
+    uint8_t other[16];  // the events of the mouse, the window size, menus and focus
+  } Event;
+};
+
 // System error codes the module meets or produces.
 enum ErrorCode : Dword {
   kErrorSuccess = 0,

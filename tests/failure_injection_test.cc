@@ -38,6 +38,7 @@
 #include "frame/plugin.h"
 #include "host/dialog_user.h"
 #include "platform/dialogs.h"
+#include "platform/keyboard.h"
 #include "platform/registry.h"
 #include "platform/sim/handles.h"
 #include "platform/sim/world.h"
@@ -326,6 +327,7 @@ class FailureInjectionTest : public DirTest {
   void GuiHost();
   void HiddenConsole();
   void ShellLoadsTheModule();
+  void TerminalPath();
 };
 
 std::string Fixture(const std::string& name) { return ReadFile(files_support::FixturePath(name)); }
@@ -516,18 +518,55 @@ void FailureInjectionTest::StartUp() {
   start.name = "start-up, nothing beside the shell";
   FailEveryCall(start);
 
-  // In Windows Terminal the module refuses to load, and says why.
+  // In Windows Terminal whose console cannot take sequences the module
+  // refuses to load, and says why.
   Command terminal{"start-up in Windows Terminal",
                    [] {
                      sim::World& world = sim::TheWorld();
                      world.windows[world.consoleWindow].className = u"PseudoConsoleWindow";
                      world.environment[u"WT_SESSION"] = u"8c6b1f4e";
+                     world.failures[sim::Call::SetConsoleMode] = {0, -1, 87};
                    },
                    [] { return InitializePlugin(); }};
   terminal.startsModule = true;
   terminal.expected = 1;
   terminal.unnoticed = {sim::Call::GetConsoleWindow, sim::Call::RealGetWindowClassW};
   FailEveryCall(terminal);
+}
+
+// The terminal behind a pseudo-console: the start-up asks it for its
+// palette (which it gives) and takes it into the console's table, or leaves
+// the table alone; a change of the ziruroz is also written to it, and a
+// failed terminal write is a failed write.
+void FailureInjectionTest::TerminalPath() {
+  Command start{"start-up in a pseudo-console",
+                [] {
+                  sim::World& world = sim::TheWorld();
+                  world.windows[world.consoleWindow].className = u"PseudoConsoleWindow";
+                },
+                [] {
+                  host::TheState().variables[u"NOLOADMSG"] = u"1";
+                  return InitializePlugin();
+                }};
+  start.startsModule = true;
+  // A console whose mode cannot be set is refused with a message; a palette
+  // that cannot be read leaves the table as it is, without one.
+  start.silent = true;
+  start.fault = [] {
+    sim::World& world = sim::TheWorld();
+    std::string fault;
+    if (world.console.inputMode != 0x1F7) fault += "the input's mode is left changed; ";
+    // What is left of the answers is no key for the next reader.
+    win::KeyWaiting();
+    if (!world.keyboard.keys.empty()) fault += "answers reach the keys; ";
+    return fault;
+  };
+  start.releases = {sim::Call::SetConsoleMode};
+  FailEveryCall(start);
+
+  FailEveryCall({"ZIRUROZ to the terminal too",
+                 [] { host::TheState().variables[u"TINCTORVT"] = u"1"; },
+                 [this] { return Ziruroz("/C1:red /C14=#fff"); }});
 }
 
 // PALEDIT: a file that holds no ziruroz refused in a message box and a
@@ -748,6 +787,7 @@ TEST_F(FailureInjectionTest, ReportsAndHelp) { ReportsAndHelp(); }
 TEST_F(FailureInjectionTest, GuiHost) { GuiHost(); }
 TEST_F(FailureInjectionTest, HiddenConsole) { HiddenConsole(); }
 TEST_F(FailureInjectionTest, ShellLoadsTheModule) { ShellLoadsTheModule(); }
+TEST_F(FailureInjectionTest, TerminalPath) { TerminalPath(); }
 
 // The scenarios above fail every call their clean runs make; together they
 // make every call that has a failure switch.
@@ -764,6 +804,7 @@ TEST_F(FailureInjectionTest, TheScenariosReachEverySwitch) {
   GuiHost();
   HiddenConsole();
   ShellLoadsTheModule();
+  TerminalPath();
   for (sim::Call call : sim::AllCalls())
     EXPECT_EQ(reached.count(call), 1u) << sim::CallName(call) << " is made by no scenario";
 }

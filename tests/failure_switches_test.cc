@@ -120,6 +120,13 @@ Handle Console() {
                          win::kOpenExisting, 0);
 }
 
+// The console input with one character from the terminal waiting in it.
+Handle ConsoleInputWithCharacter() {
+  TheWorld().console.terminal.input.push_back({0, u'x'});
+  return win::CreateFile(u"conin$", win::kGenericRead | win::kGenericWrite, win::kFileShareWrite,
+                         win::kOpenExisting, 0);
+}
+
 win::Hwnd ConsoleWindow() { return win::WindowFromNumber(TheWorld().consoleWindow); }
 
 // The clipboard holding "x", opened.
@@ -425,6 +432,12 @@ const Probe kProbes[] = {
        char16_t name[32768];
        return QueryTrueName(PathIn(s, u"probe").c_str(), name) == 0 && name[0] != 0;
      }},
+    {Call::ReadConsoleInputW,
+     [](const ProbeSetup&) {
+       win::InputRecord record{};
+       win::Dword n = 0;
+       return win::ReadConsoleInput(ConsoleInputWithCharacter(), &record, 1, &n) != 0 && n == 1;
+     }},
     {Call::ReadConsoleOutputAttribute,
      [](const ProbeSetup&) {
        win::Word attribute = 0;
@@ -494,6 +507,10 @@ const Probe kProbes[] = {
      [](const ProbeSetup&) {
        return win::SetConsoleCursorPosition(Console(), {0, 0}) != 0;
      }},
+    {Call::SetConsoleMode,
+     [](const ProbeSetup&) {
+       return win::SetConsoleMode(Console(), 0x3 | win::kEnableVirtualTerminalProcessing) != 0;
+     }},
     {Call::SetConsoleScreenBufferInfoEx,
      [](const ProbeSetup&) {
        win::ConsoleInfoEx info{win::kConsoleInfoExSize};
@@ -534,6 +551,10 @@ const Probe kProbes[] = {
        char16_t reply[1024];
        return VantorIPC(u"HWND", reply) == 0 && reply[0] != 0;
      }},
+    {Call::WaitForSingleObject,
+     [](const ProbeSetup&) {
+       return win::WaitForConsoleInput(ConsoleInputWithCharacter(), 0) == win::kWaitObject0;
+     }},
     {Call::WideCharToMultiByte,
      [](const ProbeSetup&) {
        char bytes[8];
@@ -554,6 +575,11 @@ const Probe kProbes[] = {
      [](const ProbeSetup&) {
        win::Dword n = 0;
        return win::WriteConsoleOutputCharacter(Console(), u"x", 1, {0, 0}, &n) != 0;
+     }},
+    {Call::WriteConsoleW,
+     [](const ProbeSetup&) {
+       win::Dword n = 0;
+       return win::WriteConsole(Console(), u"x", 1, &n) != 0 && n == 1;
      }},
     {Call::WriteFile,
      [](const ProbeSetup& s) {

@@ -73,6 +73,7 @@ TEST_F(PluginTest, RefusesWithoutAConsoleBuffer) {
 }
 
 TEST_F(PluginTest, RefusesPseudoConsoles) {
+  host::TheState().variables[u"TINCTORVT"] = u"0";
   sim::World& world = sim::TheWorld();
   world.windows[world.consoleWindow].className = u"PSEUDOCONSOLEWINDOW";
   world.environment[u"WT_SESSION"] = u"";

@@ -36,14 +36,15 @@ TEST_F(SimContractsTest, TheEnvironmentIsTheWorldsOwn) {
 
 TEST_F(SimContractsTest, TheShellSeesOnlyTheVariablesItWasGiven) {
   setenv("WT_SESSION", "from-the-real-terminal", 1);
-  testing_support::RunResult pseudo =
-      RunVantor({"--no-transient", "--pseudo-console", "-c", "echo %WT_SESSION%."});
+  testing_support::RunResult pseudo = RunVantor(
+      {"--no-transient", "--pseudo-console", "--set", "tinctorvt=0", "-c", "echo %WT_SESSION%."});
   EXPECT_EQ(pseudo.err, "Pseudoconsoles are not supported!\r\nTinctor plugin not loaded.\r\n");
   EXPECT_EQ(pseudo.out, ".\r\n");
   unsetenv("WT_SESSION");
 
-  testing_support::RunResult terminal = RunVantor(
-      {"--no-transient", "--pseudo-console", "--env", "WT_SESSION=1", "-c", "echo %WT_SESSION%."});
+  testing_support::RunResult terminal =
+      RunVantor({"--no-transient", "--pseudo-console", "--set", "tinctorvt=0", "--env",
+                 "WT_SESSION=1", "-c", "echo %WT_SESSION%."});
   EXPECT_EQ(terminal.err, "Windows Terminal is not supported!\r\nTinctor plugin not loaded.\r\n");
   EXPECT_EQ(terminal.out, "1.\r\n");
 

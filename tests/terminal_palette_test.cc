@@ -212,9 +212,11 @@ TerminalRun RunOnFakeTerminal(std::vector<std::string> arguments, bool answers,
         reply = "\x1b[?62;22c";
         next = escape + 3;
       } else if (run.sent.compare(escape, 4, "\x1b]4;") == 0) {
-        size_t end = run.sent.find('\a', escape);
-        if (end == std::string::npos) break;
+        // Ended by BEL or by ST.
+        size_t end = run.sent.find_first_of("\a\x1b", escape + 1);
+        if (end == std::string::npos || end + 1 >= run.sent.size()) break;
         std::string body = run.sent.substr(escape + 4, end - escape - 4);
+        if (run.sent[end] == '\x1b') ++end;
         if (body.size() > 2 && body.compare(body.size() - 2, 2, ";?") == 0 &&
             std::atoi(body.c_str()) < told) {
           int ansi = std::atoi(body.c_str());
@@ -263,6 +265,20 @@ TEST_F(TerminalPaletteRunTest, ListsAndSavesWhatTheTerminalHasAndGivesTheModesBa
     EXPECT_EQ(run.sent.find(";rgb:"), std::string::npos) << run.sent;
     EXPECT_TRUE(run.modesBack);
   }
+}
+
+// The terminal behind a simulated pseudo-console is the real one: the
+// module's queries reach it and are answered, its writes set it.
+TEST_F(TerminalPaletteRunTest, APseudoConsolesTerminalIsTheRealOne) {
+  TerminalRun run = RunOnFakeTerminal(
+      {"--terminal-palette", "--no-screen", "--pseudo-console", "-c", "ziruroz /C1:#102030"}, true);
+  EXPECT_NE(run.sent.find("\x1b]4;0;?\x1b\\"), std::string::npos) << run.sent;
+  EXPECT_NE(run.sent.find("\x1b]4;15;?\x1b\\\x1b[c"), std::string::npos) << run.sent;
+  // Console 1 is the terminal's 4.
+  EXPECT_NE(run.sent.find(";4;rgb:10/20/30;"), std::string::npos) << run.sent;
+  EXPECT_NE(run.sent.find("\x1b]10;rgb:"), std::string::npos) << run.sent;
+  EXPECT_NE(run.sent.find("\x1b]11;rgb:"), std::string::npos) << run.sent;
+  EXPECT_TRUE(run.modesBack);
 }
 
 TEST_F(TerminalPaletteRunTest, ASchemeFileSetsTheSixteenEntriesInOneSequence) {

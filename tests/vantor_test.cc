@@ -41,16 +41,18 @@ TEST(VantorTest, InteractiveShellPrintsTheBanner) {
 }
 
 TEST(VantorTest, RefusalsAreReachableFromTheCommandLine) {
-  auto result = RunVantor({"--no-transient", "--pseudo-console", "-c", "echo x"});
+  auto result =
+      RunVantor({"--no-transient", "--pseudo-console", "--set", "tinctorvt=0", "-c", "echo x"});
   EXPECT_EQ(result.err, "Pseudoconsoles are not supported!\r\nTinctor plugin not loaded.\r\n");
-  result = RunVantor({"--no-transient", "--pseudo-console", "--wt-session", "abc", "-c", "echo"});
+  result = RunVantor({"--no-transient", "--pseudo-console", "--fail", "SetConsoleMode",
+                      "--wt-session", "abc", "-c", "echo"});
   EXPECT_EQ(result.err, "Windows Terminal is not supported!\r\nTinctor plugin not loaded.\r\n");
   result = RunVantor({"--no-transient", "--no-console", "-c", "echo"});
   EXPECT_EQ(
       result.err,
       "Tinctor plugin: Can\u2019t open the console buffer!\r\nTinctor plugin not loaded.\r\n");
   // A refused module is not used: its words are unknown.
-  result = RunVantor({"--pseudo-console", "-c", "ziruroz"});
+  result = RunVantor({"--pseudo-console", "--set", "tinctorvt=0", "-c", "ziruroz"});
   EXPECT_EQ(result.err, "Unknown command \"ziruroz\"\r\n");
   EXPECT_EQ(result.status, 1);
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make libgtest-dev libcurl4-openssl-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 python3 python3-pyftpdlib
-          xvfb xauth xclip tmux time clang-format clang libclang-rt-14-dev)
+          xvfb xauth xclip tmux xterm time clang-format clang libclang-rt-14-dev)
 wine=""
 [ "${1:-}" = --wine ] && wine=1 && packages+=(wine wine32:i386)
 sudo=""

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/sim/console_terminal.h"
 #include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"
@@ -94,14 +95,19 @@ Handle GetStdHandle(Dword which) {
 Bool GetConsoleMode(Handle handle, Dword* mode) {
   if (sim::CallFails(sim::Call::GetConsoleMode)) return 0;
   sim::HandleEntry* entry = sim::FindHandle(handle);
-  bool console =
-      entry != nullptr && (entry->kind == sim::HandleKind::Console ||
-                           (entry->kind == sim::HandleKind::StdStream && isatty(entry->fd) == 1));
-  if (!console) {
+  const sim::Console& world = sim::TheWorld().console;
+  Dword value = 0;
+  if (entry != nullptr && entry->kind == sim::HandleKind::Console && world.exists)
+    value = world.outputMode;
+  else if (entry != nullptr && entry->kind == sim::HandleKind::ConsoleInput && world.exists)
+    value = world.inputMode;
+  else if (entry != nullptr && entry->kind == sim::HandleKind::StdStream && isatty(entry->fd) == 1)
+    value = entry->fd == 0 ? 0x1F7u : 0x3u;
+  else {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
-  if (mode != nullptr) *mode = entry->fd == 0 ? 0x1F7u : 0x3u;
+  if (mode != nullptr) *mode = value;
   return 1;
 }
 
@@ -299,29 +305,69 @@ Bool SetConsoleCursorPosition(Handle handle, Coord position) {
   return 1;
 }
 
+namespace {
+
+// One character written at the cursor, as the console shows it.
+void WriteCharacter(sim::Console& console, char16_t c) {
+  if (c == u'\n') {
+    NewLine(console);
+  } else if (c == u'\r') {
+    console.cursor.X = 0;
+  } else if (c == u'\b') {
+    if (console.cursor.X > 0) --console.cursor.X;
+  } else if (c == u'\a') {
+    // The bell makes no mark.
+  } else if (c == u'\t') {
+    do Put(console, u' ');
+    while (console.cursor.X % 8 != 0);
+  } else {
+    Put(console, c);
+  }
+}
+
+}  // namespace
+
 void WriteConsoleDirect(const char16_t* text) {
   sim::Console& console = sim::TheWorld().console;
   if (text == nullptr || !console.exists) return;
   // The C library's direct output that fails writes nothing.
   if (sim::CallFails(sim::Call::WriteConsoleDirect)) return;
-  for (; *text != 0; ++text) {
-    char16_t c = *text;
-    if (c == u'\n') {
-      NewLine(console);
-    } else if (c == u'\r') {
-      console.cursor.X = 0;
-    } else if (c == u'\b') {
-      if (console.cursor.X > 0) --console.cursor.X;
-    } else if (c == u'\a') {
-      // The bell makes no mark.
-    } else if (c == u'\t') {
-      do Put(console, u' ');
-      while (console.cursor.X % 8 != 0);
-    } else {
-      Put(console, c);
-    }
-  }
+  for (; *text != 0; ++text) WriteCharacter(console, *text);
   Changed(console);
+}
+
+Bool WriteConsole(Handle handle, const char16_t* text, Dword length, Dword* written) {
+  if (sim::CallFails(sim::Call::WriteConsoleW)) return 0;
+  sim::Console* console = ConsoleOf(handle);
+  if (console == nullptr) return 0;
+  if (text == nullptr && length > 0) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  bool terminal = (console->outputMode & kEnableVirtualTerminalProcessing) != 0;
+  for (Dword i = 0; i < length; ++i) {
+    char16_t c = text[i];
+    if (!terminal) {
+      WriteCharacter(*console, c);
+      continue;
+    }
+    // A sequence may end in a later write; nothing of it reaches a cell.
+    std::u16string& sequence = console->pendingSequence;
+    if (sequence.empty() && c != 0x1B) {
+      WriteCharacter(*console, c);
+      continue;
+    }
+    // An ESC inside a CSI starts over.
+    if (c == 0x1B && sequence.size() > 1 && sequence[1] == u'[') sequence.clear();
+    sequence += c;
+    if (!sim::SequenceComplete(sequence)) continue;
+    std::u16string complete;
+    complete.swap(sequence);
+    sim::TakeSequence(*console, complete);
+  }
+  if (written != nullptr) *written = length;
+  Changed(*console);
+  return 1;
 }
 
 Hwnd GetConsoleWindow() {

@@ -27,10 +27,10 @@ namespace win {
 
 namespace {
 
-bool IsConsoleName(std::u16string_view name) {
-  if (name.size() != 7) return false;
-  const char16_t* expected = u"conout$";
-  for (size_t i = 0; i < 7; ++i) {
+// The console's screen buffer "conout$" or its input "conin$", any case.
+bool IsConsoleName(std::u16string_view name, const char16_t* expected) {
+  if (name.size() != std::u16string_view(expected).size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
     char16_t c = name[i];
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
     if (c != expected[i]) return false;
@@ -76,12 +76,13 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     SetLastError(kErrorFileNotFound);
     return InvalidHandle();
   }
-  if (IsConsoleName(path)) {
+  bool input = IsConsoleName(path, u"conin$");
+  if (input || IsConsoleName(path, u"conout$")) {
     if (!sim::TheWorld().console.exists) {
       SetLastError(kErrorInvalidHandle);
       return InvalidHandle();
     }
-    return sim::ConsoleHandle();
+    return input ? sim::ConsoleInputHandle() : sim::ConsoleHandle();
   }
   // The null device: everything written goes, nothing is read.
   std::string linuxPath = NullDeviceName(path) != nullptr ? "/dev/null" : sim::LinuxPath(path);
@@ -131,7 +132,9 @@ Bool CloseHandle(Handle handle) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
-  if (entry->kind == sim::HandleKind::Console) return 1;  // the console stays
+  // The console stays.
+  if (entry->kind == sim::HandleKind::Console || entry->kind == sim::HandleKind::ConsoleInput)
+    return 1;
   if (entry->fd >= 0) close(entry->fd);
   sim::RemoveHandle(handle);
   return 1;

@@ -41,13 +41,19 @@ bool RemoveHandle(win::Handle handle) {
 size_t OpenHandleCount() {
   size_t count = 0;
   for (const auto& [number, entry] : Table())
-    count += entry.kind != HandleKind::Console && entry.kind != HandleKind::StdStream;
+    count += entry.kind != HandleKind::Console && entry.kind != HandleKind::ConsoleInput &&
+             entry.kind != HandleKind::StdStream;
   return count;
 }
 
 win::Handle ConsoleHandle() {
   static win::Handle console = NewHandle(HandleEntry{HandleKind::Console, -1, {}, nullptr});
   return console;
+}
+
+win::Handle ConsoleInputHandle() {
+  static win::Handle input = NewHandle(HandleEntry{HandleKind::ConsoleInput, -1, {}, nullptr});
+  return input;
 }
 
 }  // namespace sim

@@ -8,13 +8,14 @@
 
 namespace sim {
 
-// Console: the screen buffer. StdStream: the process's descriptor 0, 1 or 2,
+// Console: the screen buffer. ConsoleInput: the console's input ("conin$").
+// StdStream: the process's descriptor 0, 1 or 2,
 // which is a console when it is a terminal, else a pipe, a device or a disk
 // file (standard input redirected). File: a file the module opened.
 // Mapping: a file mapping, holding its own descriptor of the file.
 // Internet: a session or request of the internet module. Memory: a global
 // memory block (the clipboard's).
-enum class HandleKind { None, Console, StdStream, File, Mapping, Internet, Memory };
+enum class HandleKind { None, Console, ConsoleInput, StdStream, File, Mapping, Internet, Memory };
 
 struct HandleEntry {
   HandleKind kind = HandleKind::None;
@@ -47,6 +48,8 @@ void ReopenStandardHandles();
 
 // The handle that stands for the console screen buffer ("conout$").
 win::Handle ConsoleHandle();
+// The handle that stands for the console input ("conin$").
+win::Handle ConsoleInputHandle();
 
 // Windows error code for an errno value.
 win::Dword ErrorFromErrno(int error);

@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/sim/console_terminal.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"
 
@@ -403,6 +404,7 @@ int KeyWaiting() {
   // Input that cannot be read has no key waiting.
   if (sim::CallFails(sim::Call::KeyWaiting)) return 0;
   sim::Keyboard& keyboard = sim::TheWorld().keyboard;
+  sim::PumpTerminalInput();
   if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
   // A control event is not a key: after one, no key is waiting this time.
   if (sim::DeliverEvents(keyboard)) return 0;
@@ -421,6 +423,7 @@ int ReadKey() {
   sim::World& world = sim::TheWorld();
   sim::Keyboard& keyboard = world.keyboard;
   for (;;) {
+    sim::PumpTerminalInput();
     if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
     sim::DeliverEvents(keyboard);
     if (!keyboard.keys.empty()) break;

@@ -25,6 +25,41 @@ struct Cell {
   win::Word attr = 0x07;
 };
 
+// A character that the console's terminal sends into the console input,
+// and the time of the clock at which it arrives.
+struct TerminalInput {
+  uint64_t at = 0;
+  char16_t ch = 0;
+};
+
+// The terminal behind the console (a pseudo-console's), as far as the
+// console passes sequences on to it: a record of what it got, the palette
+// and default colors those sequences gave it, and how it answers queries.
+struct ConsoleTerminal {
+  std::string received;  // every sequence passed on, in order, as UTF-8
+  // Console order, as the console's own table; the terminal's index n is
+  // the console's with bits 0 and 2 exchanged.
+  win::ColorRef palette[16] = {0x000000, 0xEE0000, 0x00CD00, 0xCDCD00, 0x0000CD, 0xCD00CD,
+                               0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF5C5C, 0x00FF00, 0xFFFF00,
+                               0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  win::ColorRef foreground = 0xE5E5E5;  // its default colors (OSC 10, 11)
+  win::ColorRef background = 0x000000;
+  // How it answers a palette query and the device-attributes request that
+  // ends it: "answers" at once, "late" (after the reader gave up), "garbage"
+  // (malformed answers, stray text, a flood, a sequence left half), or
+  // "silent". A "terminal:" answer of the script decides one round each.
+  std::string replies = "answers";
+  std::string round;                // how the round of queries under way is answered
+  std::deque<TerminalInput> input;  // on its way into the console input
+  // The console's reading of the terminal's input with virtual terminal
+  // input off: inside a sequence (which it drops) or not.
+  int inputState = 0;
+  // A real terminal (vantor's own, with --terminal-palette): what is passed
+  // on goes to it, and its answers come back within `waitMs`.
+  std::function<void(std::string_view bytes)> forward;
+  std::function<std::string(int waitMs)> receive;
+};
+
 struct Console {
   bool exists = true;
   int16_t width = 80;  // buffer size
@@ -43,6 +78,17 @@ struct Console {
   // as its bytes instead of as nothing.
   bool windowAsRead = false;
   bool ctrlZAsText = false;
+  // And how Wine's console reads a terminal: an ESC and the character after
+  // it come as that character typed with Alt.
+  bool escapeAsAlt = false;
+  // The modes of the screen buffer and of the input (SetConsoleMode); with
+  // virtual terminal processing on, text written is interpreted and its
+  // sequences passed on to the terminal.
+  win::Dword outputMode = 0x3;
+  win::Dword inputMode = 0x1F7;
+  // A sequence that a write ended in the middle of, kept for the next one.
+  std::u16string pendingSequence;
+  ConsoleTerminal terminal;
   // Called after every change of cells or colors (the visible console redraws).
   std::function<void()> onChange;
 };
@@ -281,6 +327,12 @@ void RaiseCtrlEvent(win::Dword event);
 // A file name of the module as a Linux path: "\\" is a separator, as on the
 // system, so that a rooted "\\tmp\\dusk.ini" names /tmp/dusk.ini.
 std::string LinuxPath(std::u16string_view name);
+
+// The console's terminal index of console color `index` and back: bits 0
+// and 2 exchanged (the console's 1 is blue, the terminal's red).
+inline int TerminalIndex(int index) {
+  return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
+}
 
 // Puts the terminal of standard input back into the mode it had before keys
 // were read from it in raw mode. Raw mode returns with the next key test.

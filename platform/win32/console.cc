@@ -24,6 +24,31 @@ Bool GetConsoleMode(Handle handle, Dword* mode) {
   return ok;
 }
 
+Bool SetConsoleMode(Handle handle, Dword mode) { return ::SetConsoleMode(handle, mode); }
+
+Bool WriteConsole(Handle console, const char16_t* text, Dword length, Dword* written) {
+  DWORD n = 0;
+  BOOL ok = ::WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text), length, &n, nullptr);
+  if (written != nullptr) *written = n;
+  return ok;
+}
+
+Dword WaitForConsoleInput(Handle input, Dword ms) { return ::WaitForSingleObject(input, ms); }
+
+static_assert(sizeof(INPUT_RECORD) == sizeof(InputRecord) &&
+              offsetof(INPUT_RECORD, Event) == offsetof(InputRecord, Event) &&
+              offsetof(KEY_EVENT_RECORD, uChar) == offsetof(KeyEventRecord, UnicodeChar) &&
+              offsetof(KEY_EVENT_RECORD, dwControlKeyState) ==
+                  offsetof(KeyEventRecord, dwControlKeyState) &&
+              KEY_EVENT == kKeyEvent);
+
+Bool ReadConsoleInput(Handle input, InputRecord* records, Dword count, Dword* read) {
+  DWORD n = 0;
+  BOOL ok = ::ReadConsoleInputW(input, reinterpret_cast<INPUT_RECORD*>(records), count, &n);
+  if (read != nullptr) *read = n;
+  return ok;
+}
+
 Bool GetConsoleScreenBufferInfo(Handle console, ConsoleInfo* info) {
   CONSOLE_SCREEN_BUFFER_INFO real{};
   if (!::GetConsoleScreenBufferInfo(console, &real)) return 0;

@@ -42,6 +42,7 @@
 #undef SetConsoleTitle
 #undef GetConsoleTitle
 #undef WriteConsole
+#undef ReadConsoleInput
 #undef ReadConsole
 #undef GetStringTypeEx
 #undef EnumChildWindows

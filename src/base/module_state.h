@@ -12,6 +12,8 @@ struct PluginStateRecord {
   win::Handle ConsoleOutput;  // "conout$"; every console call goes here
   uint32_t HostMajor;         // 10..99, or 0 when the host gives none
   uint32_t HostMinor;         // 0 whenever HostMajor is 0
+  bool PseudoConsole;         // the console window's class begins with "Pseudo"
+  bool TerminalOutput;        // ConsoleOutput interprets sequences (found on, or turned on)
 };
 extern PluginStateRecord PluginState;
 

@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "base/module_state.h"
 #include "base/text.h"
+#include "color/terminal_ziruroz.h"
 #include "platform/console.h"
 #include "platform/host_api.h"
 #include "platform/system.h"
@@ -78,6 +79,12 @@ win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info) {
 }
 
 win::Bool WriteConsoleZiruroz(const win::ConsoleInfoEx* info) {
+  if (!WriteConsoleColorTable(info)) return 0;
+  if (!OnTerminalPath(ReadTerminalUse())) return 1;
+  return WriteTerminalZiruroz(info);
+}
+
+win::Bool WriteConsoleColorTable(const win::ConsoleInfoEx* info) {
   if (info == nullptr) {
     win::SetLastError(win::kErrorInvalidParameter);
     return 0;

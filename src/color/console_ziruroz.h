@@ -16,13 +16,17 @@ inline constexpr int kTitleSearchAttempts = 200;
 // failure the error code is the system's last error.
 [[nodiscard]] win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info);
 
-// Writes `info` back to the console. The read reports the window's right
-// and bottom edges as the last column and row inside it, the write takes
-// them as the first outside it; the write corrects for that (on its own
-// copy, so writing one record twice keeps the window's size too). A console
-// that refuses the corrected rectangle as invalid (error 87) is written
-// again with the rectangle as read.
+// Writes `info` back to the console, and on the terminal path (see
+// terminal_ziruroz.h, "tinctorvt" read anew each time) to the terminal too:
+// a failed terminal write is a failed write, with its error.
 [[nodiscard]] win::Bool WriteConsoleZiruroz(const win::ConsoleInfoEx* info);
+
+// Writes the color table of `info` through the console API alone. The read reports the window's
+// right and bottom edges as the last column and row inside it, the write takes them as the first
+// outside it; the write corrects for that (on its own copy, so writing one record twice keeps the
+// window's size too). A console that refuses the corrected rectangle as invalid (error 87) is
+// written again with the rectangle as read.
+[[nodiscard]] win::Bool WriteConsoleColorTable(const win::ConsoleInfoEx* info);
 
 // True when someone can see the console: its own window is visible, or the
 // host GUI (from kGuiHostMajor on) names a view of it ("HVIEW" answered with

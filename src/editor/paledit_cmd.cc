@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "color/color_value.h"
 #include "color/console_ziruroz.h"
+#include "color/terminal_ziruroz.h"
 #include "commands/help_texts.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_screen.h"
@@ -224,6 +225,11 @@ int Leave() {
   BoundedFormat(command, kMessageCapacity, u"option //stdcolors=%s on %s",
                 ConsoleColorNames[g_editor.foreground], ConsoleColorNames[g_editor.background]);
   Command(command, 0);
+  // The shell's colors are the editor's now: the terminal's default colors
+  // follow them. A failure here is not reported, as no editor write is.
+  win::ConsoleInfoEx info;
+  if (OnTerminalPath(ReadTerminalUse()) && ReadConsoleZiruroz(&info))
+    (void)WriteTerminalZiruroz(&info);
   return g_editor.result;
 }
 

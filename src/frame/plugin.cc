@@ -3,6 +3,8 @@
 #include "base/messages.h"
 #include "base/module_state.h"
 #include "base/text.h"
+#include "color/console_ziruroz.h"
+#include "color/terminal_ziruroz.h"
 #include "commands/help_texts.h"
 #include "commands/pickcolor_function.h"
 #include "commands/ziruroz_command.h"
@@ -27,6 +29,29 @@ namespace {
 
 PluginInfoRecord g_info;
 
+int RefusePseudoConsole() {
+  if (IsTransientOrPipe()) return 1;
+  char16_t session[kMessageCapacity];
+  session[0] = 0;
+  win::GetEnvironmentVariable(u"WT_SESSION", session, kMessageCapacity);
+  Qprintf(StandardError(), session[0] != 0 ? u"Windows Terminal is not supported!\r\n"
+                                           : u"Pseudoconsoles are not supported!\r\n");
+  Qprintf(StandardError(), u"%s plugin not loaded.\r\n", kPluginName);
+  return 1;
+}
+
+// The console host's table does not hold the terminal's palette until
+// something is written to it: the entries the terminal tells go into the
+// table (through the console API alone), so that what the module lists and
+// edits is what the screen shows. A terminal that does not answer leaves
+// the table as it is.
+void TakeTerminalPalette() {
+  win::ConsoleInfoEx info;
+  if (!ReadConsoleZiruroz(&info)) return;
+  if (ReadTerminalPalette(info.ColorTable) == 0) return;
+  (void)WriteConsoleColorTable(&info);
+}
+
 }  // namespace
 
 void OnProcessAttach(win::Module module) { PluginState.ModuleHandle = module; }
@@ -45,6 +70,7 @@ PluginInfoRecord* PLAT_STDCALL GetPluginInfo() noexcept {
 }
 
 int PLAT_STDCALL InitializePlugin() noexcept {
+  PluginState.TerminalOutput = false;
   PluginState.ConsoleOutput = win::CreateFile(u"conout$", win::kGenericRead | win::kGenericWrite,
                                               win::kFileShareWrite, win::kOpenExisting, 0);
   if (!win::IsUsableHandle(PluginState.ConsoleOutput)) {
@@ -58,17 +84,15 @@ int PLAT_STDCALL InitializePlugin() noexcept {
   PluginState.ConsoleWindow = win::GetConsoleWindow();
   char16_t className[kMessageCapacity];
   win::RealGetWindowClass(PluginState.ConsoleWindow, className, kMessageCapacity);
-  if (StartsWithIgnoreCase(className, u"Pseudo")) {
-    if (IsTransientOrPipe()) return 1;
-    char16_t session[kMessageCapacity];
-    session[0] = 0;
-    win::GetEnvironmentVariable(u"WT_SESSION", session, kMessageCapacity);
-    Qprintf(StandardError(), session[0] != 0 ? u"Windows Terminal is not supported!\r\n"
-                                             : u"Pseudoconsoles are not supported!\r\n");
-    Qprintf(StandardError(), u"%s plugin not loaded.\r\n", kPluginName);
-    return 1;
-  }
+  PluginState.PseudoConsole = StartsWithIgnoreCase(className, u"Pseudo");
+  TerminalUse use = ReadTerminalUse();
+  // The console's color table never reaches a pseudo-console's terminal;
+  // the module loads there only when it can write to the terminal itself.
+  if (PluginState.PseudoConsole && (use == TerminalUse::kNever || !EnableTerminalOutput()))
+    return RefusePseudoConsole();
+  if (use == TerminalUse::kAlways) (void)EnableTerminalOutput();
   ReadHostVersion();
+  if (OnTerminalPath(use) && PluginState.TerminalOutput) TakeTerminalPalette();
   AutoLoadZiruroz();
   char16_t flags[kMessageCapacity];
   ExpandHostVariables(flags, u"%[_transient]%[_pipe]%[noloadmsg]");
@@ -81,6 +105,7 @@ int PLAT_STDCALL ShutdownPlugin(int flag) noexcept {
   (void)flag;
   if (PluginState.ConsoleOutput != nullptr) win::CloseHandle(PluginState.ConsoleOutput);
   PluginState.ConsoleOutput = nullptr;
+  PluginState.TerminalOutput = false;
   return 0;
 }
 

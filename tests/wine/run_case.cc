@@ -15,6 +15,13 @@
 //                        Ctrl+Z, "\n" is Enter)
 //   timeout=MS           the run is ended after MS milliseconds (10000)
 //   result=PATH          where the report goes (UTF-8 lines "key=value")
+//   pseudoconsole=KIND   run the program inside a pseudo-console of its own
+//                        instead, and play the terminal behind it: KIND is
+//                        answers (the palette queries and the device
+//                        attributes are answered, as a terminal does) or
+//                        silent; stdout and stderr are then file: targets
+//   terminal=PATH        with pseudoconsole: where the bytes the console
+//                        passed on to the terminal go
 //
 // With pipe:PATH the program reads the bytes of PATH from a pipe, or writes
 // into a pipe whose bytes land in PATH. The report holds exit=N (or
@@ -22,6 +29,7 @@
 // after the run, and the console text written during it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +250,188 @@ std::string ConsoleText(HANDLE console, SHORT first, SHORT last) {
   return Utf8(text);
 }
 
+// ---- the pseudo-console and the terminal behind it ----
+
+// The terminal's palette, by the terminal's index (0 black, 1 red, ...), as
+// the Linux side's scripted terminal has it.
+const unsigned kTerminalPalette[16] = {0x000000, 0x0000CD, 0x00CD00, 0x00CDCD, 0xEE0000, 0xCD00CD,
+                                       0xCDCD00, 0xE5E5E5, 0x7F7F7F, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                       0xFF5C5C, 0xFF00FF, 0xFFFF00, 0xFFFFFF};  // COLORREF
+
+using CreatePseudoConsoleCall = HRESULT(WINAPI*)(COORD, HANDLE, HANDLE, DWORD, void**);
+using ClosePseudoConsoleCall = void(WINAPI*)(void*);
+
+struct Terminal {
+  HANDLE fromConsole = nullptr;  // what the console passes on
+  HANDLE toConsole = nullptr;    // what the terminal sends back
+  bool answers = false;
+  std::string received;
+  size_t scanned = 0;
+};
+
+// Answers the queries in what came so far: OSC 4 ";n;?" with the palette
+// entry, CSI c with the device attributes, each in the order it came.
+void AnswerQueries(Terminal& terminal) {
+  std::string& text = terminal.received;
+  std::string answer;
+  for (;;) {
+    size_t osc = text.find("\x1b]4;", terminal.scanned);
+    size_t csi = text.find("\x1b[c", terminal.scanned);
+    size_t at = std::min(osc, csi);
+    if (at == std::string::npos) break;
+    if (at == csi) {
+      answer += "\x1b[?61;4c";
+      terminal.scanned = csi + 3;
+      continue;
+    }
+    size_t end = text.find_first_of("\x07\x1b", osc + 4);
+    if (end == std::string::npos || (text[end] == '\x1b' && end + 1 >= text.size())) break;
+    std::string body = text.substr(osc + 4, end - osc - 4);
+    int index = std::atoi(body.c_str());
+    if (body.size() >= 3 && body.compare(body.size() - 2, 2, ";?") == 0 && index >= 0 &&
+        index < 16) {
+      unsigned c = kTerminalPalette[index];
+      char line[64];
+      std::snprintf(line, sizeof line, "\x1b]4;%d;rgb:%02x%02x/%02x%02x/%02x%02x\x1b\\", index,
+                    c & 0xFF, c & 0xFF, (c >> 8) & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF,
+                    (c >> 16) & 0xFF);
+      answer += line;
+    }
+    terminal.scanned = end + 1;
+  }
+  if (!terminal.answers || answer.empty()) return;
+  DWORD done = 0;
+  WriteFile(terminal.toConsole, answer.data(), static_cast<DWORD>(answer.size()), &done, nullptr);
+}
+
+DWORD WINAPI PlayTerminal(void* context) {
+  Terminal* terminal = static_cast<Terminal*>(context);
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(terminal->fromConsole, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    terminal->received.append(buffer, n);
+    AnswerQueries(*terminal);
+  }
+  return 0;
+}
+
+// Runs `command` inside a new pseudo-console with its output and error
+// output on `out` and `err`; the report's exit line, and what the console
+// passed on in `terminal.received`.
+std::string RunInPseudoConsole(std::map<std::string, std::string>& c, HANDLE out, HANDLE err,
+                               Terminal& terminal, std::string& error) {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto create = reinterpret_cast<CreatePseudoConsoleCall>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "CreatePseudoConsole")));
+  auto close = reinterpret_cast<ClosePseudoConsoleCall>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "ClosePseudoConsole")));
+  if (create == nullptr || close == nullptr) {
+    error = "no pseudo-consoles here";
+    return "";
+  }
+  HANDLE inputRead = nullptr, outputWrite = nullptr;
+  if (!CreatePipe(&inputRead, &terminal.toConsole, nullptr, 0) ||
+      !CreatePipe(&terminal.fromConsole, &outputWrite, nullptr, 0)) {
+    error = "can't create the terminal's pipes";
+    return "";
+  }
+  void* pseudo = nullptr;
+  HRESULT made = create(COORD{80, 25}, inputRead, outputWrite, 0, &pseudo);
+  CloseHandle(inputRead);
+  CloseHandle(outputWrite);
+  if (FAILED(made)) {
+    error = "can't create a pseudo-console: " + std::to_string(made);
+    return "";
+  }
+  HANDLE reader = CreateThread(nullptr, 0, PlayTerminal, &terminal, 0, nullptr);
+
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributes(size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  InitializeProcThreadAttributeList(list, 1, 0, &size);
+  constexpr DWORD_PTR kPseudoConsoleAttribute = 0x00020016;
+  UpdateProcThreadAttribute(list, 0, kPseudoConsoleAttribute, pseudo, sizeof pseudo, nullptr,
+                            nullptr);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nullptr;
+  startup.StartupInfo.hStdOutput = out;
+  startup.StartupInfo.hStdError = err;
+  startup.lpAttributeList = list;
+  std::wstring command = Wide(c["command"]);
+  std::wstring directory = Wide(c["directory"]);
+  PROCESS_INFORMATION process{};
+  std::string report;
+  DWORD timeout = c["timeout"].empty() ? 10000 : std::strtoul(c["timeout"].c_str(), nullptr, 10);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                      nullptr, directory.empty() ? nullptr : directory.c_str(),
+                      &startup.StartupInfo, &process)) {
+    error = "can't start: " + std::to_string(GetLastError());
+  } else {
+    if (WaitForSingleObject(process.hProcess, timeout) == WAIT_TIMEOUT) {
+      TerminateProcess(process.hProcess, 255);
+      WaitForSingleObject(process.hProcess, 5000);
+      report += "exit=timeout\n";
+    } else {
+      DWORD code = 0;
+      GetExitCodeProcess(process.hProcess, &code);
+      report += "exit=" + std::to_string(code) + "\n";
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  DeleteProcThreadAttributeList(list);
+  // Closing the console ends its output; what it still held comes first.
+  close(pseudo);
+  if (WaitForSingleObject(reader, 5000) == WAIT_TIMEOUT) error = "the terminal's pipe stayed open";
+  CloseHandle(terminal.toConsole);
+  CloseHandle(terminal.fromConsole);
+  return report;
+}
+
+int PseudoConsoleCase(std::map<std::string, std::string>& c) {
+  std::string report, error;
+  Terminal terminal;
+  terminal.answers = c["pseudoconsole"] == "answers";
+  SECURITY_ATTRIBUTES inherit = Inherited();
+  HANDLE streams[2] = {};
+  const char* names[2] = {"stdout", "stderr"};
+  for (int i = 0; i < 2; ++i) {
+    std::string target = c[names[i]];
+    if (target.rfind("file:", 0) != 0) {
+      error = std::string(names[i]) + " must be a file: target";
+      continue;
+    }
+    streams[i] =
+        CreateFileW(Wide(target.substr(5)).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (streams[i] == INVALID_HANDLE_VALUE) error = "can't open " + target;
+  }
+  if (error.empty()) report = RunInPseudoConsole(c, streams[0], streams[1], terminal, error);
+  for (HANDLE stream : streams)
+    if (stream != nullptr && stream != INVALID_HANDLE_VALUE) CloseHandle(stream);
+  if (!c["terminal"].empty()) {
+    HANDLE file = CreateFileW(Wide(c["terminal"]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              0, nullptr);
+    DWORD done = 0;
+    if (file == INVALID_HANDLE_VALUE ||
+        !WriteFile(file, terminal.received.data(), static_cast<DWORD>(terminal.received.size()),
+                   &done, nullptr))
+      error = "can't write " + c["terminal"];
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  if (!error.empty()) report += "error=" + error + "\n";
+  HANDLE out =
+      CreateFileW(Wide(c["result"]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return 3;
+  DWORD done = 0;
+  WriteFile(out, report.data(), static_cast<DWORD>(report.size()), &done, nullptr);
+  CloseHandle(out);
+  return error.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -250,6 +440,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   std::map<std::string, std::string> c = ReadCase(argv[1]);
+  if (!c["pseudoconsole"].empty()) return PseudoConsoleCase(c);
   std::wstring resultPath = Wide(c["result"]);
   std::string report, error;
 

@@ -56,6 +56,7 @@ class Result:
     err: bytes = b""
     files: dict = field(default_factory=dict)
     report: dict = field(default_factory=dict)  # run_case's report (Wine only)
+    terminal: bytes = b""   # what the console passed on to its terminal (pseudo-console cases)
 
 
 @dataclass
@@ -77,6 +78,10 @@ class Case:
     compare_out: bool = True
     window_kept: bool = True          # the console window's size is the same afterwards
     answers: Optional[str] = None     # the scripted user's answers file (--answers), both sides
+    # In a pseudo-console, with a terminal behind it that "answers" its
+    # queries or stays "silent": under Wine a real one that run_case makes,
+    # on Linux the simulated console's terminal.
+    pseudo: Optional[str] = None
 
 
 def Dusk(name):
@@ -139,6 +144,57 @@ def BoxOnScreen(linux, wine):
     the script, leaves its text on the error output."""
     problems = [] if b"Error loading file:" in linux.err else [f"Linux error output {linux.err!r}"]
     return problems + ([] if wine.err == b"" else [f"Wine error output {wine.err!r}"])
+
+
+# The color sequences the module writes to the terminal (OSC 4, 10 and 11,
+# sets and queries, each ended by ST or BEL) and the device-attributes request.
+TERMINAL_SEQUENCE = re.compile(rb"\x1b\](?:4|10|11);[^\x07\x1b]*(?:\x1b\\|\x07)|\x1b\[c")
+
+
+def TerminalSequences(result):
+    # Wine's console passes on the text of a sequence as it lands in its
+    # cells: it breaks it at the end of a line, and draws a row again.
+    return TERMINAL_SEQUENCE.findall(result.terminal.replace(b"\r\n", b""))
+
+
+def SameTerminalSequences(linux, wine):
+    """The console passes the module's sequences on to its terminal, in the
+    order written. Wine's console passes on the text of a sequence as it
+    lands in its cells: it breaks a sequence at the end of a line (the line
+    breaks are taken out here) and draws a row again (so a sequence may come
+    twice); the Linux side's sequences come in Wine's, in order."""
+    a, b = TerminalSequences(linux), TerminalSequences(wine)
+    rest = iter(b)
+    return [] if a and all(any(x == y for y in rest) for x in a) else \
+        [f"terminal sequences: Linux {a!r}, Wine {b!r}"]
+
+
+def ZirurozInOnePiece(linux, wine):
+    """A write of the ziruroz reaches the terminal as one OSC 4 with all
+    sixteen entries followed by OSC 10 and OSC 11, each ended by ST (under
+    Wine once its console's line breaks are taken out)."""
+    piece = re.compile(rb"\x1b\]4(?:;\d+;rgb:[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2}){16}\x1b\\"
+                       rb"\x1b\]10;rgb:[0-9a-f/]{8}\x1b\\\x1b\]11;rgb:[0-9a-f/]{8}\x1b\\")
+    problems = SameTerminalSequences(linux, wine)
+    return problems + ([] if piece.search(wine.terminal.replace(b"\r\n", b"")) else
+                       [f"no ziruroz in one piece in {wine.terminal[:300]!r}"])
+
+
+def PaletteAskedFor(linux, wine):
+    """Wine's pseudo-console keeps no color table: it reads all zero even
+    after a write, so the palette the module takes from the terminal's
+    answers cannot show in a listing there. Checked: the terminal was asked
+    on both sides, in the same order, and the Linux side lists the
+    terminal's palette."""
+    problems = SameTerminalSequences(linux, wine)
+    listed = b"Color 1  :  #0000ee\r\n" in linux.out and b"Color 12 :  #ff0000\r\n" in linux.out
+    return problems + ([] if listed else [f"Linux listed {linux.out[:120]!r}"])
+
+
+def NothingForTheTerminal(linux, wine):
+    """With tinctorvt=0 the module writes no sequence: the plain path."""
+    found = [TerminalSequences(r) for r in (linux, wine)]
+    return [] if found == [[], []] else [f"sequences: Linux {found[0]!r}, Wine {found[1]!r}"]
 
 
 # ---- the cases ----
@@ -210,7 +266,25 @@ def Cases(http_port, refused_port):
                     files={"session.btm": b"paledit /D\r\noption\r\n"},
                     answers="key: S Esc\nfileinfo: cancel\nsave: defaults.ini\n",
                     linux_args=["--registry", "registry"], compare_files=("defaults.ini",))]
+    # Wine's console window is no "Pseudo..." class, so tinctorvt=1 takes the
+    # terminal path there; nobody sees the console, so the module warns that
+    # changes will not be seen, and the Linux side's console is hidden too.
+    pseudo = [
+        Case("in a pseudo-console a load sends the ziruroz to the terminal",
+             ["--set", "tinctorvt=1", "-c", "ziruroz /D"], pseudo="silent",
+             linux_args=["--console-window", "hidden"],
+             by_design=ZirurozInOnePiece.__doc__, check=ZirurozInOnePiece),
+        Case("in a pseudo-console tinctorvt=0 writes no sequence",
+             ["--set", "tinctorvt=0", "-c", "ziruroz /D"], pseudo="silent",
+             linux_args=["--console-window", "hidden"],
+             by_design=NothingForTheTerminal.__doc__, check=NothingForTheTerminal),
+        Case("in a pseudo-console ziruroz lists the palette the terminal told",
+             ["--set", "tinctorvt=1", "-c", "ziruroz"], pseudo="answers",
+             linux_args=["--console-window", "hidden"],
+             by_design=PaletteAskedFor.__doc__, check=PaletteAskedFor, compare_out=False),
+    ]
     return [
+        *pseudo,
         Case("banner at the prompt", []),
         Case("the prompt reads a pipe", ["--noloadmsg", "1"],
              stdin=("pipe", "echo h\u00e9llo\r\nexit 3\r\necho no\r\n".encode())),
@@ -346,14 +420,21 @@ def RunLinux(suite, case, directory):
                  case.stdin[1].split("^Z")[0].replace("\\n", "\n").encode()}
     env = dict(os.environ, no_proxy="127.0.0.1")
     env.pop("DISPLAY", None)
+    terminal = []
+    if case.pseudo:
+        terminal = ["--terminal-replies", case.pseudo, "--terminal-out", directory + ".terminal"]
     try:
-        run = subprocess.run([program, "--no-screen", *case.linux_args, *Arguments(case)], cwd=directory,
+        run = subprocess.run([program, "--no-screen", *terminal, *case.linux_args, *Arguments(case)],
+                             cwd=directory,
                              **stdin, capture_output=True, timeout=60, env=env)
         status = str(run.returncode)
         out, err = run.stdout, run.stderr
     except subprocess.TimeoutExpired as e:
         status, out, err = "timeout", e.stdout or b"", e.stderr or b""
-    return Result(status, out, err, CollectFiles(directory, case))
+    result = Result(status, out, err, CollectFiles(directory, case))
+    if case.pseudo and os.path.exists(directory + ".terminal"):
+        result.terminal = open(directory + ".terminal", "rb").read()
+    return result
 
 
 def RunWine(suite, case, directory):
@@ -377,6 +458,9 @@ def RunWine(suite, case, directory):
             settings.append(f"{stream}={how}:{WinePath(directory + '.' + stream)}")
     if case.buffer:
         settings.append(f"buffer={case.buffer[0]},{case.buffer[1]}")
+    if case.pseudo:
+        settings += [f"pseudoconsole={case.pseudo}",
+                     f"terminal={WinePath(directory + '.terminal')}"]
     if case.clipboard is not None:
         settings.append("clipboard=" + case.clipboard.replace("\r\n", "\\n").replace("\n", "\\n"))
     spec_path = directory + ".case"
@@ -396,7 +480,7 @@ def RunWine(suite, case, directory):
         return open(path, "rb").read() if os.path.exists(path) else b""
 
     return Result(report.get("exit", "none"), Read("stdout"), Read("stderr"),
-                  CollectFiles(directory, case), report)
+                  CollectFiles(directory, case), report, Read("terminal"))
 
 
 def Normalise(data, directory, wine):
