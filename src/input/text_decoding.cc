@@ -92,6 +92,10 @@ inline int32_t DecodeAt(const SourceText& text, const char16_t* table, uint32_t 
     const int32_t value = DecodeUtf8Sequence(p);
     if (value < 0) return text.replacement;
     *length = need;
+    // An overlong form (C0 BC for "<") is no character: read as one, it
+    // would smuggle markup and controls past every check of the bytes.
+    static constexpr int32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kLeast[need]) return text.replacement;
     if (value > 0xFFFF || (value >= 0xD800 && value <= 0xDFFF)) return text.replacement;
     return value;
   } else {
