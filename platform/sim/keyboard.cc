@@ -171,13 +171,13 @@ void EnterRawMode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_terminal.raw = true;
 }
 
-bool ByteReady(int waitMs) {
+bool StandardInputReady(void*, int waitMs) {
   pollfd fd{STDIN_FILENO, POLLIN, 0};
   return poll(&fd, 1, waitMs) > 0;
 }
 
 // -1 at the end of the input.
-int ReadByte() {
+int ReadStandardInput(void*) {
   unsigned char byte = 0;
   for (;;) {
     ssize_t n = read(STDIN_FILENO, &byte, 1);
@@ -185,6 +185,12 @@ int ReadByte() {
     if (n == 0 || errno != EINTR) return -1;
   }
 }
+
+// The bytes the decoder reads: the terminal's, or a test's.
+const KeySource* g_source = nullptr;
+
+bool ByteReady(int waitMs) { return g_source->ready(g_source->context, waitMs); }
+int ReadByte() { return g_source->read(g_source->context); }
 
 // "ESC [ params final" or "ESC O final", the introducer already read; false
 // for a sequence of no key we know.
@@ -223,7 +229,8 @@ bool ReadSequence(int introducer, uint8_t& lead, uint8_t& code) {
   return true;
 }
 
-// A UTF-8 character from its first byte on ("?" when it is malformed).
+// A UTF-8 character from its first byte on ("?" when it is malformed,
+// overlong, a surrogate or beyond Unicode).
 char32_t ReadCharacter(int first) {
   if (first < 0x80) return static_cast<char32_t>(first);
   int more = (first & 0xE0) == 0xC0   ? 1
@@ -237,6 +244,8 @@ char32_t ReadCharacter(int first) {
     if (byte < 0 || (byte & 0xC0) != 0x80) return U'?';
     c = (c << 6) | (static_cast<char32_t>(byte) & 0x3Fu);
   }
+  constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return U'?';
   return c;
 }
 
@@ -312,15 +321,40 @@ bool DeliverEvents(Keyboard& keyboard) {
 
 TerminalKey ReadTerminalInput(int waitMs) {
   Waiting();
-  TerminalKey key;
   EnterRawMode();
+  KeySource terminal{StandardInputReady, ReadStandardInput, nullptr};
+  if (g_terminal.saved) {
+    terminal.interrupt = g_terminal.original.c_cc[VINTR];
+    terminal.quit = g_terminal.original.c_cc[VQUIT];
+  }
+  return DecodeTerminalKey(terminal, waitMs);
+}
+
+namespace {
+
+// A C1 control is no typed character: the 8-bit CSI starts a key's
+// sequence, the introducers of strings start an answer that is dropped.
+void NoControlTyped(TerminalKey& key) {
+  char32_t c = key.character;
+  if (c < 0x80 || c >= 0xA0) return;
+  if (c == 0x9B && !key.alt) {
+    key.kind = ReadSequence('[', key.lead, key.code) ? TerminalKey::Kind::kExtended
+                                                     : TerminalKey::Kind::kNone;
+    return;
+  }
+  if (c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F) SkipString();
+  key.kind = TerminalKey::Kind::kNone;
+}
+
+TerminalKey DecodeKey(const KeySource& source, int waitMs) {
+  TerminalKey key;
   if (!ByteReady(waitMs)) return key;
   int byte = ReadByte();
   if (byte < 0) {
     key.kind = TerminalKey::Kind::kEnd;
-  } else if (g_terminal.saved && byte == g_terminal.original.c_cc[VINTR]) {
+  } else if (byte == source.interrupt) {
     key.kind = TerminalKey::Kind::kInterrupt;
-  } else if (g_terminal.saved && byte == g_terminal.original.c_cc[VQUIT]) {
+  } else if (byte == source.quit) {
     key.kind = TerminalKey::Kind::kQuit;
   } else if (byte == kEsc) {
     key.kind = TerminalKey::Kind::kCharacter;
@@ -336,6 +370,7 @@ TerminalKey ReadTerminalInput(int waitMs) {
     } else if (next >= 0) {
       key.character = ReadCharacter(next);
       key.alt = true;
+      NoControlTyped(key);
     }
   } else if (byte == 0x7F) {
     key.kind = TerminalKey::Kind::kCharacter;
@@ -343,16 +378,18 @@ TerminalKey ReadTerminalInput(int waitMs) {
   } else {
     key.kind = TerminalKey::Kind::kCharacter;
     key.character = ReadCharacter(byte);
-    // The 8-bit forms of the introducers, which no key sends.
-    if (key.character == 0x9B) {
-      key.kind = ReadSequence('[', key.lead, key.code) ? TerminalKey::Kind::kExtended
-                                                       : TerminalKey::Kind::kNone;
-    } else if (key.character >= 0x80 && key.character < 0xA0) {
-      char32_t c = key.character;
-      if (c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F) SkipString();
-      key.kind = TerminalKey::Kind::kNone;
-    }
+    NoControlTyped(key);
   }
+  return key;
+}
+
+}  // namespace
+
+TerminalKey DecodeTerminalKey(const KeySource& source, int waitMs) {
+  const KeySource* before = g_source;
+  g_source = &source;
+  TerminalKey key = DecodeKey(source, waitMs);
+  g_source = before;
   return key;
 }
 

@@ -353,6 +353,18 @@ struct TerminalKey {
 // Escape sequences of keys we do not know, the terminal's answers (OSC,
 // DCS and the like, also late ones) and C1 controls are read as kNone.
 TerminalKey ReadTerminalInput(int waitMs);
+// Where the key decoder reads its bytes: `ready` says whether a byte comes
+// within `waitMs` (-1: waits), `read` gives it (-1 at the end); the
+// interrupt and quit keys' bytes, or -1.
+struct KeySource {
+  bool (*ready)(void* context, int waitMs);
+  int (*read)(void* context);
+  void* context;
+  int interrupt = -1;
+  int quit = -1;
+};
+// One key from `source`, as ReadTerminalInput decodes the terminal's.
+TerminalKey DecodeTerminalKey(const KeySource& source, int waitMs);
 // Whether the terminal of standard input is in raw mode now.
 bool TerminalIsRaw();
 
