@@ -99,6 +99,11 @@ PromptRead ReadPromptLine(std::u16string_view prompt, std::u16string& line);
 // "/", a hint for an argument that names a file so (the module reads it as
 // an option), with the form that it takes. Nothing elsewhere.
 void HintForRootedNames(std::u16string_view arguments);
+// Ctrl+C while a command of the prompt runs ends that command as the
+// console's break does, where the system lets the shell catch it: on for
+// the run of one command; TakeBreak says whether one came, and forgets it.
+void BreakOnInterrupt(bool on);
+bool TakeBreak();
 // The bytes of the file at `path`; false when it cannot be read.
 bool ReadShellFile(const std::u16string& path, std::string& bytes);
 

@@ -29,7 +29,10 @@ int Interactive() {
     if (read == host::PromptRead::kEnded) break;
     if (read == host::PromptRead::kDropped) continue;
     if (read == host::PromptRead::kLine && state.echo) state.echo(line);
+    host::BreakOnInterrupt(true);
     result = host::RunLine(line);
+    host::BreakOnInterrupt(false);
+    if (host::TakeBreak()) host::WriteErr(u"^C\r\n");
     if (state.exitRequested) return state.exitCode;
   }
   host::WriteOut(u"\r\n");

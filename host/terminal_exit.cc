@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sim/world.h"
+
 namespace host {
 
 namespace {
@@ -24,6 +26,7 @@ Slot g_slots[static_cast<int>(ExitSlot::kCount)];
 termios g_modes;
 bool g_haveModes = false;
 bool g_installed = false;
+volatile sig_atomic_t g_interruptIsBreak = 0;
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -36,6 +39,10 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 
 // Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
 void OnSignal(int signal) {
+  if (signal == SIGINT && g_interruptIsBreak) {
+    sim::RequestBreak();
+    return;
+  }
   for (const Slot& slot : g_slots)
     if (slot.fd >= 0) WriteAll(slot.fd, slot.bytes, slot.length);
   if (g_haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &g_modes);
@@ -64,6 +71,8 @@ void InstallTerminalExit() {
   }
 }
 
+void SetInterruptIsBreak(bool on) { g_interruptIsBreak = on ? 1 : 0; }
+
 void SetTerminalExitBytes(ExitSlot slot, int fd, std::string_view bytes) {
   // The handler must never see a slot half written.
   sigset_t all, before;
@@ -72,7 +81,7 @@ void SetTerminalExitBytes(ExitSlot slot, int fd, std::string_view bytes) {
   pthread_sigmask(SIG_BLOCK, &all, &before);
   Slot& target = g_slots[static_cast<int>(slot)];
   target.length = std::min(bytes.size(), kSlotCapacity);
-  std::memcpy(target.bytes, bytes.data(), target.length);
+  if (target.length > 0) std::memcpy(target.bytes, bytes.data(), target.length);
   target.fd = bytes.empty() ? -1 : fd;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

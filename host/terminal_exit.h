@@ -12,6 +12,9 @@ namespace host {
 enum class ExitSlot { kScreen, kPalette, kCount };
 
 void InstallTerminalExit();
+// While on, SIGINT (Ctrl+C at the terminal while a command runs) is the
+// console's break: it ends what the command waits for, not the shell.
+void SetInterruptIsBreak(bool on);
 // The bytes written to `fd` for `slot` when a signal ends the shell; an
 // empty text clears the slot. Texts longer than a few KB are cut.
 void SetTerminalExitBytes(ExitSlot slot, int fd, std::string_view bytes);

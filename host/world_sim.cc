@@ -275,6 +275,19 @@ void WriteToStream(bool error, std::u16string_view text) {
   NoteWriteFailure(error, cause == EPIPE ? win::kErrorNoData : sim::ErrorFromErrno(cause));
 }
 
+void BreakOnInterrupt(bool on) {
+  if (on) sim::ClearBreak();
+  SetInterruptIsBreak(on);
+}
+
+bool TakeBreak() {
+  bool requested = sim::BreakRequested();
+  sim::ClearBreak();
+  // The terminal echoed the key where it stood, over the view.
+  if (requested) RedrawScreen();
+  return requested;
+}
+
 void HintForRootedNames(std::u16string_view arguments) {
   std::string text = utf::ToUtf8(arguments);
   size_t at = 0;

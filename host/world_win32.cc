@@ -94,6 +94,10 @@ void WriteToStream(bool error, std::u16string_view text) {
 
 void HintForRootedNames(std::u16string_view) {}
 
+// The real console delivers Ctrl+C to the module's handler itself.
+void BreakOnInterrupt(bool) {}
+bool TakeBreak() { return false; }
+
 bool ReadInputLine(std::u16string& line) {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;

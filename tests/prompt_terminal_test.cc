@@ -2,6 +2,7 @@
 // runs the shell in a directory of the test's, keys are typed into it and
 // the screen is read back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +91,47 @@ TEST_F(PromptTerminalTest, CompletedNamesAreNamesTheModuleTakes) {
   std::replace(rooted.begin(), rooted.end(), '/', '\\');
   ASSERT_TRUE(WaitFor("/S:" + rooted + "\nSaved 16 colors")) << Screen();
   EXPECT_EQ(Screen().find("Tinctor plugin:"), std::string::npos) << Screen();
+}
+
+// Ctrl+C while a command waits (a download that never ends, a named pipe
+// that nobody writes) ends that command as the console's break does: its
+// temporary file goes, the shell and its prompt stay.
+TEST(PromptBreakTest, CtrlCEndsTheCommandThatWaitsNotTheShell) {
+  if (!testing_support::Tmux::Available()) GTEST_SKIP() << "no tmux";
+  const std::string dir = testing_support::MakeTempDir();
+  testing_support::TestServers servers;
+  ASSERT_TRUE(testing_support::StartTestServers(dir, servers));
+  std::filesystem::create_directory(dir + "/tmp");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  const testing_support::Tmux tmux("break");
+  ASSERT_TRUE(tmux.Start("cd " + dir + " && no_proxy=127.0.0.1 " + testing_support::BinaryDir() +
+                             "/vantor --env TMPDIR=" + dir +
+                             "/tmp; echo status $? > status; sleep 60",
+                         100, 40));
+  ASSERT_TRUE(tmux.WaitFor("\n>"));
+  const struct {
+    std::string command;
+    const char* message;
+  } rows[] = {
+      {"ziruroz /R:http://127.0.0.1:" + std::to_string(servers.http) + "/trickle",
+       "The operation was canceled"},
+      {"ziruroz /R:fifo", "The I/O operation has been aborted"},
+  };
+  for (const auto& row : rows) {
+    tmux.Keys("'" + row.command + "' Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    tmux.Keys("C-c");
+    ASSERT_TRUE(tmux.WaitFor(row.message, false, 10)) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("^C\n>", false, 10)) << tmux.Screen();
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/tmp")) << row.command;
+  }
+  tmux.Keys("'echo still here' Enter");
+  EXPECT_TRUE(tmux.WaitFor("\nstill here\n")) << tmux.Screen();
+  tmux.Keys("'exit 4' Enter");
+  EXPECT_EQ(testing_support::ReadFileWhenWritten(dir + "/status"), "status 4\n");
+  tmux.Stop();
+  testing_support::StopTestServers(servers);
+  testing_support::RemoveTree(dir);
 }
 
 }  // namespace

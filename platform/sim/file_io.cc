@@ -49,7 +49,7 @@ bool Fails(long result) {
 ssize_t ReadRetrying(int fd, void* buffer, size_t bytes) {
   ssize_t n;
   do n = read(fd, buffer, bytes);
-  while (n < 0 && errno == EINTR);
+  while (n < 0 && errno == EINTR && !sim::BreakRequested());
   return n;
 }
 
@@ -184,6 +184,10 @@ Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read) {
   bool aborted = false;
   ssize_t n =
       console ? ReadConsoleLine(fd, buffer, toRead, &aborted) : ReadRetrying(fd, buffer, toRead);
+  if (n < 0 && errno == EINTR) {  // the break ended the wait
+    SetLastError(kErrorOperationAborted);
+    return 0;
+  }
   if (Fails(n)) return 0;
   if (aborted) SetLastError(kErrorOperationAborted);
   if (n == 0 && S_ISFIFO(st.st_mode)) {

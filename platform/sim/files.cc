@@ -55,15 +55,18 @@ const char16_t* NullDeviceName(const char16_t* path) {
 }
 
 constexpr Dword kErrorPipeNotConnected = 233;
+constexpr Dword kErrorOperationAborted = 995;
 
 // A named pipe opened for reading: waits, up to the source deadline, for a
-// writer to send something or to come and go. False when none did.
-bool AwaitWriter(int fd) {
+// writer to send something or to come and go.
+// 0 once a writer came, else why not: none within the deadline, or a break.
+Dword AwaitWriter(int fd) {
   pollfd writer{fd, POLLIN, 0};
   int ready;
   do ready = poll(&writer, 1, static_cast<int>(SourceDeadlineMs()));
-  while (ready < 0 && errno == EINTR);
-  return ready > 0;
+  while (ready < 0 && errno == EINTR && !sim::BreakRequested());
+  if (ready > 0) return 0;
+  return sim::BreakRequested() ? kErrorOperationAborted : kErrorPipeNotConnected;
 }
 
 }  // namespace
@@ -116,10 +119,12 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     SetLastError(kErrorAccessDenied);
     return InvalidHandle();
   }
-  if (S_ISFIFO(st.st_mode) && (flags & O_ACCMODE) == O_RDONLY && !AwaitWriter(fd)) {
-    close(fd);
-    SetLastError(kErrorPipeNotConnected);
-    return InvalidHandle();
+  if (S_ISFIFO(st.st_mode) && (flags & O_ACCMODE) == O_RDONLY) {
+    if (Dword error = AwaitWriter(fd); error != 0) {
+      close(fd);
+      SetLastError(error);
+      return InvalidHandle();
+    }
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return sim::NewHandle({sim::HandleKind::File, fd, linuxPath, nullptr});

@@ -153,6 +153,11 @@ size_t Receive(char* bytes, size_t size, size_t count, void* context) {
 // Runs the transfer until body bytes wait to be read or it has ended.
 void Pump(Request& request) {
   while (!request.done && request.taken == request.waiting.size()) {
+    if (sim::BreakRequested()) {
+      request.done = true;
+      request.result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
     int running = 0;
     Curl().multi_perform(request.multi, &running);
     int left = 0;

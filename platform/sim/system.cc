@@ -49,6 +49,9 @@ const std::map<Dword, const char16_t*>& SystemTexts() {
       {223, u"The file size exceeds the limit allowed and cannot be saved."},
       {232, u"The pipe is being closed."},
       {233, u"No process is on the other end of the pipe."},
+      {995,
+       u"The I/O operation has been aborted because of either a thread exit or an "
+       u"application request."},
       {203, u"The system could not find the environment option that was entered."},
       {267, u"The directory name is invalid."},
       {487, u"Attempt to access invalid address."},

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,14 @@ const win::DialogTemplate* FindModuleDialog(win::Module module, int resourceId) 
     if (dialog->resourceId == resourceId) return dialog;
   return nullptr;
 }
+
+namespace {
+volatile sig_atomic_t g_break = 0;
+}  // namespace
+
+void RequestBreak() { g_break = 1; }
+bool BreakRequested() { return g_break != 0; }
+void ClearBreak() { g_break = 0; }
 
 void Waiting() {
   if (TheWorld().beforeWait) TheWorld().beforeWait();

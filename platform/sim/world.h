@@ -278,6 +278,13 @@ Window* FindWindow(uint64_t handle);
 void LogUi(const std::string& line);
 // The program is about to wait: the world's `beforeWait`, if any.
 void Waiting();
+
+// Ctrl+C while a command runs, as the console's break: the host requests it
+// (from a signal handler: only a flag is set), the calls that wait end with
+// "operation aborted" while it stands, and the host clears it afterwards.
+void RequestBreak();
+bool BreakRequested();
+void ClearBreak();
 void SetLogFile(const std::string& path);
 
 // Takes the next scripted answer of `kind`, logging it; false when none is
