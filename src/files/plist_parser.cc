@@ -10,6 +10,10 @@
 #include <system_error>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/text.h"
 #include "color/color_value.h"
 #include "input/text_decoding.h"
@@ -79,7 +83,7 @@ class Characters {
   // the end (then at the end).
   bool SkipPast(char16_t c, uint32_t* at) {
     if (bytes_) {
-      const uint32_t found = FindByte(static_cast<uint8_t>(c));
+      const uint32_t found = c == u'<' ? FindOpening() : FindByte(static_cast<uint8_t>(c));
       if (found == size_) {
         position_ = size_;
         return false;
@@ -291,6 +295,52 @@ class Characters {
     return p;
   }
 
+  // The offset of the next "<" from the position on, or size_. Tags lie a
+  // dozen bytes apart: the places of "<" in 64 bytes are found at once and
+  // kept, and most searches only look at those bits.
+  uint32_t FindOpening() {
+    uint32_t p = position_;
+    while (p < size_) {
+      if (p < maskBase_ || p - maskBase_ >= 64) {
+        maskBase_ = p;
+        mask_ = OpeningMask(data_ + p, size_ - p < 64 ? size_ - p : 64);
+      }
+      const uint64_t left = mask_ >> (p - maskBase_);
+      if (left != 0) return p + static_cast<uint32_t>(std::countr_zero(left));
+      p = maskBase_ + 64;
+    }
+    return size_;
+  }
+
+  // A bit for each "<" among the first `n` (at most 64) bytes at `at`.
+  static uint64_t OpeningMask(const uint8_t* at, uint32_t n) {
+    uint64_t mask = 0;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8('<');
+    for (; n - i >= 16; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+      mask |= uint64_t{bits} << i;
+    }
+#else
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu, kOnes = 0x0101010101010101u;
+      for (; n - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, at + i, 8);
+        const uint64_t x = word ^ (kOnes * '<');
+        // The high bit of each byte that is zero, exactly (no borrow).
+        const uint64_t zeros = ~(((x & kLows) + kLows) | x) & ~kLows;
+        // The eight high bits gathered into one byte, the first lowest.
+        mask |= ((zeros >> 7) * 0x0102040810204080u >> 56) << i;
+      }
+    }
+#endif
+    for (; i < n; ++i) mask |= uint64_t{at[i] == '<'} << i;
+    return mask;
+  }
+
   // Which of the four names begins at the position, with a character after
   // it that ends it (">" or white space); kOther for a name that is none of
   // them, kUnsure when a character after one of them must be decoded first
@@ -324,6 +374,9 @@ class Characters {
   const uint8_t* data_;
   uint32_t size_;
   uint32_t position_;
+  // The places of "<" in the 64 bytes from maskBase_ on (fewer at the end).
+  uint32_t maskBase_ = UINT32_MAX;
+  uint64_t mask_ = 0;
 };
 
 struct ParserState {
