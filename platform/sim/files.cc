@@ -189,7 +189,8 @@ Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
       if (end == std::string::npos) end = path.size();
       const std::string_view part(path.data() + start, end - start);
       if (part == "..") {
-        if (const size_t slash = normal.rfind('/'); slash != std::string::npos) normal.resize(slash);
+        if (const size_t slash = normal.rfind('/'); slash != std::string::npos)
+          normal.resize(slash);
       } else if (!part.empty() && part != ".") {
         normal += '/';
         normal += part;
