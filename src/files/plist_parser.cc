@@ -299,15 +299,16 @@ class Characters {
   // dozen bytes apart: the places of "<" in 64 bytes are found at once and
   // kept, and most searches only look at those bits.
   uint32_t FindOpening() {
-    uint32_t p = position_;
-    while (p < size_) {
-      if (p < maskBase_ || p - maskBase_ >= 64) {
-        maskBase_ = p;
-        mask_ = OpeningMask(data_ + p, size_ - p < 64 ? size_ - p : 64);
-      }
-      const uint64_t left = mask_ >> (p - maskBase_);
-      if (left != 0) return p + static_cast<uint32_t>(std::countr_zero(left));
-      p = maskBase_ + 64;
+    // Past the kept bits, or before them, the difference is 64 or more.
+    const uint32_t offset = position_ - maskBase_;
+    if (offset < 64) {
+      const uint64_t left = mask_ >> offset;
+      if (left != 0) return position_ + static_cast<uint32_t>(std::countr_zero(left));
+    }
+    for (uint32_t p = offset < 64 ? maskBase_ + 64 : position_; p < size_; p += 64) {
+      maskBase_ = p;
+      mask_ = OpeningMask(data_ + p, size_ - p < 64 ? size_ - p : 64);
+      if (mask_ != 0) return p + static_cast<uint32_t>(std::countr_zero(mask_));
     }
     return size_;
   }
@@ -374,8 +375,9 @@ class Characters {
   const uint8_t* data_;
   uint32_t size_;
   uint32_t position_;
-  // The places of "<" in the 64 bytes from maskBase_ on (fewer at the end).
-  uint32_t maskBase_ = UINT32_MAX;
+  // The places of "<" in the 64 bytes from maskBase_ on (fewer at the end);
+  // none kept at first.
+  uint32_t maskBase_ = position_ + 64;
   uint64_t mask_ = 0;
 };
 
