@@ -55,6 +55,7 @@ class Characters {
   explicit Characters(SourceText* source)
       : source_(source),
         bytes_(source->encoding == Utf8 || source->encoding == Ansi),
+        wide_(source->encoding == Utf16Le),
         data_(source->data),
         size_(source->size),
         position_(source->position) {}
@@ -156,7 +157,7 @@ class Characters {
   // In the byte encodings and in UTF-16 little-endian.
   bool QuickTag(Tag* tag) {
     if constexpr (std::endian::native != std::endian::little) return false;
-    const bool wide = source_->encoding == Utf16Le;
+    const bool wide = wide_;
     const uint32_t needed = wide ? 16 : 8;
     if (!(bytes_ || wide) || position_ > size_ || size_ - position_ < needed) return false;
     struct Quick {
@@ -372,6 +373,7 @@ class Characters {
 
   SourceText* source_;
   bool bytes_;
+  bool wide_;  // UTF-16 little-endian
   const uint8_t* data_;
   uint32_t size_;
   uint32_t position_;
