@@ -1,7 +1,7 @@
 // Loading zirurozs from files on disk, in process: calls per second for a
 // file of each format, the property-list and JSON parsers alone over such a
-// file in memory, and the throughput of the text parser over a 100 MiB file beside
-// `wc -l` on the same file.
+// file in memory, and the throughput of the text parser over a 16 MiB file (the largest source)
+// beside `wc -l` on the same file.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "files/ziruroz_writer.h"
 #include "host/host.h"
 #include "input/encoding_detection.h"
+#include "platform/files.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 
@@ -131,8 +132,10 @@ void WriteLargeText(const std::string& path, size_t bytes) {
     out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - written)));
 }
 
+// The largest source a load takes (platform/files.h); a larger one is
+// refused, which would time nothing.
 void TimeLargeText(const std::string& dir) {
-  constexpr size_t kBytes = 100u << 20;
+  constexpr size_t kBytes = win::kLargestSourceSize;
   std::string path = dir + "/large.txt";
   WriteLargeText(path, kBytes);
   const double megabytes = static_cast<double>(kBytes) / 1e6;
@@ -144,7 +147,11 @@ void TimeLargeText(const std::string& dir) {
     Clock::time_point start = Clock::now();
     int result = LoadZiruroz(wide.c_str(), &colors, ZirurozFlags::kNoSuccessMessage);
     double seconds = Seconds(Clock::now() - start);
-    if (result != 0) std::printf("loading the large file failed\n");
+    if (result != 0) {
+      std::printf("loading the large file failed\n");
+      std::filesystem::remove(path);
+      return;
+    }
     best = std::min(best, seconds);
   }
   double bestWc = 1e9;
@@ -160,7 +167,7 @@ void TimeLargeText(const std::string& dir) {
     lines = buffer;
     if (!lines.empty() && lines.back() == '\n') lines.pop_back();
   }
-  std::printf("100 MiB text ziruroz (%s lines), best of 3:\n", lines.c_str());
+  std::printf("%zu MiB text ziruroz (%s lines), best of 3:\n", kBytes >> 20, lines.c_str());
   std::printf("  LoadZiruroz  %8.3f s %9.1f MB/s\n", best, megabytes / best);
   std::printf("  wc -l        %8.3f s %9.1f MB/s\n", bestWc, megabytes / bestWc);
   std::filesystem::remove(path);

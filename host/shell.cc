@@ -225,8 +225,17 @@ void WriteErr(std::u16string_view text) { TheState().err(text); }
 
 bool Expand(const std::u16string& text, std::u16string& result, bool functions) {
   result.clear();
+  result.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'%' || i + 1 >= text.size()) {
+    if (text[i] != u'%') {
+      // The text up to the next "%" stays as it is.
+      size_t stop = text.find(u'%', i);
+      if (stop == std::u16string::npos) stop = text.size();
+      result.append(text, i, stop - i);
+      i = stop - 1;
+      continue;
+    }
+    if (i + 1 >= text.size()) {
       result += text[i];
       continue;
     }

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/sim/handles.h"
@@ -128,22 +130,27 @@ FileTime ToFileTime(const timespec& time) {
   return FileTime{static_cast<Dword>(ticks), static_cast<Dword>(ticks >> 32)};
 }
 
-// Every view, for unmapping, by address, with its size.
+// Every view, for unmapping, by address: its size, and the mapping's bytes
+// it shows, or none when it is a copy of its own.
 // Never destroyed: a view that a failed unmap left stays reachable to the
 // end, as it stays mapped on the system, instead of becoming a leak report.
-std::map<const void*, size_t>& Views() {
-  static auto* views = new std::map<const void*, size_t>;
+struct View {
+  size_t size;
+  std::shared_ptr<const uint8_t[]> shown;
+};
+std::map<const void*, View>& Views() {
+  static auto* views = new std::map<const void*, View>;
   return *views;
 }
 
-// Reads the whole file at `fd` (of `size` bytes) into `bytes`. A file cut
-// short meanwhile fails with ERROR_HANDLE_EOF: its mapping would show bytes
-// it no longer has.
-bool ReadWhole(int fd, uint64_t size, std::string& bytes) {
-  bytes.resize(size);
+// Reads the whole file at `fd` (of `size` bytes) into `*bytes`, a buffer of
+// its own that nothing fills first. A file cut short meanwhile fails with
+// ERROR_HANDLE_EOF: its mapping would show bytes it no longer has.
+bool ReadWhole(int fd, uint64_t size, std::shared_ptr<const uint8_t[]>* bytes) {
+  std::shared_ptr<uint8_t[]> buffer(new uint8_t[size]);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+    ssize_t n = pread(fd, buffer.get() + done, size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       SetLastError(sim::ErrorFromErrno(errno));
@@ -155,6 +162,7 @@ bool ReadWhole(int fd, uint64_t size, std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
+  *bytes = std::move(buffer);
   return true;
 }
 
@@ -302,7 +310,7 @@ Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeL
   // small (files.h), so the copy costs little.
   sim::HandleEntry entry{sim::HandleKind::Mapping, -1, {}, nullptr};
   entry.size = size;
-  if (!ReadWhole(fd, size, entry.bytes)) return nullptr;
+  if (!ReadWhole(fd, size, &entry.bytes)) return nullptr;
   return sim::NewHandle(entry);
 }
 
@@ -328,9 +336,16 @@ const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword 
     SetLastError(kErrorAccessDenied);
     return nullptr;
   }
+  // The view shows the mapping's bytes, which it keeps alive; a second view
+  // of the same bytes gets a copy, so that each view has an address of its own.
+  const uint8_t* shown = entry->bytes.get() + offset;
+  if (Views().count(shown) == 0) {
+    Views()[shown] = View{bytes, entry->bytes};
+    return shown;
+  }
   auto* copy = new uint8_t[bytes];
-  std::memcpy(copy, entry->bytes.data() + offset, bytes);
-  Views()[copy] = bytes;
+  std::memcpy(copy, shown, bytes);
+  Views()[copy] = View{bytes, nullptr};
   return copy;
 }
 
@@ -341,7 +356,7 @@ Bool UnmapViewOfFile(const void* view) {
     SetLastError(487);  // ERROR_INVALID_ADDRESS
     return 0;
   }
-  delete[] static_cast<const uint8_t*>(view);
+  if (it->second.shown == nullptr) delete[] static_cast<const uint8_t*>(view);
   Views().erase(it);
   return 1;
 }

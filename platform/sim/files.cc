@@ -149,7 +149,8 @@ Bool CloseHandle(Handle handle) {
 
 #include <sys/stat.h>
 
-#include <vector>
+#include <string>
+#include <string_view>
 
 namespace win {
 
@@ -183,22 +184,24 @@ Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
       }
       path = std::string(cwd) + "/" + path;
     }
-    // Drop empty and "." components, resolve "..".
-    std::vector<std::string> parts;
+    // Drop empty and "." components, resolve "..": each kept component is
+    // "/" and its name, so ".." cuts back to the last "/".
+    std::string normal;
+    normal.reserve(path.size());
     size_t start = 0;
     while (start <= path.size()) {
       size_t end = path.find('/', start);
       if (end == std::string::npos) end = path.size();
-      std::string part = path.substr(start, end - start);
+      const std::string_view part(path.data() + start, end - start);
       if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
+        if (const size_t slash = normal.rfind('/'); slash != std::string::npos)
+          normal.resize(slash);
       } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
+        normal += '/';
+        normal += part;
       }
       start = end + 1;
     }
-    std::string normal;
-    for (const std::string& part : parts) normal += "/" + part;
     if (normal.empty()) normal = "/";
     if (path.size() > 1 && path.back() == '/' && normal != "/") normal += "/";
     wide = utf::FromUtf8(normal);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/types.h"
@@ -23,7 +24,9 @@ struct HandleEntry {
   std::string path;        // File: the Linux path
   void* object = nullptr;  // Internet: backend-owned record
   uint64_t size = 0;       // Mapping: bytes mapped
-  std::string bytes;       // Mapping of a small file: its bytes (fd is then -1)
+  // Mapping of a small file: its bytes (fd is then -1), shared with its views,
+  // which outlive the mapping's handle as on the system.
+  std::shared_ptr<const uint8_t[]> bytes;
 };
 
 win::Handle NewHandle(const HandleEntry& entry);

@@ -10,6 +10,10 @@
 #include <system_error>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/text.h"
 #include "color/color_value.h"
 #include "input/text_decoding.h"
@@ -51,6 +55,7 @@ class Characters {
   explicit Characters(SourceText* source)
       : source_(source),
         bytes_(source->encoding == Utf8 || source->encoding == Ansi),
+        wide_(source->encoding == Utf16Le),
         data_(source->data),
         size_(source->size),
         position_(source->position) {}
@@ -79,7 +84,7 @@ class Characters {
   // the end (then at the end).
   bool SkipPast(char16_t c, uint32_t* at) {
     if (bytes_) {
-      const uint32_t found = FindByte(static_cast<uint8_t>(c));
+      const uint32_t found = c == u'<' ? FindOpening() : FindByte(static_cast<uint8_t>(c));
       if (found == size_) {
         position_ = size_;
         return false;
@@ -152,7 +157,7 @@ class Characters {
   // In the byte encodings and in UTF-16 little-endian.
   bool QuickTag(Tag* tag) {
     if constexpr (std::endian::native != std::endian::little) return false;
-    const bool wide = source_->encoding == Utf16Le;
+    const bool wide = wide_;
     const uint32_t needed = wide ? 16 : 8;
     if (!(bytes_ || wide) || position_ > size_ || size_ - position_ < needed) return false;
     struct Quick {
@@ -291,6 +296,53 @@ class Characters {
     return p;
   }
 
+  // The offset of the next "<" from the position on, or size_. Tags lie a
+  // dozen bytes apart: the places of "<" in 64 bytes are found at once and
+  // kept, and most searches only look at those bits.
+  uint32_t FindOpening() {
+    // Past the kept bits, or before them, the difference is 64 or more.
+    const uint32_t offset = position_ - maskBase_;
+    if (offset < 64) {
+      const uint64_t left = mask_ >> offset;
+      if (left != 0) return position_ + static_cast<uint32_t>(std::countr_zero(left));
+    }
+    for (uint32_t p = offset < 64 ? maskBase_ + 64 : position_; p < size_; p += 64) {
+      maskBase_ = p;
+      mask_ = OpeningMask(data_ + p, size_ - p < 64 ? size_ - p : 64);
+      if (mask_ != 0) return p + static_cast<uint32_t>(std::countr_zero(mask_));
+    }
+    return size_;
+  }
+
+  // A bit for each "<" among the first `n` (at most 64) bytes at `at`.
+  static uint64_t OpeningMask(const uint8_t* at, uint32_t n) {
+    uint64_t mask = 0;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8('<');
+    for (; n - i >= 16; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+      mask |= uint64_t{bits} << i;
+    }
+#else
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu, kOnes = 0x0101010101010101u;
+      for (; n - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, at + i, 8);
+        const uint64_t x = word ^ (kOnes * '<');
+        // The high bit of each byte that is zero, exactly (no borrow).
+        const uint64_t zeros = ~(((x & kLows) + kLows) | x) & ~kLows;
+        // The eight high bits gathered into one byte, the first lowest.
+        mask |= ((zeros >> 7) * 0x0102040810204080u >> 56) << i;
+      }
+    }
+#endif
+    for (; i < n; ++i) mask |= uint64_t{at[i] == '<'} << i;
+    return mask;
+  }
+
   // Which of the four names begins at the position, with a character after
   // it that ends it (">" or white space); kOther for a name that is none of
   // them, kUnsure when a character after one of them must be decoded first
@@ -321,9 +373,14 @@ class Characters {
 
   SourceText* source_;
   bool bytes_;
+  bool wide_;  // UTF-16 little-endian
   const uint8_t* data_;
   uint32_t size_;
   uint32_t position_;
+  // The places of "<" in the 64 bytes from maskBase_ on (fewer at the end);
+  // none kept at first.
+  uint32_t maskBase_ = position_ + 64;
+  uint64_t mask_ = 0;
 };
 
 struct ParserState {
