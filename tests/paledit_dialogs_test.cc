@@ -227,6 +227,19 @@ TEST_F(PaleditDialogsTest, SavingTakesTheFormatFromTheExtension) {
   EXPECT_EQ(StoredMode(), 1);
 }
 
+// A save names the colors the screen shows: after the arrows changed them,
+// with no edit since, too.
+TEST_F(PaleditDialogsTest, ASaveNamesTheColorsOnTheScreen) {
+  Answers("save", {dir + "/before.json", dir + "/after.json"});
+  Answers("fileinfo", {"ok | name=Shown"});
+  ASSERT_EQ(Run("/D", {"S", "Down", "S"}), 0);
+  EXPECT_NE(testing_support::ReadFile(dir + "/before.json").find("\"background\": \"#000000\""),
+            std::string::npos);
+  EXPECT_NE(testing_support::ReadFile(dir + "/after.json").find("\"background\": \"#000099\""),
+            std::string::npos)
+      << testing_support::ReadFile(dir + "/after.json");
+}
+
 TEST_F(PaleditDialogsTest, AJsonFileThatCannotBeReadSaysWhere) {
   testing_support::WriteFile(dir + "/two.json", "{\"schemes\": [{}, {}]}");
   testing_support::WriteFile(dir + "/bad.json", "{\n  \"black\": \"#000\",\n}\n");

@@ -187,10 +187,15 @@ bool HandleKey(int key) {
   }
   switch (key) {
     case u'S':
-    case Ctrl('S'):
+    case Ctrl('S'): {
       AskFileInfo(&g_editor.info);
+      // The file names the colors the screen shows now: the arrows change
+      // the console's attribute without an edit of the record.
+      win::ConsoleInfoEx shown{};
+      if (ReadConsoleZiruroz(&shown)) g_editor.record.wAttributes = shown.wAttributes;
       SaveFromDialog(&g_editor.info, g_editor.record);
       return true;
+    }
     case u'L':
     case Ctrl('L'): return !LoadFromDialog(&g_editor.record) || RecordStep(-1, 0);
     case Ctrl('Y'):
