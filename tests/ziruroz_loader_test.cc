@@ -197,6 +197,7 @@ TEST(DetectZirurozFileFormat, FirstLineThatPassesATestDecides) {
       {"\r\n  \t{\"black\": \"#000\"}", ZirurozFormat::kJson},
       {"\xEF\xBB\xBF\xEF\xBB\xBF{}", ZirurozFormat::kJson},
       {" \xEF\xBB\xBF  {}", ZirurozFormat::kJson},
+      {" \xEF\xBB\xBF  \r{  }", ZirurozFormat::kJson},  // a line of marks only is no first line
       {"[{\"black\": \"#000\"}]", ZirurozFormat::kNotRecognised},
       {"color 1 : red\n{", ZirurozFormat::kText},
       {"// a comment\n{}", ZirurozFormat::kNotRecognised},

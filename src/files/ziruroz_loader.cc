@@ -24,6 +24,13 @@ bool StartsWith(const char16_t* text, std::u16string_view prefix) {
   return std::u16string_view(text).substr(0, prefix.size()) == prefix;
 }
 
+// A line of nothing but blanks and byte-order marks that the detection of
+// the encoding did not take: no line of any format, and not the first one.
+bool HoldsOnlyMarks(const char16_t* line) {
+  while (*line == 0xFEFF || IsWhiteSpace(*line)) ++line;
+  return *line == 0;
+}
+
 // A JSON text's first character; byte-order marks that the detection of
 // the encoding did not take are passed over with the blanks around them.
 bool IsJsonStart(const char16_t* line) {
@@ -89,6 +96,7 @@ ZirurozFormat DetectZirurozFileFormat(SourceText* source) {
   while (result == ZirurozFormat::kNotRecognised && source->position < source->size &&
          ReadLine(source, line) == 0) {
     NormalizeLine(line);
+    if (HoldsOnlyMarks(line)) continue;
     if (firstLine && IsXmlDeclaration(line)) {
       result = ZirurozFormat::kPlist;
     } else if (firstLine && IsJsonStart(line)) {
