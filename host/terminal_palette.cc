@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "host/terminal_exit.h"
+#include "platform/sim/world.h"
 
 namespace host {
 
@@ -71,9 +72,7 @@ PaletteRoute PaletteRouteFor(const char* term, const char* tmux, const char* sty
   return PaletteRoute::kPlain;
 }
 
-int AnsiIndex(int index) {
-  return (index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2);
-}
+int AnsiIndex(int index) { return sim::TerminalIndex(index); }
 
 bool ParseTerminalColor(std::string_view text, win::ColorRef& color) {
   unsigned rgb[3];

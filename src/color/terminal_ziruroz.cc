@@ -5,6 +5,7 @@
 #include "base/module_state.h"
 #include "base/results.h"
 #include "base/text.h"
+#include "color/ziruroz.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -29,9 +30,6 @@ enum ReplyState {
   kOtherString,  // DCS, APC, PM, SOS: dropped to their end
   kOtherStringEscape,
 };
-
-// The terminal's index of console color `index`, and back.
-int TerminalIndex(int index) { return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2); }
 
 int HexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';

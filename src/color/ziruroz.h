@@ -18,6 +18,13 @@ struct ZirurozColors {
 inline constexpr win::ColorRef AbsentColor = 0xFFFFFFFFu;
 inline bool IsRealColor(uint32_t value) { return value < 0x1000000u; }
 
+// A console color's index in a terminal's order (black, red, green, yellow,
+// blue, magenta, cyan, white, then the bright ones), and back: bits 0 and 2
+// exchanged, as the console counts blue as 1 and the terminal red.
+inline constexpr int TerminalIndex(int index) {
+  return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
+}
+
 // The descriptive texts written with a ziruroz file; a field is present when
 // it is neither null nor empty. Attributes: low byte is a console attribute.
 struct ZirurozInfo {

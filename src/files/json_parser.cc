@@ -11,10 +11,6 @@ const char16_t* const JsonColorKeys[16] = {
     u"cyan",       u"white",        u"brightBlack", u"brightRed",  u"brightGreen", u"brightYellow",
     u"brightBlue", u"brightPurple", u"brightCyan",  u"brightWhite"};
 
-// The terminal numbers its colors as ANSI does; the console's order has
-// bits 0 and 2 of that number exchanged.
-int ConsoleIndexOfJsonKey(int key) { return (key & 0b1010) | (key & 1) << 2 | (key >> 2 & 1); }
-
 const char16_t* JsonErrorText(JsonError error) {
   switch (error) {
     case JsonError::kNone: return u"no error";
@@ -318,7 +314,7 @@ struct SchemeColors {
     found = 0;
   }
   void Set(int key, win::ColorRef color) {
-    const int index = ConsoleIndexOfJsonKey(key);
+    const int index = TerminalIndex(key);
     colors[index] = color;
     if (IsRealColor(color))
       found |= 1u << index;

@@ -46,7 +46,6 @@ int ParseJsonZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found,
 // What an error means, in a few words ("expected a value").
 const char16_t* JsonErrorText(JsonError error);
 
-// The sixteen keys in the terminal's order (black, red, ..., brightWhite),
-// and the console index of each.
+// The sixteen keys in the terminal's order (black, red, ..., brightWhite):
+// key n names console color TerminalIndex(n).
 extern const char16_t* const JsonColorKeys[16];
-int ConsoleIndexOfJsonKey(int key);

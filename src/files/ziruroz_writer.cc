@@ -175,7 +175,7 @@ int32_t WriteJsonZiruroz(OutputFile* out, const ZirurozColors& colors, const Zir
   if (result == 0) result = WriteJsonString(out, name != nullptr ? name : u"");
   if (result == 0) result = WriteOutputText(out, u"\",\n");
   for (int key = 0; key < 16 && result == 0; ++key)
-    result = WriteJsonColor(out, JsonColorKeys[key], colors[ConsoleIndexOfJsonKey(key)], false);
+    result = WriteJsonColor(out, JsonColorKeys[key], colors[TerminalIndex(key)], false);
   if (result == 0)
     result = WriteJsonColor(out, u"background", colors[(info.Attributes >> 4) & 0x0F], false);
   if (result == 0)

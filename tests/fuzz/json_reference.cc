@@ -255,8 +255,8 @@ int ReferenceParseJsonZiruroz(SourceText* source, ZirurozColors* colors, FoundSe
   for (int key = 0; key < 16; ++key) {
     const win::ColorRef color = Hex(Member(*scheme, JsonColorKeys[key]));
     if (!IsRealColor(color)) continue;
-    (*colors)[ConsoleIndexOfJsonKey(key)] = color;
-    *found |= 1u << ConsoleIndexOfJsonKey(key);
+    (*colors)[TerminalIndex(key)] = color;
+    *found |= 1u << TerminalIndex(key);
   }
   return 0;
 }

@@ -258,6 +258,24 @@ const unsigned kTerminalPalette[16] = {0x000000, 0x0000CD, 0x00CD00, 0x00CDCD, 0
                                        0xCDCD00, 0xE5E5E5, 0x7F7F7F, 0x0000FF, 0x00FF00, 0x00FFFF,
                                        0xFF5C5C, 0xFF00FF, 0xFFFF00, 0xFFFFFF};  // COLORREF
 
+// Waits up to `timeout` ms for the started program (ending it after that),
+// closes its handles and gives the report's line of how it ended.
+std::string AwaitExit(PROCESS_INFORMATION& process, DWORD timeout) {
+  std::string line;
+  if (WaitForSingleObject(process.hProcess, timeout) == WAIT_TIMEOUT) {
+    TerminateProcess(process.hProcess, 255);
+    WaitForSingleObject(process.hProcess, 5000);
+    line = "exit=timeout\n";
+  } else {
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    line = "exit=" + std::to_string(code) + "\n";
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return line;
+}
+
 using CreatePseudoConsoleCall = HRESULT(WINAPI*)(COORD, HANDLE, HANDLE, DWORD, void**);
 using ClosePseudoConsoleCall = void(WINAPI*)(void*);
 
@@ -370,17 +388,7 @@ std::string RunInPseudoConsole(std::map<std::string, std::string>& c, HANDLE out
                       &startup.StartupInfo, &process)) {
     error = "can't start: " + std::to_string(GetLastError());
   } else {
-    if (WaitForSingleObject(process.hProcess, timeout) == WAIT_TIMEOUT) {
-      TerminateProcess(process.hProcess, 255);
-      WaitForSingleObject(process.hProcess, 5000);
-      report += "exit=timeout\n";
-    } else {
-      DWORD code = 0;
-      GetExitCodeProcess(process.hProcess, &code);
-      report += "exit=" + std::to_string(code) + "\n";
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    report += AwaitExit(process, timeout);
   }
   DeleteProcThreadAttributeList(list);
   // Closing the console ends its output; what it still held comes first.
@@ -498,17 +506,7 @@ int wmain(int argc, wchar_t** argv) {
       pipes[i].thread = CreateThread(nullptr, 0, CopyPipe, &pipes[i], 0, nullptr);
   }
   if (error.empty()) {
-    if (WaitForSingleObject(process.hProcess, timeout) == WAIT_TIMEOUT) {
-      TerminateProcess(process.hProcess, 255);
-      WaitForSingleObject(process.hProcess, 5000);
-      report += "exit=timeout\n";
-    } else {
-      DWORD code = 0;
-      GetExitCodeProcess(process.hProcess, &code);
-      report += "exit=" + std::to_string(code) + "\n";
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    report += AwaitExit(process, timeout);
   }
   for (int i = 0; i < 3; ++i) {
     if (pipes[i].thread == nullptr) continue;
