@@ -80,7 +80,7 @@ void FileForm::Complete() {
   // As far as every name that begins with the typed one agrees.
   std::string common;
   bool any = false;
-  for (const DirectoryEntry& entry : Listing(directory_, u"*")) {
+  for (const DirectoryEntry& entry : ListDirectory(directory_)) {
     if (entry.name.rfind(rest_, 0) != 0 || entry.name == "..") continue;
     // Hidden names only for a name that begins with ".".
     if (entry.name[0] == '.' && (rest_.empty() || rest_[0] != '.')) continue;
