@@ -53,6 +53,13 @@ MessageForm::MessageForm(const sim::CommonDialog& state, std::u16string title, i
     widest = std::max(widest, end - start + 4);
     start = end + 1;
   }
+  // The buttons always fit: "[ " label " ]" and two blanks between them.
+  size_t buttons = 2;
+  for (const Choice& choice : choices_) {
+    size_t mnemonic;
+    buttons += WithoutMarks(choice.label, mnemonic).size() + 6;
+  }
+  widest = std::max(widest, buttons + 2);
   width_ = std::max(1, std::min(static_cast<int>(std::max<size_t>(widest, 30)), viewColumns));
   lines_ = Wrapped(state.text, static_cast<size_t>(std::max(1, width_ - 4)));
   height_ = std::max(1, std::min(static_cast<int>(lines_.size()) + 5, viewRows));
