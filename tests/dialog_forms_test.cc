@@ -1,5 +1,5 @@
-// The color dialog as a person meets it: vantor in a terminal (a tmux of its
-// own), the form drawn over the console, keys typed into it.
+// The dialogs' forms as a person meets them: vantor in a terminal (a tmux
+// of its own), the form drawn over the console, keys typed into it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +73,28 @@ TEST_F(DialogFormTest, TheFieldNamesTheColorTheArrowsMadeAndCtrlCCancels) {
   ASSERT_TRUE(WaitFor("#020000")) << Screen();
   Keys("C-c");
   ASSERT_TRUE(WaitFor("\n0 done\n")) << Screen();
+}
+
+// The Save File Info form through the terminal's own keys: Alt and a
+// label's letter, the arrows, Home and Delete in a field.
+TEST_F(DialogFormTest, SaveFileInfoTakesAltMnemonicsAndEditingKeys) {
+  Keys("paledit Enter");
+  ASSERT_TRUE(WaitFor("F5:")) << Screen();
+  Keys("I");
+  ASSERT_TRUE(WaitFor("Show This Dialog:")) << Screen();
+  EXPECT_EQ(Screen().find('&'), std::string::npos) << Screen();
+  Keys("M-a");
+  Keys("xDusk Home Delete End Left Left BSpace");
+  ASSERT_TRUE(WaitFor("Dsk")) << Screen();
+  Keys("M-n");
+  ASSERT_TRUE(WaitFor("(*) Never")) << Screen();
+  Keys("Enter");
+  EXPECT_TRUE(testing_support::Eventually([&] {
+    return testing_support::ReadFile(dir + "/registry").find("\"SFI dialog\"=4:02000000") !=
+           std::string::npos;
+  })) << testing_support::ReadFile(dir + "/registry");
+  ASSERT_TRUE(WaitFor("F5:")) << Screen();
+  EXPECT_EQ(Screen().find("Show This Dialog:"), std::string::npos) << Screen();
 }
 
 // A terminal's answer that comes when nobody asked any more (an OSC or a
