@@ -70,9 +70,12 @@ FormKey ReadFormKey() {
   }
 }
 
-// The form a dialog is put to the person as, by the dialog's kind.
-std::unique_ptr<Form> FormFor(uint64_t handle, sim::Window& dialog, int rows, int columns) {
+// The form a dialog is put to the person as, by the dialog's kind (the one
+// place that reads it); `name` gets the kind as the log names it.
+std::unique_ptr<Form> FormFor(uint64_t handle, sim::Window& dialog, int rows, int columns,
+                              std::string& name) {
   const std::string& kind = dialog.dialog.kind;
+  name = kind;
   if (kind == "color")
     return std::make_unique<ColorForm>(dialog.dialog, dialog.title, rows, columns);
   if (kind == "open" || kind == "save")
@@ -99,21 +102,21 @@ void Place(const sim::Window& dialog, int width, int height, int rows, int colum
 // Puts the dialog to the person: draws its form, gives it each key, until a
 // key closes it.
 int RunForm(uint64_t handle) {
-  sim::Window* dialog = sim::FindWindow(handle);
-  if (dialog == nullptr) return win::kIdCancel;
-  std::string kind = dialog->dialog.kind;
   // What the console holds shows behind the form.
   sim::Waiting();
+  sim::Window* dialog = sim::FindWindow(handle);
+  if (dialog == nullptr) return win::kIdCancel;
   // The form reads raw keys; the terminal is left as it was found.
   bool wasRaw = sim::TerminalIsRaw();
   int rows = 25, columns = 80;
   DrawnViewSize(rows, columns);
-  std::unique_ptr<Form> form = FormFor(handle, *dialog, rows, columns);
+  std::string kind;
+  std::unique_ptr<Form> form = FormFor(handle, *dialog, rows, columns, kind);
   int top = 0, left = 0;
   Place(*dialog, form->Width(), form->Height(), rows, columns, top, left);
   for (;;) {
     FormCanvas canvas(form->Width(), form->Height());
-    form->Draw(canvas);
+    form->Show(canvas);
     std::string bytes = RenderForm(canvas, top, left);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);

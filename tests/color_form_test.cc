@@ -187,4 +187,24 @@ TEST_F(ColorFormTest, TheTitleAndTheCustomColorsAreDrawn) {
   EXPECT_GE(Drawn(form).Find(u">4"), 0);
 }
 
+// A view too small for the form: it shows what fits and says that more is
+// cut, never loses the rest silently.
+TEST_F(ColorFormTest, AViewTooSmallForTheFormSaysSo) {
+  const char* note = "The terminal is too small for all of this form.";
+  const struct {
+    int rows, columns;
+    bool cut;
+  } cases[] = {{25, 80, false}, {15, 58, false}, {14, 80, true}, {25, 57, true}, {10, 40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    ColorForm form(state, u"Color", c.rows, c.columns);
+    EXPECT_LE(form.Width(), c.columns);
+    EXPECT_LE(form.Height(), c.rows);
+    host::FormCanvas canvas = Drawn(form);
+    std::string last = utf::ToUtf8(canvas.Row(canvas.height() - 1));
+    EXPECT_EQ(last.find(std::string(note).substr(0, static_cast<size_t>(form.Width()))) == 0, c.cut)
+        << last;
+  }
+}
+
 }  // namespace

@@ -66,7 +66,7 @@ inline host::FormResult PressKeys(host::Form& form, std::string_view script) {
 // The form drawn, at its own size.
 inline host::FormCanvas Drawn(const host::Form& form) {
   host::FormCanvas canvas(form.Width(), form.Height());
-  form.Draw(canvas);
+  form.Show(canvas);
   return canvas;
 }
 

@@ -175,6 +175,10 @@ TEST_F(ResourceFormTest, ALowViewStillShowsEveryControl) {
   std::string shown = Shown(Drawn(form));
   for (const char* label : {"Ziruroz Name", "License", "Never", "[ OK ]", "[ Cancel ]"})
     EXPECT_NE(shown.find(label), std::string::npos) << label << "\n" << shown;
+  EXPECT_EQ(shown.find("too small"), std::string::npos) << shown;
+  // Too narrow a view cuts the form, which says so.
+  std::string narrow = Shown(Drawn(ResourceForm(dialog, 25, 30)));
+  EXPECT_NE(narrow.find("The terminal is too sm"), std::string::npos) << narrow;
 }
 
 }  // namespace

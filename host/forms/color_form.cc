@@ -52,6 +52,7 @@ ColorForm::ColorForm(sim::CommonDialog& state, std::u16string title, int viewRow
       title_(std::move(title)),
       width_(std::min(58, viewColumns)),
       height_(std::min(15, viewRows)) {
+  Needs(58, 15, viewRows, viewColumns);
   field_.limit = 40;
   // The field's text stands selected, as in the system's dialog, until
   // something is typed: typing replaces it.

@@ -57,6 +57,7 @@ FileForm::FileForm(sim::CommonDialog& state, std::u16string title, int viewRows,
       title_(std::move(title)),
       width_(std::min(72, viewColumns)),
       height_(std::min(19, viewRows)) {
+  Needs(72, 19, viewRows, viewColumns);
   field_.Set(state.path, false);
   Refresh();
 }

@@ -133,6 +133,14 @@ std::string RenderForm(const FormCanvas& canvas, int top, int left) {
   return bytes;
 }
 
+void Form::Show(FormCanvas& canvas) const {
+  Draw(canvas);
+  if (!cut_) return;
+  int last = canvas.height() - 1;
+  canvas.Fill(last, 0, canvas.width(), kFormFace);
+  canvas.Text(last, 0, u"The terminal is too small for all of this form.", kFormNote);
+}
+
 void EditField::Set(std::u16string_view value, bool select) {
   text = std::u16string(value.substr(0, limit));
   cursor = text.size();

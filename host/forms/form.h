@@ -151,8 +151,16 @@ class Form {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   int Button() const { return button_; }
+  // Draws the form; when the view was too small for all of it, its last
+  // row says so rather than lose the rest silently.
+  void Show(FormCanvas& canvas) const;
 
  protected:
+  // The size the form needs to show all of itself in a view of `viewRows`
+  // by `viewColumns`.
+  void Needs(int width, int height, int viewRows, int viewColumns) {
+    cut_ = width > viewColumns || height > viewRows;
+  }
   FormResult Close(int button) {
     button_ = button;
     return FormResult::kClosed;
@@ -160,6 +168,7 @@ class Form {
 
  private:
   int button_ = kButtonCancel;
+  bool cut_ = false;
 };
 
 // Whether the key ends a form as its Cancel or Esc would.

@@ -60,6 +60,7 @@ MessageForm::MessageForm(const sim::CommonDialog& state, std::u16string title, i
     buttons += WithoutMarks(choice.label, mnemonic).size() + 6;
   }
   widest = std::max(widest, buttons + 2);
+  Needs(static_cast<int>(buttons + 2), 0, viewRows, viewColumns);
   width_ = std::max(1, std::min(static_cast<int>(std::max<size_t>(widest, 30)), viewColumns));
   lines_ = Wrapped(state.text, static_cast<size_t>(std::max(1, width_ - 4)));
   height_ = std::max(1, std::min(static_cast<int>(lines_.size()) + 5, viewRows));

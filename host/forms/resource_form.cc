@@ -40,6 +40,7 @@ ResourceForm::ResourceForm(uint64_t dialog, int viewRows, int viewColumns) : dia
     width_ = std::max(width_, window.unitRect.right / 4 + 2);
     bottom_ = std::max(bottom_, window.unitRect.bottom);
   }
+  Needs(width_ + 2, 8, viewRows, viewColumns);
   width_ = std::min(width_, viewColumns - 2);
   // Eight units down make a line, or fewer when the view is not that high.
   lines_ = std::max(4, std::min(bottom_ / 8, viewRows - 4));
