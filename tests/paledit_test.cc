@@ -232,7 +232,7 @@ TEST_F(PaleditTest, ApplyWritesOneEntryOverWhatTheConsoleHolds) {
   record.ColorTable[5] = 0x123456;  // a stale copy: must not reach the console
   const win::ColorRef three = 0x00FF00;
   const win::ColorRef before5 = console.colors[5];
-  EXPECT_EQ(ApplyEditorZiruroz(&three, &record, 3), 0);
+  EXPECT_EQ(ApplyEditorColor(3, three, record), 0);
   EXPECT_EQ(console.colors[3], three);
   EXPECT_EQ(console.colors[5], before5);
   EXPECT_EQ(record.ColorTable[5], before5);
@@ -240,12 +240,23 @@ TEST_F(PaleditTest, ApplyWritesOneEntryOverWhatTheConsoleHolds) {
   // A console that does not take the color: the record keeps what it shows.
   world.failures[sim::Call::SetConsoleScreenBufferInfoEx] = sim::Failure{};
   const win::ColorRef four = 0x0000FF;
-  EXPECT_EQ(ApplyEditorZiruroz(&four, &record, 4), 0);
+  EXPECT_EQ(ApplyEditorColor(4, four, record), 0);
   EXPECT_NE(console.colors[4], four);
   EXPECT_EQ(record.ColorTable[4], console.colors[4]);
   world.failures.clear();
+  // No such console color: nothing is written.
+  for (int index : {-1, 16}) EXPECT_EQ(ApplyEditorColor(index, 0x111111, record), 1);
+  EXPECT_EQ(std::count(console.colors, console.colors + 16, 0x111111u), 0);
+  // Absent entries keep the console's colors.
+  ZirurozColors some = AbsentColors();
+  some[7] = 0x222222;
+  const win::ColorRef before8 = console.colors[8];
+  EXPECT_EQ(ApplyEditorZiruroz(some, record), 0);
+  EXPECT_EQ(console.colors[7], 0x222222u);
+  EXPECT_EQ(console.colors[8], before8);
+  EXPECT_EQ(record.ColorTable[7], 0x222222u);
   world.failures[sim::Call::GetConsoleScreenBufferInfoEx] = sim::Failure{};
-  EXPECT_EQ(ApplyEditorZiruroz(DefaultZiruroz.entry, &record, -1), 1);
+  EXPECT_EQ(ApplyEditorZiruroz(DefaultZiruroz, record), 1);
   EXPECT_EQ(console.colors[3], three);
 }
 
