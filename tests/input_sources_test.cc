@@ -24,6 +24,7 @@
 
 #include "base/messages.h"
 #include "base/paths.h"
+#include "input/download.h"
 #include "input/text_decoding.h"
 #include "platform/files.h"
 #include "platform/sim/world.h"
@@ -171,6 +172,7 @@ TEST(SourceNamesTest, DescribeSourceError) {
       {-1, "Unknown error"},
       {-100, "The file is empty."},
       {-2, "Error -2"},
+      {-3, "No text on the clipboard"},
       {-400, "HTTP error 400:  Bad request"},
       {-404, "HTTP error 404:  Not found"},
       {-408, "HTTP error 408:  Request timeout"},
@@ -415,7 +417,7 @@ TEST_F(SourcesTest, ClipboardFailures) {
     world.clipboard.hasText = c.hasText;
     world.clipboard.text = c.content;
     ClearOutput();
-    EXPECT_EQ(Open("clip:"), -1) << c.message;
+    EXPECT_EQ(Open("clip:"), ToInt(SourceResult::kNoClipboardText)) << c.message;
     ExpectEmpty(text, 0);  // the clipboard leaves no code
     EXPECT_EQ(Err(), std::string("Tinctor plugin: ") + c.message + "\r\n");
     EXPECT_FALSE(world.clipboard.open);
@@ -446,7 +448,7 @@ TEST_F(SourcesTest, DesktopClipboard) {
   setenv("DISPLAY", display.c_str(), 1);
   sim::TheWorld().clipboard.useDesktop = true;
 
-  EXPECT_EQ(Open("clip:"), -1);  // nothing copied yet
+  EXPECT_EQ(Open("clip:"), ToInt(SourceResult::kNoClipboardText));  // nothing copied yet
   EXPECT_EQ(Err(), "Tinctor plugin: No text on the clipboard\r\n");
   FILE* copy = popen("timeout 5 /usr/bin/xclip -selection clipboard -in", "w");
   ASSERT_NE(copy, nullptr);
