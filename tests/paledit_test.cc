@@ -50,11 +50,6 @@ class PaleditTest : public testing_support::DirTest {
   }
   win::Word Attr(int y, int x) { return console.cells[y * console.width + x].attr; }
   std::string StdColors() { return utf::ToUtf8(host::TheState().stdcolors); }
-  bool Logged(const std::string& line) {
-    for (const std::string& entry : world.uiLog)
-      if (entry == line) return true;
-    return false;
-  }
 };
 
 TEST_F(PaleditTest, ArgumentErrorsUsageAndVersionThroughTheShell) {

@@ -25,6 +25,11 @@ class WorldTest : public ::testing::Test {
   std::string Err() const;
   void ClearOutput();
 
+  // Whether the simulated world's UI log holds `line` exactly; how many of
+  // its lines begin with `prefix`.
+  bool Logged(const std::string& line) const;
+  int CountLogged(const std::string& prefix) const;
+
   // Initialises the module's state (as the host's InitializePlugin call).
   int InitializeModule();
 };
