@@ -1,5 +1,7 @@
 // PALEDIT with scripted keys: the screen it draws, its keys, the history,
 // the break, and the shell's standard colors on leaving.
+#include "editor/paledit_cmd.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "color/color_value.h"
 #include "editor/editor_screen.h"
-#include "editor/paledit_cmd.h"
 #include "platform/keyboard.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
