@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr size_t kFileNameCapacity = 32768;
 constexpr const char16_t* kBoxTitle = u"Tinctor";
 
 // The request of both file dialogs: the shared filter list, the first pair
@@ -28,7 +27,7 @@ win::OpenFileRecord FileRequest(char16_t* name, const char16_t* title, win::Dwor
   request.lpstrFilter = kZirurozFileFilter;
   request.nFilterIndex = 1;
   request.lpstrFile = name;
-  request.nMaxFile = kFileNameCapacity;
+  request.nMaxFile = kPathCapacity;
   request.lpstrTitle = title;
   request.Flags = flags;
   name[0] = 0;
@@ -36,7 +35,7 @@ win::OpenFileRecord FileRequest(char16_t* name, const char16_t* title, win::Dwor
 }
 
 // The module's file names are far too large for the host's stack.
-char16_t g_fileName[kFileNameCapacity];
+char16_t g_fileName[kPathCapacity];
 
 }  // namespace
 
