@@ -257,4 +257,11 @@ std::string CommandOutput(const std::string& command) {
   return text;
 }
 
+std::string ConsoleText(const sim::Console& console, int y, int x, int length) {
+  if (length < 0) length = console.width - x;
+  std::u16string row;
+  for (int i = 0; i < length; ++i) row += console.cells[y * console.width + x + i].ch;
+  return utf::ToUtf8(row);
+}
+
 }  // namespace testing_support

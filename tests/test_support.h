@@ -58,6 +58,10 @@ RunResult RunVantor(const std::vector<std::string>& arguments, const std::string
 // it cannot be started. For tmux and the other tools the terminal tests drive.
 std::string CommandOutput(const std::string& command);
 
+// The characters of the simulated console's row `y` from column `x`,
+// `length` of them (all to the row's end when negative), as UTF-8.
+std::string ConsoleText(const sim::Console& console, int y, int x = 0, int length = -1);
+
 // Asks `ready` every 50 ms until it holds, for `seconds` at the most.
 bool Eventually(const std::function<bool()>& ready, int seconds = 10);
 
