@@ -36,6 +36,15 @@ for file in $(find src -name '*.cc' -o -name '*.h' | sort); do
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done
+# The platform layer's interface (platform/*.h and the code shared by both
+# backends) reaches neither backend, so that what includes it does not.
+for file in $(find platform -maxdepth 1 -name '*.cc' -o -maxdepth 1 -name '*.h' | sort); do
+  while IFS= read -r included; do
+    if [[ "$included" == platform/*/* ]]; then
+      echo "$file: includes \"$included\""; status=1
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done
 # The shell sees itself and the platform layer; the platform layer only itself.
 for file in $(find host platform -name '*.cc' -o -name '*.h' | sort); do
   own=${file%%/*}
