@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
