@@ -127,12 +127,7 @@ TEST_F(DownloadTest, AnswersAndFailures) {
 // downloaded file goes with the record.
 TEST_F(DownloadTest, FailuresAfterTheDownloadLeaveNoFile) {
   std::string url = Http("/colors.txt");
-  struct Case {
-    sim::Call failingCall;
-    int skip;
-    int expected;
-    std::string message;
-  } cases[] = {
+  const FailedStep cases[] = {
       {sim::Call::CreateFileW, 1, 5,
        "Tinctor plugin: Error opening \"" + url + "\" :\r\n   Access is denied.\r\n"},
       // The copy of the downloaded file's path: said, not a silent failure.
@@ -144,7 +139,7 @@ TEST_F(DownloadTest, FailuresAfterTheDownloadLeaveNoFile) {
       {sim::Call::MapViewOfFile, 0, 5,
        "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
   };
-  for (const Case& c : cases) {
+  for (const FailedStep& c : cases) {
     sim::TheWorld().failures.clear();
     sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
     EXPECT_EQ(Fetch(url), std::to_string(c.expected) + " " + c.message)

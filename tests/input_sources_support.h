@@ -45,6 +45,15 @@ inline void ExpectEmpty(const SourceText& text, int32_t error) {
   EXPECT_EQ(text.error, error);
 }
 
+// A row of a failure table: the call that fails after `skip` calls that
+// succeed, the open's result and the message said.
+struct FailedStep {
+  sim::Call failingCall;
+  int skip;
+  int expected;
+  std::string message;
+};
+
 class SourcesTest : public testing_support::DirTest {
  protected:
   void SetUp() override {

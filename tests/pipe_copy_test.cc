@@ -179,12 +179,7 @@ TEST_F(PipeCopyTest, CopyFailures) {
   std::string fifo = PathOf("colors.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string copyName = PathOf("Tinctor-1f3c.tmp");
-  struct Case {
-    sim::Call failingCall;
-    int skip;
-    int expected;
-    std::string message;
-  } cases[] = {
+  const FailedStep cases[] = {
       {sim::Call::HeapAlloc, 2, 8, "Tinctor plugin: Can\u2019t allocate buffer for copy\n"},
       {sim::Call::CreateFileW, 1, 5, "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
       {sim::Call::GetTempPathW, 0, 5,
@@ -193,7 +188,7 @@ TEST_F(PipeCopyTest, CopyFailures) {
        "Tinctor plugin: Error writing temp file \"" + copyName +
            "\" :\r\n   There is not enough space on the disk.\r\n"},
   };
-  for (const Case& c : cases) {
+  for (const FailedStep& c : cases) {
     sim::TheWorld().failures.clear();
     sim::TheWorld().failures[c.failingCall] = {c.skip, 1, static_cast<win::Dword>(c.expected)};
     ClearOutput();
