@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "host/terminal_exit.h"
+#include "platform/rgb_spec.h"
 #include "platform/sim/world.h"
 
 namespace host {
@@ -38,27 +39,6 @@ std::string ForRoute(PaletteRoute route, const std::string& sequence) {
 
 std::string Byte(unsigned value) { return {kHex[(value >> 4) & 15], kHex[value & 15]}; }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// One to four hex digits, scaled to a byte.
-bool Channel(std::string_view digits, unsigned& value) {
-  if (digits.empty() || digits.size() > 4) return false;
-  unsigned number = 0;
-  for (char c : digits) {
-    int digit = HexDigit(c);
-    if (digit < 0) return false;
-    number = number * 16 + static_cast<unsigned>(digit);
-  }
-  unsigned top = (1u << (4 * digits.size())) - 1;
-  value = (number * 255 + top / 2) / top;
-  return true;
-}
-
 win::ColorRef ColorRefOf(unsigned red, unsigned green, unsigned blue) {
   return red | (green << 8) | (blue << 16);
 }
@@ -75,15 +55,9 @@ PaletteRoute PaletteRouteFor(const char* term, const char* tmux, const char* sty
 int AnsiIndex(int index) { return sim::TerminalIndex(index); }
 
 bool ParseTerminalColor(std::string_view text, win::ColorRef& color) {
+  if (text.rfind("rgb:", 0) == 0) return rgb_spec::ParseColor(text, color);
   unsigned rgb[3];
-  if (text.rfind("rgb:", 0) == 0) {
-    text.remove_prefix(4);
-    for (int i = 0; i < 3; ++i) {
-      size_t slash = i < 2 ? text.find('/') : text.size();
-      if (slash == std::string_view::npos || !Channel(text.substr(0, slash), rgb[i])) return false;
-      text.remove_prefix(i < 2 ? slash + 1 : slash);
-    }
-  } else if (!text.empty() && text[0] == '#') {
+  if (!text.empty() && text[0] == '#') {
     text.remove_prefix(1);
     if (text.size() % 3 != 0 || text.empty() || text.size() > 12) return false;
     // The old form holds the high bits: #abc is a0/b0/c0.
@@ -91,7 +65,7 @@ bool ParseTerminalColor(std::string_view text, win::ColorRef& color) {
     for (int i = 0; i < 3; ++i) {
       unsigned value = 0;
       for (size_t k = 0; k < width; ++k) {
-        int digit = HexDigit(text[static_cast<size_t>(i) * width + k]);
+        int digit = rgb_spec::HexDigit(text[static_cast<size_t>(i) * width + k]);
         if (digit < 0) return false;
         if (k < 2) value = value * 16 + static_cast<unsigned>(digit);
       }

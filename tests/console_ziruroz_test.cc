@@ -88,6 +88,21 @@ TEST(WindowInReplyTest, TakesTheLeadingNumber) {
   EXPECT_EQ(WindowInReply(nullptr), nullptr);
 }
 
+// The loaded colors go over the console's; the absent ones keep the console's.
+TEST(MergeColorsTest, KeepsTheConsolesColorsWhereNoneIsGiven) {
+  win::ConsoleInfoEx record{};
+  for (int i = 0; i < 16; ++i) record.ColorTable[i] = static_cast<win::ColorRef>(i);
+  ZirurozColors colors = AbsentColors();
+  colors[0] = 0xFFFFFF;
+  colors[15] = 0;
+  colors[3] = 0x1000000;  // no color: kept
+  MergeColors(record, colors);
+  ZirurozColors merged = ColorsOf(record);
+  EXPECT_EQ(merged[0], 0xFFFFFFu);
+  EXPECT_EQ(merged[15], 0u);
+  for (int i = 1; i < 15; ++i) EXPECT_EQ(merged[i], static_cast<win::ColorRef>(i)) << i;
+}
+
 TEST_F(ConsoleZirurozTest, ReadThenWriteKeepsTheWindowHowEverOften) {
   struct Case {
     int16_t width, height;

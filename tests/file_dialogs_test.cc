@@ -39,12 +39,6 @@ class FileDialogTest : public testing_support::DirTest {
 
   std::string Chosen() const { return utf::ToUtf8(name.c_str()); }
   std::string Extension() const { return utf::ToUtf8(name.c_str() + request.nFileExtension); }
-  bool Logged(const std::string& line) const {
-    for (const std::string& shown : sim::TheWorld().uiLog)
-      if (shown == line) return true;
-    return false;
-  }
-
   std::u16string name;
   win::OpenFileRecord request;
 };

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "base/module_state.h"
-#include "commands/dialog_windows.h"
+#include "color/console_ziruroz.h"
 #include "host/dialog_user.h"
 #include "platform/registry.h"
 #include "platform/sim/world.h"

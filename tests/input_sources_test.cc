@@ -28,67 +28,16 @@
 #include "platform/files.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
+#include "tests/input_sources_support.h"
 #include "tests/test_support.h"
 
 namespace {
 
+using namespace source_tests;
 using testing_support::MakeTempDir;
 using testing_support::ReadFile;
 using testing_support::RemoveTree;
-using testing_support::StartTestServers;
-using testing_support::TestServers;
 using testing_support::WriteFile;
-
-std::string Bytes(const SourceText& text) {
-  return std::string(reinterpret_cast<const char*>(text.data), text.size);
-}
-
-std::string Text(const char16_t* text) { return text == nullptr ? "(null)" : utf::ToUtf8(text); }
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-void Reap(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
-// Everything but `error` is cleared: nothing of a failed open survives.
-void ExpectEmpty(const SourceText& text, int32_t error) {
-  SourceText expected{};
-  expected.error = error;
-  EXPECT_EQ(std::memcmp(&text, &expected, sizeof text), 0) << "record not cleared";
-  EXPECT_EQ(text.error, error);
-}
-
-class SourcesTest : public testing_support::DirTest {
- protected:
-  void SetUp() override {
-    DirTest::SetUp();
-    sim::TheWorld().environment[u"TMPDIR"] = utf::FromUtf8(dir);
-    // The copy names below are spelled with this process number; each test
-    // has a temporary directory of its own, so they cannot collide.
-    sim::TheWorld().processId = 0x1f3c;
-  }
-
-  std::string PathOf(const std::string& name) const { return dir + "/" + name; }
-
-  // The files in the temporary directory.
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
-
-  int Open(const std::string& name, uint32_t options = ReportErrors) {
-    return OpenSourceText(options, &text, utf::FromUtf8(name).c_str());
-  }
-
-  SourceText text{};
-};
 
 // ---- Helpers of the reader ----
 
@@ -171,6 +120,7 @@ TEST(SourceNamesTest, DescribeSourceError) {
       {-1, "Unknown error"},
       {-100, "The file is empty."},
       {-2, "Error -2"},
+      {-3, "No text on the clipboard"},
       {-400, "HTTP error 400:  Bad request"},
       {-404, "HTTP error 404:  Not found"},
       {-408, "HTTP error 408:  Request timeout"},
@@ -415,7 +365,7 @@ TEST_F(SourcesTest, ClipboardFailures) {
     world.clipboard.hasText = c.hasText;
     world.clipboard.text = c.content;
     ClearOutput();
-    EXPECT_EQ(Open("clip:"), -1) << c.message;
+    EXPECT_EQ(Open("clip:"), ToInt(SourceResult::kNoClipboardText)) << c.message;
     ExpectEmpty(text, 0);  // the clipboard leaves no code
     EXPECT_EQ(Err(), std::string("Tinctor plugin: ") + c.message + "\r\n");
     EXPECT_FALSE(world.clipboard.open);
@@ -446,7 +396,7 @@ TEST_F(SourcesTest, DesktopClipboard) {
   setenv("DISPLAY", display.c_str(), 1);
   sim::TheWorld().clipboard.useDesktop = true;
 
-  EXPECT_EQ(Open("clip:"), -1);  // nothing copied yet
+  EXPECT_EQ(Open("clip:"), ToInt(SourceResult::kNoClipboardText));  // nothing copied yet
   EXPECT_EQ(Err(), "Tinctor plugin: No text on the clipboard\r\n");
   FILE* copy = popen("timeout 5 /usr/bin/xclip -selection clipboard -in", "w");
   ASSERT_NE(copy, nullptr);
@@ -477,187 +427,7 @@ TEST_F(SourcesTest, DesktopClipboard) {
     setenv("DISPLAY", previous.c_str(), 1);
 }
 
-// ---- Pipes, devices, standard input and the console ----
-
-// Starts a process that writes `bytes` into the named pipe at `path` and ends;
-// with `endless`, it writes them again and again until the reader goes.
-pid_t StartFifoWriter(const std::string& path, const std::string& bytes, bool endless = false) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    int fd = open(path.c_str(), O_WRONLY);
-    do {
-      size_t done = 0;
-      while (fd >= 0 && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) _exit(0);
-        done += static_cast<size_t>(n);
-      }
-    } while (endless);
-    _exit(0);
-  }
-  return pid;
-}
-
-TEST_F(SourcesTest, NamedPipeIsCopiedToATemporaryFile) {
-  std::string fifo = PathOf("colors.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string big(1 << 20, 'x');
-  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
-  for (const std::string& bytes : {std::string("black #000000\n"), big}) {
-    pid_t writer = StartFifoWriter(fifo, bytes);
-    ASSERT_EQ(Open(fifo), 0);
-    Reap(writer);
-    EXPECT_EQ(Bytes(text), bytes);
-    EXPECT_EQ(Text(text.name), fifo);
-    EXPECT_EQ(Text(text.tempPath), PathOf("Tinctor-1f3c.tmp"));
-    EXPECT_EQ(ReadFile(PathOf("Tinctor-1f3c.tmp")), bytes);
-    EXPECT_EQ(CloseSourceText(&text), 0);
-    EXPECT_FALSE(Exists(PathOf("Tinctor-1f3c.tmp")));
-  }
-  // An empty pipe is an empty source, and leaves no copy.
-  pid_t writer = StartFifoWriter(fifo, "");
-  EXPECT_EQ(Open(fifo), -100);
-  Reap(writer);
-  ExpectEmpty(text, -100);
-  EXPECT_EQ(Open("/dev/null"), -100);  // a device is copied too
-  EXPECT_EQ(TempFiles(), std::vector<std::string>{"colors.fifo"});
-  EXPECT_EQ(Err(), "");
-}
-
-// Devices without end are cut off at the largest source, at its default too,
-// and their copy goes.
-TEST_F(SourcesTest, EndlessDevicesStopAtTheLargestSource) {
-  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
-    ClearOutput();
-    EXPECT_EQ(Open(device), 223) << device;
-    ExpectEmpty(text, 223);
-    EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n") << device;
-    EXPECT_TRUE(TempFiles().empty()) << device;
-  }
-}
-
-// A named pipe that no writer opens does not keep the open waiting for ever:
-// after the deadline it fails with a clear message and leaves no copy.
-TEST_F(SourcesTest, NamedPipeWithoutWriterFailsAtTheDeadline) {
-  sim::TheWorld().sourceDeadlineMs = 200;
-  std::string fifo = PathOf("nobody.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(Open(fifo), 233);
-  ExpectEmpty(text, 233);
-  EXPECT_EQ(Err(), "Tinctor plugin: Error opening \"" + fifo +
-                       "\" :\r\n   No process is on the other end of the pipe.\r\n");
-  EXPECT_EQ(TempFiles(), std::vector<std::string>{"nobody.fifo"});
-}
-
-// A pipe or device that sends more than the largest source is not copied
-// further: the copy is deleted, and the message is that of a file too big.
-// An endless one therefore ends too.
-TEST_F(SourcesTest, CopyStopsAtTheLargestSource) {
-  sim::TheWorld().largestSource = 20000;
-  std::string fifo = PathOf("colors.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool endless;
-    int expected;
-  } cases[] = {
-      {"exactly the largest", std::string(20000, 'x'), false, 0},
-      {"one byte more", std::string(20001, 'x'), false, 223},
-      {"endless", "color 0 #000000\n", true, 223},
-  };
-  for (const Case& c : cases) {
-    ClearOutput();
-    pid_t writer = StartFifoWriter(fifo, c.bytes, c.endless);
-    EXPECT_EQ(Open(fifo), c.expected) << c.what;
-    if (c.expected == 0) {
-      EXPECT_EQ(text.size, 20000u);
-      CloseSourceText(&text);
-      EXPECT_EQ(Err(), "");
-    } else {
-      ExpectEmpty(text, c.expected);
-      EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n") << c.what;
-    }
-    Reap(writer);
-    EXPECT_EQ(TempFiles(), std::vector<std::string>{"colors.fifo"}) << c.what;
-  }
-  // A device without end is a source without end.
-  ClearOutput();
-  EXPECT_EQ(Open("/dev/zero"), 223);
-  EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n");
-  // A named file larger than the limit is refused the same way.
-  WriteFile(PathOf("large.txt"), std::string(20001, 'x'));
-  ClearOutput();
-  EXPECT_EQ(Open(PathOf("large.txt")), 223);
-  EXPECT_EQ(Err(), "Tinctor plugin: File is way too big!\r\n");
-  EXPECT_EQ(TempFiles().size(), 2u);
-}
-
-TEST_F(SourcesTest, CopyNeverFollowsOrTruncatesWhatHasItsName) {
-  std::string fifo = PathOf("colors.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string copyName = PathOf("Tinctor-1f3c.tmp");
-  std::string victim = PathOf("victim.txt");
-  WriteFile(victim, "precious");
-  struct Case {
-    const char* what;
-    std::function<void()> plant;
-  } cases[] = {
-      {"a file", [&] { WriteFile(copyName, "someone else's"); }},
-      {"a link", [&] { ASSERT_EQ(symlink(victim.c_str(), copyName.c_str()), 0); }},
-      {"a dangling link",
-       [&] { ASSERT_EQ(symlink(PathOf("nothing").c_str(), copyName.c_str()), 0); }},
-  };
-  for (const Case& c : cases) {
-    c.plant();
-    pid_t writer = StartFifoWriter(fifo, "white #ffffff\n");
-    ASSERT_EQ(Open(fifo), 0) << c.what;
-    Reap(writer);
-    EXPECT_EQ(Bytes(text), "white #ffffff\n");
-    // The copy went to a fresh unique name instead.
-    std::string used = Text(text.tempPath);
-    EXPECT_EQ(used.rfind(PathOf("MMF"), 0), 0u) << used;
-    EXPECT_EQ(CloseSourceText(&text), 0);
-    EXPECT_FALSE(Exists(used));
-    EXPECT_TRUE(Exists(copyName));
-    EXPECT_EQ(ReadFile(victim), "precious") << c.what;
-    EXPECT_FALSE(Exists(PathOf("nothing"))) << c.what;
-    std::filesystem::remove(copyName);
-  }
-  EXPECT_EQ(Err(), "");
-}
-
-TEST_F(SourcesTest, CopyFailures) {
-  std::string fifo = PathOf("colors.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string copyName = PathOf("Tinctor-1f3c.tmp");
-  struct Case {
-    sim::Call failingCall;
-    int skip;
-    int expected;
-    std::string message;
-  } cases[] = {
-      {sim::Call::HeapAlloc, 2, 8, "Tinctor plugin: Can\u2019t allocate buffer for copy\n"},
-      {sim::Call::CreateFileW, 1, 5, "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
-      {sim::Call::GetTempPathW, 0, 5,
-       "Tinctor plugin: Can\u2019t create temp file for pipe copy\n"},
-      {sim::Call::WriteFile, 0, 112,
-       "Tinctor plugin: Error writing temp file \"" + copyName +
-           "\" :\r\n   There is not enough space on the disk.\r\n"},
-  };
-  for (const Case& c : cases) {
-    sim::TheWorld().failures.clear();
-    sim::TheWorld().failures[c.failingCall] = {c.skip, 1, static_cast<win::Dword>(c.expected)};
-    ClearOutput();
-    pid_t writer = StartFifoWriter(fifo, "white #ffffff\n");
-    EXPECT_EQ(Open(fifo), c.expected) << sim::CallName(c.failingCall);
-    Reap(writer);
-    ExpectEmpty(text, c.expected);
-    EXPECT_EQ(Err(), c.message);
-    EXPECT_EQ(TempFiles(), std::vector<std::string>{"colors.fifo"});
-  }
-}
+// ---- Standard input and the console ----
 
 // Runs `body` in a child process whose standard input is `input`, and
 // returns what the body returned there.
@@ -837,231 +607,4 @@ TEST_F(SourcesTest, ConsoleInputEndsWithCtrlZOrTheEndOfInput) {
 // ---- Downloads ----
 
 // An http and an ftp server on 127.0.0.1, for all download tests.
-class DownloadTest : public SourcesTest {
- protected:
-  static void SetUpTestSuite() {
-    ftpRoot = new std::string(MakeTempDir());
-    WriteFile(*ftpRoot + "/colors.txt", "blue #0000ff\r\n");
-    WriteFile(*ftpRoot + "/empty.txt", "");
-    WriteFile(*ftpRoot + "/big.txt", std::string(24577, 'x'));
-    TestServers servers;
-    ASSERT_TRUE(StartTestServers(*ftpRoot, servers));
-    serverPid = servers.pid;
-    httpPort = servers.http;
-    ftpPort = servers.ftp;
-  }
-
-  static void TearDownTestSuite() {
-    if (serverPid > 0) {
-      kill(serverPid, SIGTERM);
-      Reap(serverPid);
-    }
-    RemoveTree(*ftpRoot);
-    delete ftpRoot;
-  }
-
-  void SetUp() override {
-    SourcesTest::SetUp();
-    setenv("no_proxy", "127.0.0.1,localhost", 1);
-  }
-
-  static std::string Http(const std::string& path) {
-    return "http://127.0.0.1:" + std::to_string(httpPort) + path;
-  }
-  static std::string Ftp(const std::string& path) {
-    return "ftp://127.0.0.1:" + std::to_string(ftpPort) + path;
-  }
-
-  // The download's bytes, or its result code and messages.
-  std::string Fetch(const std::string& url) {
-    ClearOutput();
-    int result = Open(url);
-    if (result != 0) return std::to_string(result) + " " + Err();
-    std::string outcome = Bytes(text);
-    EXPECT_EQ(Text(text.name), url);
-    std::string temporary = Text(text.tempPath);
-    EXPECT_EQ(temporary.rfind(PathOf("MMF"), 0), 0u) << temporary;
-    EXPECT_TRUE(Exists(temporary));
-    CloseSourceText(&text);
-    EXPECT_FALSE(Exists(temporary));
-    return outcome;
-  }
-
-  static inline std::string* ftpRoot = nullptr;
-  static inline pid_t serverPid = -1;
-  static inline int httpPort = 0;
-  static inline int ftpPort = 0;
-};
-
-TEST_F(DownloadTest, AnswersAndFailures) {
-  auto fetching = [](const std::string& url, const std::string& text) {
-    return "Tinctor plugin: Error fetching \"" + url + "\" :\r\n   " + text + "\r\n";
-  };
-  std::string refused = "http://127.0.0.1:1/colors.txt";
-  struct Case {
-    std::string url;
-    std::string expected;
-  } cases[] = {
-      {Http("/colors.txt"), "black #000000\r\nwhite #ffffff\r\n"},
-      {Http("/colors.txt?dark=1"), "black #000000\r\nwhite #ffffff\r\n"},
-      {Http("/redirect"), "black #000000\r\nwhite #ffffff\r\n"},
-      {Http("/agent"), "Tinctor v0.87.4"},
-      {Ftp("/colors.txt"), "blue #0000ff\r\n"},
-      {Http("/status/404"), "-404 " + fetching(Http("/status/404"), "HTTP error 404:  Not found")},
-      {Http("/status/500"),
-       "-500 " + fetching(Http("/status/500"), "HTTP error 500:  Internal error")},
-      {Http("/status/418"), "-418 " + fetching(Http("/status/418"), "HTTP error 418")},
-      {Http("/empty"), "-100 "},
-      {Ftp("/empty.txt"), "-100 "},
-      {refused,
-       "12029 " + fetching(refused, "A connection with the server could not be established")},
-      {Ftp("/missing.txt"),
-       "12003 " + fetching(Ftp("/missing.txt"),
-                           "An extended error was returned from the server. This is typically a "
-                           "string or buffer containing a verbose error message. Call "
-                           "InternetGetLastResponseInfo to retrieve the error text.")},
-      {Http("/cut"),
-       "12030 " +
-           fetching(Http("/cut"), "The connection with the server was terminated abnormally")},
-      {"http://[::1/x", "12005 " + fetching("http://[::1/x", "The URL is invalid.")},
-      {"gopher://127.0.0.1/x", "-2 " + fetching("gopher://127.0.0.1/x", "Error -2")},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Fetch(c.url), c.expected) << c.url;
-    if (text.error != 0) ExpectEmpty(text, text.error);
-    EXPECT_TRUE(TempFiles().empty()) << c.url;
-  }
-}
-
-// The download itself succeeds; a later step of the open fails, and the
-// downloaded file goes with the record.
-TEST_F(DownloadTest, FailuresAfterTheDownloadLeaveNoFile) {
-  std::string url = Http("/colors.txt");
-  struct Case {
-    sim::Call failingCall;
-    int skip;
-    int expected;
-    std::string message;
-  } cases[] = {
-      {sim::Call::CreateFileW, 1, 5,
-       "Tinctor plugin: Error opening \"" + url + "\" :\r\n   Access is denied.\r\n"},
-      // The copy of the downloaded file's path: said, not a silent failure.
-      {sim::Call::HeapAlloc, 1, 8,
-       "Tinctor plugin: Error opening \"" + url +
-           "\" :\r\n   Not enough memory resources are available to process this command.\r\n"},
-      {sim::Call::CreateFileMappingW, 0, 5,
-       "Tinctor plugin: Error mapping file: Access is denied.\r\n"},
-      {sim::Call::MapViewOfFile, 0, 5,
-       "Tinctor plugin: Error mapping view of file: Access is denied.\r\n"},
-  };
-  for (const Case& c : cases) {
-    sim::TheWorld().failures.clear();
-    sim::TheWorld().failures[c.failingCall] = {c.skip, 1, 5};
-    EXPECT_EQ(Fetch(url), std::to_string(c.expected) + " " + c.message)
-        << sim::CallName(c.failingCall);
-    ExpectEmpty(text, c.expected);
-    EXPECT_TRUE(TempFiles().empty()) << sim::CallName(c.failingCall);
-  }
-}
-
-TEST_F(DownloadTest, LargeBodyArrivesWhole) {
-  std::string block;
-  for (int i = 0; i < 256; ++i) block += static_cast<char>(i);
-  std::string expected;
-  for (int i = 0; i < 3 * 1024 * 1024 / 256; ++i) expected += block;
-  EXPECT_TRUE(Fetch(Http("/big/" + std::to_string(expected.size()))) == expected);
-}
-
-// A body larger than the largest source is cut off and deleted, and an
-// endless one ends; so does a download whose write fails, at once.
-TEST_F(DownloadTest, BodyStopsAtTheLargestSourceOrTheFirstFailedWrite) {
-  sim::World& world = sim::TheWorld();
-  world.largestSource = 3 * 8192;
-  EXPECT_EQ(Fetch(Http("/big/24576")).size(), 24576u);
-  EXPECT_EQ(Fetch(Http("/big/24577")), "223 Tinctor plugin: File is way too big!\r\n");
-  EXPECT_EQ(Fetch(Http("/endless")), "223 Tinctor plugin: File is way too big!\r\n");
-  // An ftp server gives the file's size first: nothing of it is read.
-  world.calls.clear();
-  EXPECT_EQ(Fetch(Ftp("/big.txt")), "223 Tinctor plugin: File is way too big!\r\n");
-  EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), sim::Call::InternetReadFile), 0);
-  EXPECT_TRUE(TempFiles().empty());
-
-  world.largestSource = win::kLargestSourceSize;
-  world.failures[sim::Call::WriteFile] = {3, 1, 112};
-  char16_t path[kPathCapacity];
-  std::u16string endless = utf::FromUtf8(Http("/endless"));
-  EXPECT_EQ(DownloadToTempFile(endless.c_str(), path), 112);
-  EXPECT_TRUE(TempFiles().empty());
-  // The transfer ended at the failed write: no call after it read on.
-  std::vector<sim::Call>& calls = world.calls;
-  auto failed = std::find(calls.rbegin(), calls.rend(), sim::Call::WriteFile);
-  ASSERT_NE(failed, calls.rend());
-  EXPECT_EQ(std::count(calls.rbegin(), failed, sim::Call::InternetReadFile), 0);
-}
-
-// A declared length beyond the largest source is refused before a byte of
-// the body is read, whatever the body would be.
-TEST_F(DownloadTest, DeclaredLengthBeyondTheLargestSourceIsRefusedUpFront) {
-  for (const char* declared : {"10737418240", "16777217"}) {
-    sim::TheWorld().calls.clear();
-    EXPECT_EQ(Fetch(Http(std::string("/declared/") + declared)),
-              "223 Tinctor plugin: File is way too big!\r\n")
-        << declared;
-    const auto& calls = sim::TheWorld().calls;
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), sim::Call::InternetReadFile), 0) << declared;
-    EXPECT_TRUE(TempFiles().empty()) << declared;
-  }
-}
-
-// A body that trickles in is never silent long enough for the stall
-// time-out; the deadline ends it, with the same message.
-TEST_F(DownloadTest, TrickleEndsAtTheDeadline) {
-  sim::TheWorld().sourceDeadlineMs = 1500;
-  EXPECT_EQ(Fetch(Http("/trickle")), "12002 Tinctor plugin: Error fetching \"" + Http("/trickle") +
-                                         "\" :\r\n   The operation timed out\r\n");
-  EXPECT_TRUE(TempFiles().empty());
-}
-
-TEST_F(DownloadTest, SilentServerTimesOut) {
-  sim::TheWorld().internetReceiveTimeoutSeconds = 1;
-  EXPECT_EQ(Fetch(Http("/silent")), "12002 Tinctor plugin: Error fetching \"" + Http("/silent") +
-                                        "\" :\r\n   The operation timed out\r\n");
-  EXPECT_TRUE(TempFiles().empty());
-}
-
-TEST_F(DownloadTest, ProxyComesFromTheEnvironment) {
-  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(httpPort)).c_str(), 1);
-  std::string fetched = Fetch("http://colors.example/dark.txt");
-  unsetenv("http_proxy");
-  EXPECT_EQ(fetched, "proxied http://colors.example/dark.txt");
-}
-
-TEST_F(DownloadTest, FailedTransferStepsLeaveNoFile) {
-  char16_t path[kPathCapacity];
-  std::u16string url = utf::FromUtf8(Http("/colors.txt"));
-  struct Case {
-    sim::Call failingCall;
-    int skip;
-    win::Dword clockAdvance;  // the pause before deleting after a failed transfer
-  } cases[] = {
-      {sim::Call::InternetOpenW, 0, 0}, {sim::Call::InternetOpenUrlW, 0, 0},
-      {sim::Call::CreateFileW, 0, 0},   {sim::Call::InternetReadFile, 0, 50},
-      {sim::Call::WriteFile, 0, 50},    {sim::Call::GetTempFileNameW, 0, 0},
-  };
-  for (const Case& c : cases) {
-    sim::World& world = sim::TheWorld();
-    world.failures.clear();
-    world.failures[c.failingCall] = {c.skip, 1, 5};
-    uint64_t before = world.clockMs;
-    EXPECT_EQ(DownloadToTempFile(url.c_str(), path), 5) << sim::CallName(c.failingCall);
-    EXPECT_EQ(world.clockMs - before, c.clockAdvance) << sim::CallName(c.failingCall);
-    EXPECT_TRUE(TempFiles().empty()) << sim::CallName(c.failingCall);
-  }
-  sim::TheWorld().failures.clear();
-  EXPECT_EQ(DownloadToTempFile(nullptr, path), -1);
-  EXPECT_EQ(DownloadToTempFile(u"", path), -1);
-  EXPECT_EQ(DownloadToTempFile(url.c_str(), nullptr), -1);
-  EXPECT_EQ(DownloadToTempFile(u"file:///etc/passwd", path), -2);
-}
-
 }  // namespace

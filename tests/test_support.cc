@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +39,17 @@ void WorldTest::TearDown() {
 
 std::string WorldTest::Out() const { return utf::ToUtf8(out); }
 std::string WorldTest::Err() const { return utf::ToUtf8(err); }
+
+bool WorldTest::Logged(const std::string& line) const {
+  const std::vector<std::string>& log = sim::TheWorld().uiLog;
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+int WorldTest::CountLogged(const std::string& prefix) const {
+  int count = 0;
+  for (const std::string& entry : sim::TheWorld().uiLog) count += entry.rfind(prefix, 0) == 0;
+  return count;
+}
 
 void WorldTest::ClearOutput() {
   out.clear();
@@ -243,6 +255,13 @@ std::string CommandOutput(const std::string& command) {
     pclose(pipe);
   }
   return text;
+}
+
+std::string ConsoleText(const sim::Console& console, int y, int x, int length) {
+  if (length < 0) length = console.width - x;
+  std::u16string row;
+  for (int i = 0; i < length; ++i) row += console.cells[y * console.width + x + i].ch;
+  return utf::ToUtf8(row);
 }
 
 }  // namespace testing_support

@@ -25,6 +25,11 @@ class WorldTest : public ::testing::Test {
   std::string Err() const;
   void ClearOutput();
 
+  // Whether the simulated world's UI log holds `line` exactly; how many of
+  // its lines begin with `prefix`.
+  bool Logged(const std::string& line) const;
+  int CountLogged(const std::string& prefix) const;
+
   // Initialises the module's state (as the host's InitializePlugin call).
   int InitializeModule();
 };
@@ -52,6 +57,10 @@ RunResult RunVantor(const std::vector<std::string>& arguments, const std::string
 // What `command` (run by the shell) writes to its standard output; empty when
 // it cannot be started. For tmux and the other tools the terminal tests drive.
 std::string CommandOutput(const std::string& command);
+
+// The characters of the simulated console's row `y` from column `x`,
+// `length` of them (all to the row's end when negative), as UTF-8.
+std::string ConsoleText(const sim::Console& console, int y, int x = 0, int length = -1);
 
 // Asks `ready` every 50 ms until it holds, for `seconds` at the most.
 bool Eventually(const std::function<bool()>& ready, int seconds = 10);

@@ -20,8 +20,10 @@ imports=$(i686-w64-mingw32-objdump -p "$dll" | sed -n '/DLL Name: Vantor.dll/,/^
 if grep -q '@' <<<"$imports"; then
   echo "decorated imports from Vantor.dll:"; grep '@' <<<"$imports"; status=1
 fi
-if ! strings -el "$dll" | grep -qx '0.87.4.1'; then
-  echo "no version resource 0.87.4.1"; status=1
+# The version CMake wrote into the build's header, from the project's version.
+version=$(sed -n 's/^#define TINCTOR_VERSION_TEXT "\(.*\)"$/\1/p' "$1/generated/base/version.h")
+if [ -z "$version" ] || ! strings -el "$dll" | grep -qxF "$version"; then
+  echo "no version resource ${version:-(no version header)}"; status=1
 fi
 [ "$status" = 0 ] && echo "Tinctor.dll exports:" $(grep -oE '\[ *[0-9]+\] [A-Za-z_]+$' <<<"$exports" | sed 's/.*\] //')
 exit "$status"

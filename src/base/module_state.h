@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/version.h"
 #include "platform/types.h"
 
 struct PluginStateRecord {
@@ -18,10 +19,10 @@ struct PluginStateRecord {
 extern PluginStateRecord PluginState;
 
 inline constexpr const char16_t* kPluginName = u"Tinctor";
-inline constexpr uint32_t kVersionMajor = 0;
-inline constexpr uint32_t kVersionMinor = 87;
-inline constexpr uint32_t kVersionBuild = 4;
-inline constexpr uint32_t kVersionRevision = 1;
+inline constexpr uint32_t kVersionMajor = TINCTOR_VERSION_MAJOR;
+inline constexpr uint32_t kVersionMinor = TINCTOR_VERSION_MINOR;
+inline constexpr uint32_t kVersionBuild = TINCTOR_VERSION_BUILD;
+inline constexpr uint32_t kVersionRevision = TINCTOR_VERSION_REVISION;
 
 // The host GUI answers window requests ("HWND", "HVIEW") only from this
 // major version on.

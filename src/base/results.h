@@ -31,9 +31,10 @@ enum class OptionResult : int {
 // module's error codes (positive) and minus an HTTP status (-400 and below).
 enum class SourceResult : int32_t {
   kOpened = 0,
-  kBadArgument = -1,  // a null or empty name or text
-  kNotAUrl = -2,      // a web address of a scheme that is not fetched
-  kEmpty = -100,      // the source holds no bytes; the caller reports it
+  kBadArgument = -1,      // a null or empty name or text
+  kNotAUrl = -2,          // a web address of a scheme that is not fetched
+  kNoClipboardText = -3,  // the clipboard gave no text; said when the source reports
+  kEmpty = -100,          // the source holds no bytes; the caller reports it
 };
 [[nodiscard]] constexpr int32_t ToInt(SourceResult result) { return static_cast<int32_t>(result); }
 

@@ -1,6 +1,7 @@
 #include "color/console_ziruroz.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -43,6 +44,17 @@ win::Hwnd GuiViewTarget(win::Hwnd mainWindow, char16_t* reply) {
 
 }  // namespace
 
+ZirurozColors ColorsOf(const win::ConsoleInfoEx& record) {
+  ZirurozColors colors;
+  std::copy(record.ColorTable, record.ColorTable + 16, colors.entry);
+  return colors;
+}
+
+void MergeColors(win::ConsoleInfoEx& record, const ZirurozColors& colors) {
+  for (int i = 0; i < 16; ++i)
+    if (IsRealColor(colors[i])) record.ColorTable[i] = colors[i];
+}
+
 win::Hwnd WindowInReply(const char16_t* reply) {
   if (reply == nullptr || !IsDecimalDigit(reply[0])) return nullptr;
   uint64_t number = 0;
@@ -51,14 +63,24 @@ win::Hwnd WindowInReply(const char16_t* reply) {
     if (number > (UINT64_MAX - digit) / 10) return nullptr;  // no window has such a number
     number = number * 10 + digit;
   }
-  return number == 0 ? nullptr : win::WindowFromNumber(number);
+  // Cut to a handle's width, the number would name another window.
+  if (number == 0 || number > UINTPTR_MAX) return nullptr;
+  return win::WindowFromNumber(number);
+}
+
+win::Hwnd GetHostWindow() {
+  char16_t reply[kHostReplyCapacity];
+  AskGui(u"HWND", reply);
+  win::Hwnd window = WindowInReply(reply);
+  if (window != nullptr && win::IsWindow(window)) return window;
+  return win::GetConsoleWindow();
 }
 
 bool IsConsoleSeen() {
   if (win::IsWindowVisible(PluginState.ConsoleWindow)) return true;
   if (PluginState.HostMajor < kGuiHostMajor) return false;
-  char16_t reply[kReplyCapacity] = {0};
-  VantorIPC(u"HVIEW", reply);
+  char16_t reply[kHostReplyCapacity];
+  AskGui(u"HVIEW", reply);
   return IsDecimalDigit(reply[0]);
 }
 
@@ -105,7 +127,7 @@ void RefreshConsole() {
     win::RedrawWindow(PluginState.ConsoleWindow, kRepaintFlags);
   if (PluginState.HostMajor < kGuiHostMajor) return;
 
-  char16_t reply[kReplyCapacity];
+  char16_t reply[kHostReplyCapacity];
   AskGui(u"COLOR", reply);
   AskGui(u"HWND", reply);
   win::Hwnd mainWindow = WindowInReply(reply);

@@ -4,10 +4,13 @@
 // WriteConsoleZiruroz, RefreshConsole.
 #pragma once
 
+#include "color/ziruroz.h"
 #include "platform/types.h"
 
 inline constexpr unsigned kRepaintFlags = 0x0181;  // invalidate, all children, update now
-inline constexpr int kReplyCapacity = 1024;
+// The host GUI's reply to a request ("HWND", "HVIEW", "COLOR").
+inline constexpr int kHostReplyCapacity = 1024;
+// A window title read or set while looking for the GUI's view.
 inline constexpr int kTitleCapacity = 1024;
 inline constexpr int kTitleSearchAttempts = 200;
 
@@ -15,6 +18,13 @@ inline constexpr int kTitleSearchAttempts = 200;
 // information of the module's console. The platform's success flag; on
 // failure the error code is the system's last error.
 [[nodiscard]] win::Bool ReadConsoleZiruroz(win::ConsoleInfoEx* info);
+
+// The sixteen colors of a console record.
+ZirurozColors ColorsOf(const win::ConsoleInfoEx& record);
+
+// Puts the real colors of `colors` over the record's table; an absent entry
+// keeps the console's own color.
+void MergeColors(win::ConsoleInfoEx& record, const ZirurozColors& colors);
 
 // Writes `info` back to the console, and on the terminal path (see
 // terminal_ziruroz.h, "tinctorvt" read anew each time) to the terminal too:
@@ -38,8 +48,12 @@ void WarnIfInvisible();
 
 // The window whose number the host GUI's reply begins with; null when it
 // begins with no decimal digit (the GUI has none), the number is 0 or too
-// large for any window.
+// large for a window handle (it would name another window, cut).
 win::Hwnd WindowInReply(const char16_t* reply);
+
+// The host GUI's main window ("HWND") when it names one that exists, else the
+// console window; null when there is neither. The owner of every dialog.
+win::Hwnd GetHostWindow();
 
 // Repaints the console window (when visible) and, with a host GUI, the GUI's
 // view of this console; when that repaint fails, rewrites the visible cells.

@@ -8,6 +8,7 @@
 #include "color/ziruroz.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/rgb_spec.h"
 #include "platform/system.h"
 #include "platform/wide_format.h"
 
@@ -31,41 +32,6 @@ enum ReplyState {
   kOtherStringEscape,
 };
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-// One channel of rgb:, 1 to 4 hex digits, scaled to 8 bits.
-bool ParseChannel(std::u16string_view digits, unsigned& value) {
-  if (digits.empty() || digits.size() > 4) return false;
-  unsigned number = 0;
-  for (char16_t c : digits) {
-    int digit = HexValue(c);
-    if (digit < 0) return false;
-    number = number * 16 + static_cast<unsigned>(digit);
-  }
-  unsigned top = (1u << (4 * digits.size())) - 1;
-  value = (number * 255 + top / 2) / top;
-  return true;
-}
-
-bool ParseRgb(std::u16string_view text, win::ColorRef& color) {
-  if (text.substr(0, 4) != u"rgb:") return false;
-  text.remove_prefix(4);
-  unsigned channel[3];
-  for (int i = 0; i < 3; ++i) {
-    size_t end = i < 2 ? text.find(u'/') : text.size();
-    if (end == std::u16string_view::npos || !ParseChannel(text.substr(0, end), channel[i]))
-      return false;
-    text.remove_prefix(i < 2 ? end + 1 : end);
-  }
-  color = channel[0] | channel[1] << 8 | channel[2] << 16;
-  return true;
-}
-
 // "4;n;rgb:...[;n;rgb:...]": taken only when every pair is sound.
 void TakePaletteAnswer(TerminalReplies* replies, std::u16string_view body) {
   if (body.substr(0, 2) != u"4;") return;
@@ -84,7 +50,7 @@ void TakePaletteAnswer(TerminalReplies* replies, std::u16string_view body) {
     body.remove_prefix(semicolon + 1);
     size_t end = body.find(u';');
     win::ColorRef color = 0;
-    if (!ParseRgb(body.substr(0, end), color)) return;
+    if (!rgb_spec::ParseColor(body.substr(0, end), color)) return;
     int console = TerminalIndex(index);
     colors[console] = color;
     answered |= 1u << console;

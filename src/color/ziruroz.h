@@ -17,6 +17,12 @@ struct ZirurozColors {
 // An entry the source did not define; every real color is below 0x1000000.
 inline constexpr win::ColorRef AbsentColor = 0xFFFFFFFFu;
 inline bool IsRealColor(uint32_t value) { return value < 0x1000000u; }
+// Sixteen absent entries: a ziruroz that changes nothing yet.
+inline constexpr ZirurozColors AbsentColors() {
+  ZirurozColors colors{};
+  for (win::ColorRef& entry : colors.entry) entry = AbsentColor;
+  return colors;
+}
 
 // A console color's index in a terminal's order (black, red, green, yellow,
 // blue, magenta, cyan, white, then the bright ones), and back: bits 0 and 2

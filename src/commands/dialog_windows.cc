@@ -2,36 +2,8 @@
 
 #include <cstdint>
 
-#include "base/text.h"
-#include "platform/console.h"
-#include "platform/host_api.h"
 #include "platform/system.h"
 #include "platform/window.h"
-
-namespace {
-
-constexpr int kHostReplyCapacity = 1024;
-
-}  // namespace
-
-win::Hwnd GetHostWindow() {
-  char16_t reply[kHostReplyCapacity] = {};
-  char16_t request[] = u"HWND";
-  VantorIPC(request, reply);
-  if (IsDecimalDigit(reply[0])) {
-    uint64_t number = 0;
-    bool fits = true;
-    for (const char16_t* p = reply; IsDecimalDigit(*p); ++p) {
-      if (number > (UINT64_MAX - 9) / 10) fits = false;
-      number = number * 10 + static_cast<uint64_t>(*p - u'0');
-    }
-    // A number a handle cannot hold names no window (rather than another one).
-    fits = fits && number <= UINTPTR_MAX;
-    win::Hwnd window = win::WindowFromNumber(number);
-    if (fits && window != nullptr && win::IsWindow(window)) return window;
-  }
-  return win::GetConsoleWindow();
-}
 
 int CenterOnParent(win::Hwnd window) {
   win::Hwnd parent = win::GetParent(window);

@@ -1,11 +1,8 @@
-// The owner, placement and activation of every dialog the module shows.
+// The placement and activation of every dialog the module shows (their
+// owner is GetHostWindow, of the console's ziruroz).
 #pragma once
 
 #include "platform/types.h"
-
-// The host GUI's window when the host names an existing one ("HWND"), else
-// the console window; null when there is neither.
-win::Hwnd GetHostWindow();
 
 // Places `window` at the middle of its owner, or of the desktop's work area
 // when the owner is hidden or minimized, on top and with the keyboard focus.

@@ -101,7 +101,7 @@ int PLAT_STDCALL f_pickcolor(char16_t* buffer) noexcept {
       if (separator != nullptr) *separator = 0;
       uint32_t rgb = ParseColorValue(p);
       if (rgb == 0xFFFFFFFFu) return Fail(u"Bad color: \"%s\"\r\n", p);
-      initial = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+      initial = SwapRedBlue(rgb);
       if (separator != nullptr) *separator = u',';
       p = separator != nullptr ? separator : p + std::char_traits<char16_t>::length(p);
     }
@@ -124,8 +124,7 @@ int PLAT_STDCALL f_pickcolor(char16_t* buffer) noexcept {
 
   win::ConsoleInfoEx info;
   ZirurozColors custom = {};
-  if (ReadConsoleZiruroz(&info))
-    for (int i = 0; i < 16; ++i) custom[i] = info.ColorTable[i];
+  if (ReadConsoleZiruroz(&info)) custom = ColorsOf(info);
   win::ChooseColorRecord request{};
   request.lStructSize = sizeof request;
   request.hwndOwner = GetHostWindow();

@@ -49,9 +49,8 @@ void ResetState() {
   g_state.saveFormat = ZirurozFormat::kNotRecognised;
   g_state.flags = ZirurozFlags::kNone;
   g_state.outputFormat = ColorFormat::kHexSix;
-  std::fill(std::begin(g_state.explicitColors.entry), std::end(g_state.explicitColors.entry),
-            AbsentColor);
-  g_state.loadedColors = g_state.explicitColors;
+  g_state.explicitColors = AbsentColors();
+  g_state.loadedColors = AbsentColors();
   g_state.changed = false;
   g_state.listing = true;
   g_state.verbose = g_state.testPattern = g_state.noWarning = g_state.repaint = false;
@@ -353,12 +352,9 @@ CommandResult Work() {
   }
   win::Word attributes = info.wAttributes;
   if (g_state.changed) {
-    for (int i = 0; i < 16; ++i) {
-      if (IsRealColor(g_state.explicitColors[i]))
-        info.ColorTable[i] = g_state.explicitColors[i];
-      else if (IsRealColor(g_state.loadedColors[i]))
-        info.ColorTable[i] = g_state.loadedColors[i];
-    }
+    // Colors given on the command line win over the file's.
+    MergeColors(info, g_state.loadedColors);
+    MergeColors(info, g_state.explicitColors);
     if (!WriteConsoleZiruroz(&info)) {
       ReportSystemError(u"Error setting console screen buffer info:",
                         static_cast<int32_t>(win::GetLastError()));
@@ -370,8 +366,7 @@ CommandResult Work() {
   } else if (g_state.repaint) {
     RefreshConsole();
   }
-  ZirurozColors table;
-  std::copy(info.ColorTable, info.ColorTable + 16, table.entry);
+  ZirurozColors table = ColorsOf(info);
   if (g_state.testPattern) PrintTestPattern();
   if (g_state.listing || g_state.verbose) PrintZirurozListing(table, g_state.outputFormat);
   if (g_state.saveName[0] != 0) {

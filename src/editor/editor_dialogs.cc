@@ -1,15 +1,12 @@
 #include "editor/editor_dialogs.h"
 
-#include <algorithm>
-
 #include "base/messages.h"
 #include "base/module_state.h"
 #include "base/results.h"
 #include "base/text.h"
 #include "color/color_value.h"
-#include "commands/dialog_windows.h"
+#include "color/console_ziruroz.h"
 #include "commands/pickcolor_function.h"
-#include "commands/ziruroz_command.h"
 #include "editor/editor_screen.h"
 #include "files/ziruroz_loader.h"
 #include "files/ziruroz_writer.h"
@@ -19,7 +16,6 @@
 
 namespace {
 
-constexpr size_t kFileNameCapacity = 32768;
 constexpr const char16_t* kBoxTitle = u"Tinctor";
 
 // The request of both file dialogs: the shared filter list, the first pair
@@ -31,7 +27,7 @@ win::OpenFileRecord FileRequest(char16_t* name, const char16_t* title, win::Dwor
   request.lpstrFilter = kZirurozFileFilter;
   request.nFilterIndex = 1;
   request.lpstrFile = name;
-  request.nMaxFile = kFileNameCapacity;
+  request.nMaxFile = kPathCapacity;
   request.lpstrTitle = title;
   request.Flags = flags;
   name[0] = 0;
@@ -39,14 +35,13 @@ win::OpenFileRecord FileRequest(char16_t* name, const char16_t* title, win::Dwor
 }
 
 // The module's file names are far too large for the host's stack.
-char16_t g_fileName[kFileNameCapacity];
+char16_t g_fileName[kPathCapacity];
 
 }  // namespace
 
 win::ColorRef EditColor(const win::ConsoleInfoEx& record, int index) {
   if (index < 0 || index > 15) return AbsentColor;
-  win::ColorRef custom[16];
-  std::copy(record.ColorTable, record.ColorTable + 16, custom);
+  ZirurozColors custom = ColorsOf(record);
   char16_t title[kMessageCapacity];
   BoundedFormat(title, kMessageCapacity, u"Edit color #%u - %s", static_cast<unsigned>(index),
                 ConsoleColorNames[index]);
@@ -54,7 +49,7 @@ win::ColorRef EditColor(const win::ConsoleInfoEx& record, int index) {
   request.lStructSize = sizeof request;
   request.hwndOwner = GetHostWindow();
   request.rgbResult = record.ColorTable[index];
-  request.lpCustColors = custom;
+  request.lpCustColors = custom.entry;
   request.Flags = kColorDialogFlags;
   request.lCustData = reinterpret_cast<win::LParam>(title);
   request.lpfnHook = PickColorHook;
@@ -74,7 +69,7 @@ bool LoadFromDialog(win::ConsoleInfoEx* record) {
     FmtMsgBox(0, kBoxTitle, u"Error loading file:\n%s\n", reason);
     return false;
   }
-  ApplyEditorZiruroz(colors.entry, record, -1);
+  ApplyEditorZiruroz(colors, *record);
   ShowFileStatus(g_fileName, u"File loaded:  ");
   return true;
 }
@@ -87,8 +82,7 @@ int32_t SaveFromDialog(FileInfoRecord* info, const win::ConsoleInfoEx& record) {
   // The extension decides the format, whatever filter was chosen; none is added.
   const ZirurozFormat format = FormatFromExtension(g_fileName);
   info->Attributes = static_cast<uint16_t>(record.wAttributes & 0xFF);
-  ZirurozColors colors;
-  std::copy(record.ColorTable, record.ColorTable + 16, colors.entry);
+  const ZirurozColors colors = ColorsOf(record);
   const ZirurozInfo written = FileInfoAsZirurozInfo(*info);
   const int32_t result = SaveZiruroz(
       format, &colors, g_fileName,

@@ -116,19 +116,22 @@ int ContrastForeground(const ZirurozColors& colors, int background) {
   return chosen;
 }
 
-int ApplyEditorZiruroz(const win::ColorRef* colors, win::ConsoleInfoEx* record, int index) {
-  if (colors == nullptr || record == nullptr) return 1;
+int ApplyEditorZiruroz(const ZirurozColors& colors, win::ConsoleInfoEx& record) {
   win::ConsoleInfoEx fresh;
   if (!ReadConsoleZiruroz(&fresh)) return 1;
-  *record = fresh;
-  if (index >= 0 && index <= 15)
-    fresh.ColorTable[index] = colors[0];
-  else
-    std::copy(colors, colors + 16, fresh.ColorTable);
+  record = fresh;
+  MergeColors(fresh, colors);
   // The editor goes on whether or not the console took the colors, but the
   // record takes only what the console holds: the history and a save must
   // never hold colors that were not shown.
-  if (WriteConsoleZiruroz(&fresh)) *record = fresh;
+  if (WriteConsoleZiruroz(&fresh)) record = fresh;
   RefreshConsole();
   return 0;
+}
+
+int ApplyEditorColor(int index, win::ColorRef color, win::ConsoleInfoEx& record) {
+  if (index < 0 || index > 15) return 1;
+  ZirurozColors one = AbsentColors();
+  one[index] = color;
+  return ApplyEditorZiruroz(one, record);
 }

@@ -29,9 +29,13 @@ void ShowFileStatus(const char16_t* path, const char16_t* prefix);
 // a bright background, the brightest on a dark one; never the background.
 int ContrastForeground(const ZirurozColors& colors, int background);
 
-// Writes color `index` (0 to 15) from colors[0], or any other index all
-// sixteen, to the console's ziruroz, repaints, and copies the record as
-// the console now holds it into `record` (without the new colors when the
+// Writes the real colors of `colors` over the console's ziruroz (an absent
+// entry keeps the console's color), repaints, and copies the record as the
+// console now holds it into `record` (without the new colors when the
 // console did not take them). 0, or 1 when the console could not be read
 // (then nothing is written and `record` stays as it was).
-int ApplyEditorZiruroz(const win::ColorRef* colors, win::ConsoleInfoEx* record, int index);
+int ApplyEditorZiruroz(const ZirurozColors& colors, win::ConsoleInfoEx& record);
+
+// ApplyEditorZiruroz for console color `index` (0 to 15) alone; 1 for any
+// other index, with nothing written.
+int ApplyEditorColor(int index, win::ColorRef color, win::ConsoleInfoEx& record);

@@ -107,16 +107,12 @@ win::Word DisplayAttribute() {
 
 void Redraw() { DrawEditorScreen(g_editor.record, DisplayAttribute()); }
 
-ZirurozColors CurrentColors() {
-  ZirurozColors colors;
-  for (int i = 0; i < 16; ++i) colors[i] = g_editor.record.ColorTable[i];
-  return colors;
-}
+ZirurozColors CurrentColors() { return ColorsOf(g_editor.record); }
 
 // Makes `node` the current state and writes it to the console.
 void MoveTo(HistoryNode* node) {
   g_editor.current = node;
-  ApplyEditorZiruroz(node->colors.entry, &g_editor.record, -1);
+  ApplyEditorZiruroz(node->colors, g_editor.record);
   ShowHistoryStatus(g_editor.latest, node->sequence);
 }
 
@@ -130,18 +126,20 @@ void FreeAfter(HistoryNode* node) {
   }
 }
 
-// A new state behind the current one: after a color edit (`index` 0 to 15,
-// `color`) or a load (`index` -1, the console already holds the colors).
-// False when memory ran out (reported; the loop ends).
-bool RecordStep(int index, win::ColorRef color) {
+// Room for a new state behind the current one, the states after the current
+// one gone; null when memory ran out (reported; the loop ends).
+HistoryNode* NewStep() {
   FreeAfter(g_editor.current);
   auto* node = AllocateZeroed<HistoryNode>();
   if (node == nullptr) {
     ReportError(u"Out of memory\r\n");
     g_editor.result = ToInt(CommandResult::kFailure);
-    return false;
   }
-  if (index >= 0) ApplyEditorZiruroz(&color, &g_editor.record, index);
+  return node;
+}
+
+// Makes `node` the latest state, with the colors the console holds now.
+void PushStep(HistoryNode* node) {
   node->prev = g_editor.current;
   node->next = nullptr;
   node->sequence = g_editor.current->sequence + 1;
@@ -149,12 +147,28 @@ bool RecordStep(int index, win::ColorRef color) {
   g_editor.current->next = node;
   g_editor.current = node;
   g_editor.latest = node->sequence;
-  if (index >= 0) {
-    ShowStatus(nullptr);
-  } else {
-    g_editor.info.Name[0] = g_editor.info.Author[0] = 0;
-    g_editor.info.URL[0] = g_editor.info.License[0] = 0;
-  }
+}
+
+// A color edit: console color `index` (0 to 15) becomes `color`. False when
+// memory ran out.
+bool RecordEdit(int index, win::ColorRef color) {
+  HistoryNode* node = NewStep();
+  if (node == nullptr) return false;
+  ApplyEditorColor(index, color, g_editor.record);
+  PushStep(node);
+  ShowStatus(nullptr);
+  return true;
+}
+
+// A load: the console already holds the file's colors, and the descriptive
+// texts of the file before are no longer the ziruroz's. False when memory
+// ran out.
+bool RecordLoad() {
+  HistoryNode* node = NewStep();
+  if (node == nullptr) return false;
+  PushStep(node);
+  g_editor.info.Name[0] = g_editor.info.Author[0] = 0;
+  g_editor.info.URL[0] = g_editor.info.License[0] = 0;
   return true;
 }
 
@@ -183,7 +197,7 @@ bool HandleKey(int key) {
   const int digit = HexDigitValue(key);
   if (digit >= 0) {
     const win::ColorRef chosen = EditColor(g_editor.record, digit);
-    return !IsRealColor(chosen) || RecordStep(digit, chosen);
+    return !IsRealColor(chosen) || RecordEdit(digit, chosen);
   }
   switch (key) {
     case u'S':
@@ -197,7 +211,7 @@ bool HandleKey(int key) {
       return true;
     }
     case u'L':
-    case Ctrl('L'): return !LoadFromDialog(&g_editor.record) || RecordStep(-1, 0);
+    case Ctrl('L'): return !LoadFromDialog(&g_editor.record) || RecordLoad();
     case Ctrl('Y'):
       if (g_editor.current->next != nullptr) MoveTo(g_editor.current->next);
       return true;
@@ -325,10 +339,7 @@ PLUGIN_EXPORT int PLAT_STDCALL paledit(char16_t* text) noexcept {
     ZirurozColors loaded;
     if (LoadZiruroz(g_editor.source, &loaded, g_editor.loadFlags) != 0) return FailStart(nullptr);
     // Colors an incomplete file (/I) leaves out keep the console's own.
-    ZirurozColors colors = CurrentColors();
-    for (int i = 0; i < 16; ++i)
-      if (IsRealColor(loaded[i])) colors[i] = loaded[i];
-    ApplyEditorZiruroz(colors.entry, &g_editor.record, -1);
+    ApplyEditorZiruroz(loaded, g_editor.record);
   }
   g_editor.foreground = g_editor.record.wAttributes & 0x0F;
   g_editor.background = (g_editor.record.wAttributes >> 4) & 0x0F;

@@ -44,8 +44,7 @@ int AutoLoadZiruroz() {
   }
   win::ConsoleInfoEx info;
   if (!ReadConsoleZiruroz(&info)) return 0;
-  for (int i = 0; i < 16; ++i)
-    if ((colors[i] & 0xFF000000u) == 0) info.ColorTable[i] = colors[i];
+  MergeColors(info, colors);
   if (!WriteConsoleZiruroz(&info)) return 0;
   RefreshConsole();
   return source;

@@ -1,5 +1,7 @@
 // PALEDIT with scripted keys: the screen it draws, its keys, the history,
 // the break, and the shell's standard colors on leaving.
+#include "editor/paledit_cmd.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "color/color_value.h"
 #include "editor/editor_screen.h"
-#include "editor/paledit_cmd.h"
 #include "platform/keyboard.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
@@ -43,18 +44,10 @@ class PaleditTest : public testing_support::DirTest {
 
   // The characters of row `y` from column `x`, `length` of them.
   std::string Text(int y, int x = 0, int length = -1) {
-    if (length < 0) length = console.width - x;
-    std::u16string row;
-    for (int i = 0; i < length; ++i) row += console.cells[y * console.width + x + i].ch;
-    return utf::ToUtf8(row);
+    return testing_support::ConsoleText(console, y, x, length);
   }
   win::Word Attr(int y, int x) { return console.cells[y * console.width + x].attr; }
   std::string StdColors() { return utf::ToUtf8(host::TheState().stdcolors); }
-  bool Logged(const std::string& line) {
-    for (const std::string& entry : world.uiLog)
-      if (entry == line) return true;
-    return false;
-  }
 };
 
 TEST_F(PaleditTest, ArgumentErrorsUsageAndVersionThroughTheShell) {
@@ -198,55 +191,6 @@ TEST_F(PaleditTest, TheNoticeAttributeIsReadableOnEveryBackground) {
   world.failures[sim::Call::GetConsoleScreenBufferInfo] = sim::Failure{};
   EXPECT_EQ(HighlightAttribute(), -1);
   EXPECT_EQ(console.attributes, 0x1F);
-}
-
-TEST_F(PaleditTest, ContrastForegroundPicksTheFarthestLuminance) {
-  EXPECT_EQ(ContrastForeground(DefaultZiruroz, 0), 15);
-  EXPECT_EQ(ContrastForeground(DefaultZiruroz, 15), 0);
-  EXPECT_EQ(ContrastForeground(DefaultZiruroz, 7), 0);  // #cccccc: 800
-  ZirurozColors bright = DefaultZiruroz;
-  for (int i = 0; i < 16; ++i) bright[i] = 0xF0F0F0;
-  bright[0] = 0x808080;  // the darkest, and still 501
-  EXPECT_EQ(ContrastForeground(bright, 0), 8);
-  ZirurozColors equal{};
-  EXPECT_EQ(ContrastForeground(equal, 3), 0);  // all 0: the first darkest and brightest
-  EXPECT_EQ(ContrastForeground(equal, 0), 8);
-}
-
-TEST_F(PaleditTest, StatusTextsEndInColumn78) {
-  ShowStatus(u"x");
-  EXPECT_EQ(Text(0, 78, 2), "x ");
-  ShowHistoryStatus(2, 1);
-  EXPECT_EQ(Text(0), std::string(74, ' ') + "1 / 1 ");
-  ShowFileStatus(u"<DEFAULTS>", u"File loaded:  ");
-  EXPECT_EQ(Text(0), std::string(57, ' ') + "File loaded:  defaults ");
-  std::u16string longName = u"/a/" + std::u16string(100, u'n') + u".ini";
-  ShowFileStatus(longName.c_str(), u"File saved:  ");
-  EXPECT_EQ(Text(0), " File saved:  " + std::string(65, 'n') + " ");
-  ShowFileStatus(u"/dir/", u"File saved:  ");
-  EXPECT_EQ(Text(0), std::string(61, ' ') + "File saved:  /dir/ ");
-}
-
-TEST_F(PaleditTest, ApplyWritesOneEntryOverWhatTheConsoleHolds) {
-  win::ConsoleInfoEx record{};
-  record.ColorTable[5] = 0x123456;  // a stale copy: must not reach the console
-  const win::ColorRef three = 0x00FF00;
-  const win::ColorRef before5 = console.colors[5];
-  EXPECT_EQ(ApplyEditorZiruroz(&three, &record, 3), 0);
-  EXPECT_EQ(console.colors[3], three);
-  EXPECT_EQ(console.colors[5], before5);
-  EXPECT_EQ(record.ColorTable[5], before5);
-  EXPECT_EQ(record.dwSize.X, 80);
-  // A console that does not take the color: the record keeps what it shows.
-  world.failures[sim::Call::SetConsoleScreenBufferInfoEx] = sim::Failure{};
-  const win::ColorRef four = 0x0000FF;
-  EXPECT_EQ(ApplyEditorZiruroz(&four, &record, 4), 0);
-  EXPECT_NE(console.colors[4], four);
-  EXPECT_EQ(record.ColorTable[4], console.colors[4]);
-  world.failures.clear();
-  world.failures[sim::Call::GetConsoleScreenBufferInfoEx] = sim::Failure{};
-  EXPECT_EQ(ApplyEditorZiruroz(DefaultZiruroz.entry, &record, -1), 1);
-  EXPECT_EQ(console.colors[3], three);
 }
 
 TEST_F(PaleditTest, LoadOnTheCommandLine) {

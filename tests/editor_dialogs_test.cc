@@ -67,16 +67,6 @@ class PaleditDialogsTest : public testing_support::DirTest {
   std::vector<win::ColorRef> Colors() {
     return std::vector<win::ColorRef>(console.colors, console.colors + 16);
   }
-  bool Logged(const std::string& line) {
-    for (const std::string& entry : world.uiLog)
-      if (entry == line) return true;
-    return false;
-  }
-  int CountLogged(const std::string& prefix) {
-    int n = 0;
-    for (const std::string& entry : world.uiLog) n += entry.rfind(prefix, 0) == 0;
-    return n;
-  }
   std::string StdColors() { return utf::ToUtf8(host::TheState().stdcolors); }
   // The stored "SFI dialog" value, or -1.
   int64_t StoredMode() {
