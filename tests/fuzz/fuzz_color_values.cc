@@ -10,8 +10,9 @@
 
 #include "base/text.h"
 #include "color/color_value.h"
-#include "files/plist_parser.h"
+#include "files/plist_reals.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/plist_oracle.h"
 
 using fuzz_support::Check;
 
