@@ -42,6 +42,25 @@ Tag Known(const Char* name, size_t length) {
   return Tag::kOther;
 }
 
+// A tag's name and ">" as the bytes Follows compares, at most eight.
+struct PlistTag {
+  uint64_t bytes;
+  uint64_t mask;
+  uint32_t length;
+};
+
+constexpr PlistTag MakePlistTag(std::string_view text) {
+  PlistTag made{0, 0, static_cast<uint32_t>(text.size())};
+  for (size_t i = 0; i < text.size(); ++i) {
+    made.bytes |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
+    made.mask |= uint64_t{0xFF} << (8 * i);
+  }
+  return made;
+}
+
+inline constexpr PlistTag kKeyTag = MakePlistTag("key>"), kEndKeyTag = MakePlistTag("/key>"),
+                          kRealTag = MakePlistTag("real>"), kEndRealTag = MakePlistTag("/real>");
+
 // The characters of the source, read as ReadChar reads them; in the byte
 // encodings an ASCII byte is its own character and never part of another
 // one, so those are taken straight from the bytes, and a search for "<" or
@@ -215,6 +234,48 @@ class PlistCursor {
     return true;
   }
 
+  // Whether a tag's name and ">" (a PlistTag) follow the position in a
+  // byte encoding; moves behind them if so. False too where fewer than
+  // eight bytes are left, for the general reading to take.
+  bool Follows(const PlistTag& tag) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (!bytes_ || position_ > size_ || size_ - position_ < 8) return false;
+    uint64_t word;
+    std::memcpy(&word, data_ + position_, 8);
+    if ((word & tag.mask) != tag.bytes) return false;
+    position_ += tag.length;
+    return true;
+  }
+
+  // A bit for each "<" among the first `n` (at most 64) bytes at `at`.
+  static uint64_t OpeningMask(const uint8_t* at, uint32_t n) {
+    uint64_t mask = 0;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8('<');
+    for (; n - i >= 16; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+      mask |= uint64_t{bits} << i;
+    }
+#else
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu, kOnes = 0x0101010101010101u;
+      for (; n - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, at + i, 8);
+        const uint64_t x = word ^ (kOnes * '<');
+        // The high bit of each byte that is zero, exactly (no borrow).
+        const uint64_t zeros = ~(((x & kLows) + kLows) | x) & ~kLows;
+        // The eight high bits gathered into one byte, the first lowest.
+        mask |= ((zeros >> 7) * 0x0102040810204080u >> 56) << i;
+      }
+    }
+#endif
+    for (; i < n; ++i) mask |= uint64_t{at[i] == '<'} << i;
+    return mask;
+  }
+
   // The bytes from `start` on in a byte encoding; else null.
   const uint8_t* Bytes(uint32_t start) const { return bytes_ ? data_ + start : nullptr; }
 
@@ -309,35 +370,6 @@ class PlistCursor {
       if (mask_ != 0) return p + static_cast<uint32_t>(std::countr_zero(mask_));
     }
     return size_;
-  }
-
-  // A bit for each "<" among the first `n` (at most 64) bytes at `at`.
-  static uint64_t OpeningMask(const uint8_t* at, uint32_t n) {
-    uint64_t mask = 0;
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8('<');
-    for (; n - i >= 16; i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-      const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-      mask |= uint64_t{bits} << i;
-    }
-#else
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu, kOnes = 0x0101010101010101u;
-      for (; n - i >= 8; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, at + i, 8);
-        const uint64_t x = word ^ (kOnes * '<');
-        // The high bit of each byte that is zero, exactly (no borrow).
-        const uint64_t zeros = ~(((x & kLows) + kLows) | x) & ~kLows;
-        // The eight high bits gathered into one byte, the first lowest.
-        mask |= ((zeros >> 7) * 0x0102040810204080u >> 56) << i;
-      }
-    }
-#endif
-    for (; i < n; ++i) mask |= uint64_t{at[i] == '<'} << i;
-    return mask;
   }
 
   // Which of the four names begins at the position, with a character after

@@ -1,6 +1,7 @@
 #include "files/plist_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -164,6 +165,135 @@ void OnKey(ParserState& state, const Char* text, size_t length) {
   OnKeyText(state, text, static_cast<size_t>(std::find(text, text + length, Char{0}) - text));
 }
 
+// The eight bytes at `at`, the first lowest.
+uint64_t Word(const uint8_t* at) {
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+// Eight characters of text as Word reads them.
+constexpr uint64_t WordOf(std::string_view text) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < 8; ++i) word |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
+  return word;
+}
+
+// A key's bytes spelt exactly as writers spell the keys that matter (most
+// keys of most files): acted on as OnKeyText acts on them, by a compare of
+// the first and the last eight bytes; false (nothing done) for any other
+// text, which OnKeyText then reads. `length` is 8 or more only where the
+// bytes run on that far.
+bool OnExactKey(ParserState& state, const uint8_t* text, uint32_t length) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (length < 11 || length > 15) return false;
+  const uint64_t first = Word(text), last = Word(text + length - 8);
+  constexpr uint64_t kComponent = WordOf("omponent");
+  int component = kNone;
+  switch (length) {
+    case 11:
+      if (first != WordOf("Color Sp") || last != WordOf("or Space")) return false;
+      state.component = kNone;
+      state.spaceKey = true;
+      return true;
+    case 13:
+      if (first == WordOf("Red Comp") && last == kComponent) {
+        component = 0;
+        break;
+      }
+      [[fallthrough]];
+    case 12: {
+      // "Ansi N Color", N from 0 to 15 without a leading zero.
+      constexpr uint64_t kAnsi = 0xFFFFFFFFFFu, kColor = ~uint64_t{0xFFFF};
+      if ((first & kAnsi) != (WordOf("Ansi ---") & kAnsi) ||
+          (last & kColor) != (WordOf("-- Color") & kColor))
+        return false;
+      const uint8_t high = text[5], low = text[6];
+      unsigned number = 0;
+      if (length == 12 && IsDecimalDigit(high))
+        number = high - '0';
+      else if (length == 13 && high == '1' && low >= '0' && low <= '5')
+        number = 10 + (low - '0');
+      else
+        return false;
+      const int index = TheColorKeys().byAnsiNumber[number];
+      if (index == kNone) return false;
+      state.color = index;
+      state.spaceKey = false;
+      return true;
+    }
+    case 14:
+      if (first != WordOf("Blue Com") || last != kComponent) return false;
+      component = 2;
+      break;
+    case 15:
+      if (last != kComponent) return false;
+      if (first == WordOf("Green Co")) {
+        component = 1;
+        break;
+      }
+      if (first != WordOf("Alpha Co")) return false;
+      break;
+  }
+  state.component = component;
+  state.spaceKey = false;
+  return true;
+}
+
+// Whether the `length` bytes at `text` are ASCII without NUL, each its own
+// character; the bytes up to the next multiple of eight after them must be
+// readable.
+bool PlainAscii(const uint8_t* text, uint32_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  for (uint32_t i = 0; i < length; i += 8) {
+    uint64_t word = Word(text + i);
+    if (length - i < 8) {
+      // The bytes past the text count as blanks.
+      const uint64_t kept = (uint64_t{1} << (8 * (length - i))) - 1;
+      word = (word & kept) | (0x2020202020202020u & ~kept);
+    }
+    if (((word | ((word - kOnes) & ~word)) & kHighs) != 0) return false;
+  }
+  return true;
+}
+
+// A key of plain ASCII whose length no key that matters has (each is 11 to
+// 15 characters long): it owns the value that follows, as OnKeyText says;
+// false (nothing done) for any other text.
+bool OnOtherKey(ParserState& state, const uint8_t* text, uint32_t length) {
+  if ((length >= 11 && length <= 15) || length > 32 || !PlainAscii(text, length)) return false;
+  state.component = kNone;
+  state.spaceKey = false;
+  return true;
+}
+
+// A real's text in a byte encoding when its key named a component of a
+// color.
+void OnReal(ParserState& state, PlistCursor& characters, uint32_t start, uint32_t end,
+            char16_t* text) {
+  if (end <= start || state.color == kNone || state.component == kNone) return;
+  const uint8_t* bytes = characters.Bytes(start);
+  int byte =
+      bytes != nullptr ? PlainComponentInBytes(bytes, bytes + (end - start)) : kUndecidedComponent;
+  if (byte == kUndecidedComponent && characters.Text(start, end, text) > 0)
+    byte = RealToComponent(text);
+  if (byte >= 0) {
+    state.value[state.component] = byte;
+    state.start[state.component] = start;
+    state.end[state.component] = end;
+  }
+}
+
+// A key's text between `start` and `end`.
+void OnKeyAt(ParserState& state, PlistCursor& characters, uint32_t start, uint32_t end,
+             char16_t* text) {
+  if (const uint8_t* ascii = characters.AsciiBytes(start, end)) {
+    if (!OnExactKey(state, ascii, end - start)) OnKeyText(state, ascii, end - start);
+  } else {
+    OnKey(state, text, characters.Text(start, end, text));
+  }
+}
+
 void OnEndOfDict(ParserState& state, ZirurozColors* colors, FoundSet* found) {
   if (state.color != kNone && state.value[0] != kNone && state.value[1] != kNone &&
       state.value[2] != kNone) {
@@ -188,6 +318,231 @@ void ReadDisplayP3(ParserState& state, PlistCursor& characters, char16_t* text) 
   for (int i = 0; i < 3; ++i) state.value[i] = static_cast<int>(color >> (8 * i) & 0xFF);
 }
 
+// Acts on a tag the general way: `tag` read by the cursor, which stands
+// behind it; the text before it ran from `textStart` to `textEnd`.
+void OnTag(Tag tag, ParserState& state, PlistCursor& characters, uint32_t textStart,
+           uint32_t textEnd, char16_t* text, ZirurozColors* colors, FoundSet* found) {
+  if (tag == Tag::kDict) {
+    ClearComponents(state);
+  } else if (tag == Tag::kEndDict) {
+    if (state.displayP3) ReadDisplayP3(state, characters, text);
+    OnEndOfDict(state, colors, found);
+  } else if (tag == Tag::kEndKey) {
+    OnKeyAt(state, characters, textStart, textEnd, text);
+  } else if (tag == Tag::kEndReal) {
+    OnReal(state, characters, textStart, textEnd, text);
+  } else if (tag == Tag::kEndString) {
+    if (state.spaceKey) {
+      const size_t length = characters.Text(textStart, textEnd, text);
+      state.displayP3 = length == 2 && text[0] == u'P' && text[1] == u'3';
+      state.spaceKey = false;
+    }
+  }
+}
+
+// Reads the tag whose "<" lies at `textEnd`, the cursor just behind it, and
+// acts on it; false when the text ends inside it.
+bool ReadTag(ParserState& state, PlistCursor& characters, uint32_t textStart, uint32_t textEnd,
+             char16_t* text, ZirurozColors* colors, FoundSet* found) {
+  Tag tag;
+  if (!characters.QuickTag(&tag)) {
+    int32_t c = 0;
+    tag = characters.TagName(&c);
+    if (c < 0) return false;
+    // c is 0 when only the name was looked at: the tag ends at the next ">".
+    uint32_t tagEnd = 0;
+    if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) return false;
+  }
+  OnTag(tag, state, characters, textStart, textEnd, text, colors, found);
+  return true;
+}
+
+// The general reading, for every encoding, from the cursor's position on;
+// the text before it began at `textStart`.
+void ReadAll(ParserState& state, PlistCursor& characters, uint32_t textStart, char16_t* text,
+             ZirurozColors* colors, FoundSet* found) {
+  while (!characters.AtEnd()) {
+    uint32_t textEnd = 0;
+    if (!characters.SkipPast(u'<', &textEnd)) break;
+    if (!ReadTag(state, characters, textStart, textEnd, text, colors, found)) break;
+    textStart = characters.Position();
+  }
+}
+
+// The cases the quick reading leaves to the general one, each with a cursor
+// of its own over the source: they are rare, and the quick reading keeps its
+// position where the compiler can hold it.
+[[gnu::noinline]] void KeyIn(SourceText* source, ParserState& state, uint32_t start, uint32_t end,
+                             char16_t* text) {
+  PlistCursor characters(source);
+  OnKeyAt(state, characters, start, end, text);
+}
+
+[[gnu::noinline]] void RealIn(SourceText* source, ParserState& state, uint32_t start, uint32_t end,
+                              char16_t* text) {
+  PlistCursor characters(source);
+  OnReal(state, characters, start, end, text);
+}
+
+[[gnu::noinline]] void TagIn(SourceText* source, Tag tag, ParserState& state, uint32_t textStart,
+                             uint32_t textEnd, char16_t* text, ZirurozColors* colors,
+                             FoundSet* found) {
+  PlistCursor characters(source);
+  OnTag(tag, state, characters, textStart, textEnd, text, colors, found);
+}
+
+// Reads the tag whose "<" lies at `at` the general way; where the reading
+// goes on, or 0 when the text ends inside the tag.
+[[gnu::noinline]] uint32_t OtherTagIn(SourceText* source, ParserState& state, uint32_t textStart,
+                                      uint32_t at, char16_t* text, ZirurozColors* colors,
+                                      FoundSet* found) {
+  source->position = at + 1;
+  PlistCursor characters(source);
+  if (!ReadTag(state, characters, textStart, at, text, colors, found)) return 0;
+  return characters.Position();
+}
+
+[[gnu::noinline]] void ReadRest(SourceText* source, ParserState& state, uint32_t textStart,
+                                uint32_t at, char16_t* text, ZirurozColors* colors,
+                                FoundSet* found) {
+  source->position = at;
+  PlistCursor characters(source);
+  ReadAll(state, characters, textStart, text, colors, found);
+}
+
+// The tags the parser acts on and the three it passes over most, as the
+// eight bytes after "<" begin with them.
+struct QuickTagWord {
+  uint64_t bytes;
+  uint64_t mask;
+};
+
+constexpr QuickTagWord QuickWord(std::string_view name) {
+  QuickTagWord made{0, 0};
+  for (size_t i = 0; i < name.size(); ++i) {
+    made.bytes |= uint64_t{static_cast<uint8_t>(name[i])} << (8 * i);
+    made.mask |= uint64_t{0xFF} << (8 * i);
+  }
+  return made;
+}
+
+bool Is(uint64_t word, QuickTagWord tag) { return (word & tag.mask) == tag.bytes; }
+
+// The byte encodings (the common case): the places of "<" found 64 bytes at
+// a time, and each tag that is one of the eight a property list is made of
+// told by a compare of the word after its "<"; keys spelt as writers spell
+// them and reals in the forms they write taken in place. Anything else (other
+// tags, other spellings, other numbers, the last few bytes) goes to the
+// general reading, so the result is the same.
+void ReadBytes(SourceText* source, ParserState& state, char16_t* text, ZirurozColors* colors,
+               FoundSet* found) {
+  static constexpr QuickTagWord kKey = QuickWord("key>"), kEndKey = QuickWord("/key>"),
+                                kReal = QuickWord("real>"), kEndReal = QuickWord("/real>"),
+                                kDict = QuickWord("dict>"), kEndDict = QuickWord("/dict>"),
+                                kString = QuickWord("string>"), kEndString = QuickWord("/string>");
+  const uint8_t* const data = source->data;
+  const uint32_t size = source->size;
+  uint32_t textStart = source->position;
+  if (textStart >= size) return;
+  // The places of "<" in the 64 bytes from `base` on, those passed cleared.
+  uint32_t base = textStart;
+  uint64_t bits = 0;
+  auto load = [&](uint32_t from) {
+    base = from;
+    bits = from < size ? PlistCursor::OpeningMask(data + from, size - from < 64 ? size - from : 64)
+                       : 0;
+  };
+  load(base);
+  for (;;) {
+    while (bits == 0) {
+      if (size - base <= 64) {
+        source->position = size;
+        return;
+      }
+      load(base + 64);
+    }
+    const uint32_t at = base + static_cast<uint32_t>(std::countr_zero(bits));
+    bits &= bits - 1;
+    if (size - at < 9) {
+      ReadRest(source, state, textStart, at, text, colors, found);
+      return;
+    }
+    uint64_t word;
+    std::memcpy(&word, data + at + 1, 8);
+    if (Is(word, kKey)) {
+      textStart = at + 5;
+      continue;
+    }
+    if (Is(word, kEndKey)) {
+      const uint32_t length = at - textStart;
+      if (!OnExactKey(state, data + textStart, length) &&
+          !OnOtherKey(state, data + textStart, length))
+        KeyIn(source, state, textStart, at, text);
+      textStart = at + 6;
+      continue;
+    }
+    if (Is(word, kReal)) {
+      textStart = at + 6;
+      continue;
+    }
+    if (Is(word, kEndReal)) {
+      if (at > textStart && state.color != kNone && state.component != kNone) {
+        const int byte = QuickComponent(data + textStart, at - textStart);
+        if (byte >= 0) {
+          state.value[state.component] = byte;
+          state.start[state.component] = textStart;
+          state.end[state.component] = at;
+        } else {
+          RealIn(source, state, textStart, at, text);
+        }
+      }
+      textStart = at + 7;
+      continue;
+    }
+    if (Is(word, kDict)) {
+      ClearComponents(state);
+      textStart = at + 6;
+      continue;
+    }
+    if (Is(word, kString)) {
+      textStart = at + 8;
+      continue;
+    }
+    if (Is(word, kEndString)) {
+      // The value of a color space: "P3" or another name of plain ASCII.
+      const uint32_t length = at - textStart;
+      if (!state.spaceKey) {
+        // Only a color space's value counts.
+      } else if (length == 2) {
+        state.displayP3 = data[textStart] == 'P' && data[textStart + 1] == '3';
+        state.spaceKey = false;
+      } else if (length <= 32 && PlainAscii(data + textStart, length)) {
+        state.displayP3 = state.spaceKey = false;
+      } else {
+        TagIn(source, Tag::kEndString, state, textStart, at, text, colors, found);
+      }
+      textStart = at + 9;
+      continue;
+    }
+    if (Is(word, kEndDict)) {
+      if (state.displayP3)
+        TagIn(source, Tag::kEndDict, state, textStart, at, text, colors, found);
+      else
+        OnEndOfDict(state, colors, found);
+      textStart = at + 7;
+      continue;
+    }
+    const uint32_t next = OtherTagIn(source, state, textStart, at, text, colors, found);
+    if (next == 0) return;
+    textStart = next;
+    // The general reading may have passed more "<" inside the tag.
+    if (next - base < 64)
+      bits &= ~uint64_t{0} << (next - base);
+    else
+      load(next);
+  }
+}
+
 }  // namespace
 
 // The text between two tags is all a closing tag looks at, and only "/key"
@@ -196,53 +551,15 @@ void ReadDisplayP3(ParserState& state, PlistCursor& characters, char16_t* text) 
 // passed over.
 int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found) {
   if (source == nullptr || colors == nullptr || found == nullptr) return -1;
-  PlistCursor characters(source);
   ParserState state;
   char16_t text[kPlistTextCapacity];
-  uint32_t textStart = characters.Position();
-  while (!characters.AtEnd()) {
-    uint32_t textEnd = 0;
-    if (!characters.SkipPast(u'<', &textEnd)) break;
-    Tag tag;
-    if (!characters.QuickTag(&tag)) {
-      int32_t c = 0;
-      tag = characters.TagName(&c);
-      if (c < 0) break;
-      // c is 0 when only the name was looked at: the tag ends at the next ">".
-      uint32_t tagEnd = 0;
-      if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) break;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (source->encoding == Utf8 || source->encoding == Ansi) {
+      ReadBytes(source, state, text, colors, found);
+      return 0;
     }
-    if (tag == Tag::kDict) {
-      ClearComponents(state);
-    } else if (tag == Tag::kEndDict) {
-      if (state.displayP3) ReadDisplayP3(state, characters, text);
-      OnEndOfDict(state, colors, found);
-    } else if (tag == Tag::kEndKey) {
-      if (const uint8_t* ascii = characters.AsciiBytes(textStart, textEnd))
-        OnKeyText(state, ascii, textEnd - textStart);
-      else
-        OnKey(state, text, characters.Text(textStart, textEnd, text));
-    } else if (tag == Tag::kEndReal) {
-      if (textEnd > textStart && state.color != kNone && state.component != kNone) {
-        const uint8_t* bytes = characters.Bytes(textStart);
-        int byte = bytes != nullptr ? PlainComponentInBytes(bytes, bytes + (textEnd - textStart))
-                                    : kUndecidedComponent;
-        if (byte == kUndecidedComponent && characters.Text(textStart, textEnd, text) > 0)
-          byte = RealToComponent(text);
-        if (byte >= 0) {
-          state.value[state.component] = byte;
-          state.start[state.component] = textStart;
-          state.end[state.component] = textEnd;
-        }
-      }
-    } else if (tag == Tag::kEndString) {
-      if (state.spaceKey) {
-        const size_t length = characters.Text(textStart, textEnd, text);
-        state.displayP3 = length == 2 && text[0] == u'P' && text[1] == u'3';
-        state.spaceKey = false;
-      }
-    }
-    textStart = characters.Position();
   }
+  PlistCursor characters(source);
+  ReadAll(state, characters, characters.Position(), text, colors, found);
   return 0;
 }

@@ -61,24 +61,6 @@ bool ExactlyDivided(std::string_view number, double* value) {
 
 constexpr int kUndecided = kUndecidedComponent;
 
-// The eight ASCII digits at `text` as a number, the first the highest;
-// false when a byte is no digit.
-bool EightDigits(const uint8_t* text, uint64_t* value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
-  uint64_t word;
-  std::memcpy(&word, text, 8);
-  // Every byte 0x30 to 0x39: its high half 3, and still 3 with 6 added.
-  if ((word & kHighNibbles) != kZeros || ((word + 0x0606060606060606u) & kHighNibbles) != kZeros)
-    return false;
-  word -= kZeros;
-  // Pairs, then fours, then all eight: each step joins neighbours.
-  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
-  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
-  *value = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
-  return true;
-}
-
 // The byte of a plain decimal (at most 19 digits, no exponent) whose value
 // times 255 lies clearly between two roundings, as the exact conversion
 // gives it; kUndecided for any other number. The two conversions' errors are
@@ -86,17 +68,6 @@ bool EightDigits(const uint8_t* text, uint64_t* value) {
 // `end` (bytes only) bounds where eight digits may be read at once.
 template <typename Char>
 int PlainComponent(const Char* text, bool negative, const Char* end = nullptr) {
-  // 255 / 10^n: a product instead of a quotient, one rounding more, far
-  // inside the margin below.
-  static constexpr auto kScales = [] {
-    std::array<double, 20> scales{};
-    double power = 1.0;
-    for (double& scale : scales) {
-      scale = 255.0 / power;
-      power *= 10.0;
-    }
-    return scales;
-  }();
   uint64_t digits = 0;
   int count = 0, decimals = 0;
   bool point = false;
@@ -124,13 +95,7 @@ int PlainComponent(const Char* text, bool negative, const Char* end = nullptr) {
   if (count == 0 || *text == u'e' || *text == u'E') return kUndecided;
   if (digits == 0) return 0;
   if (negative) return -1;
-  const double scaled = static_cast<double>(digits) * kScales[decimals] + 0.5;
-  constexpr double kMargin = 1e-9;
-  if (!(scaled < 255.5 - kMargin)) return kUndecided;  // near 1 or above
-  const int byte = static_cast<int>(scaled);
-  const double fraction = scaled - byte;
-  if (fraction < kMargin || fraction > 1.0 - kMargin) return kUndecided;
-  return byte;
+  return RoundedComponent(digits, decimals);
 }
 
 // The byte of a real by the library's conversion alone.
