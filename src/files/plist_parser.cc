@@ -184,7 +184,8 @@ constexpr uint64_t WordOf(std::string_view text) {
 // the first and the last eight bytes; false (nothing done) for any other
 // text, which OnKeyText then reads. `length` is 8 or more only where the
 // bytes run on that far.
-bool OnExactKey(ParserState& state, const uint8_t* text, uint32_t length) {
+[[gnu::always_inline]] inline bool OnExactKey(ParserState& state, const uint8_t* text,
+                                              uint32_t length) {
   if constexpr (std::endian::native != std::endian::little) return false;
   if (length < 11 || length > 15) return false;
   const uint64_t first = Word(text), last = Word(text + length - 8);
@@ -254,16 +255,6 @@ bool PlainAscii(const uint8_t* text, uint32_t length) {
     }
     if (((word | ((word - kOnes) & ~word)) & kHighs) != 0) return false;
   }
-  return true;
-}
-
-// A key of plain ASCII whose length no key that matters has (each is 11 to
-// 15 characters long): it owns the value that follows, as OnKeyText says;
-// false (nothing done) for any other text.
-bool OnOtherKey(ParserState& state, const uint8_t* text, uint32_t length) {
-  if ((length >= 11 && length <= 15) || length > 32 || !PlainAscii(text, length)) return false;
-  state.component = kNone;
-  state.spaceKey = false;
   return true;
 }
 
@@ -369,45 +360,51 @@ void ReadAll(ParserState& state, PlistCursor& characters, uint32_t textStart, ch
   }
 }
 
-// The cases the quick reading leaves to the general one, each with a cursor
-// of its own over the source: they are rare, and the quick reading keeps its
-// position where the compiler can hold it.
-[[gnu::noinline]] void KeyIn(SourceText* source, ParserState& state, uint32_t start, uint32_t end,
-                             char16_t* text) {
-  PlistCursor characters(source);
-  OnKeyAt(state, characters, start, end, text);
+// What the parse reads from and writes to, for the cases the quick reading
+// leaves to the general one.
+struct Reading {
+  SourceText* source;
+  char16_t* text;  // kPlistTextCapacity characters
+  ZirurozColors* colors;
+  FoundSet* found;
+};
+
+// Those cases, each with a cursor of its own over the source: they are rare,
+// and the quick reading keeps its position where the compiler can hold it.
+[[gnu::noinline]] void KeyIn(const Reading& reading, ParserState& state, uint32_t start,
+                             uint32_t end) {
+  PlistCursor characters(reading.source);
+  OnKeyAt(state, characters, start, end, reading.text);
 }
 
-[[gnu::noinline]] void RealIn(SourceText* source, ParserState& state, uint32_t start, uint32_t end,
-                              char16_t* text) {
-  PlistCursor characters(source);
-  OnReal(state, characters, start, end, text);
+[[gnu::noinline]] void RealIn(const Reading& reading, ParserState& state, uint32_t start,
+                              uint32_t end) {
+  PlistCursor characters(reading.source);
+  OnReal(state, characters, start, end, reading.text);
 }
 
-[[gnu::noinline]] void TagIn(SourceText* source, Tag tag, ParserState& state, uint32_t textStart,
-                             uint32_t textEnd, char16_t* text, ZirurozColors* colors,
-                             FoundSet* found) {
-  PlistCursor characters(source);
-  OnTag(tag, state, characters, textStart, textEnd, text, colors, found);
+[[gnu::noinline]] void TagIn(const Reading& reading, Tag tag, ParserState& state,
+                             uint32_t textStart, uint32_t textEnd) {
+  PlistCursor characters(reading.source);
+  OnTag(tag, state, characters, textStart, textEnd, reading.text, reading.colors, reading.found);
 }
 
 // Reads the tag whose "<" lies at `at` the general way; where the reading
 // goes on, or 0 when the text ends inside the tag.
-[[gnu::noinline]] uint32_t OtherTagIn(SourceText* source, ParserState& state, uint32_t textStart,
-                                      uint32_t at, char16_t* text, ZirurozColors* colors,
-                                      FoundSet* found) {
-  source->position = at + 1;
-  PlistCursor characters(source);
-  if (!ReadTag(state, characters, textStart, at, text, colors, found)) return 0;
+[[gnu::noinline]] uint32_t OtherTagIn(const Reading& reading, ParserState& state,
+                                      uint32_t textStart, uint32_t at) {
+  reading.source->position = at + 1;
+  PlistCursor characters(reading.source);
+  if (!ReadTag(state, characters, textStart, at, reading.text, reading.colors, reading.found))
+    return 0;
   return characters.Position();
 }
 
-[[gnu::noinline]] void ReadRest(SourceText* source, ParserState& state, uint32_t textStart,
-                                uint32_t at, char16_t* text, ZirurozColors* colors,
-                                FoundSet* found) {
-  source->position = at;
-  PlistCursor characters(source);
-  ReadAll(state, characters, textStart, text, colors, found);
+[[gnu::noinline]] void ReadRest(const Reading& reading, ParserState& state, uint32_t textStart,
+                                uint32_t at) {
+  reading.source->position = at;
+  PlistCursor characters(reading.source);
+  ReadAll(state, characters, textStart, reading.text, reading.colors, reading.found);
 }
 
 // The tags the parser acts on and the three it passes over most, as the
@@ -434,12 +431,12 @@ bool Is(uint64_t word, QuickTagWord tag) { return (word & tag.mask) == tag.bytes
 // them and reals in the forms they write taken in place. Anything else (other
 // tags, other spellings, other numbers, the last few bytes) goes to the
 // general reading, so the result is the same.
-void ReadBytes(SourceText* source, ParserState& state, char16_t* text, ZirurozColors* colors,
-               FoundSet* found) {
+void ReadBytes(const Reading& reading, ParserState& state) {
   static constexpr QuickTagWord kKey = QuickWord("key>"), kEndKey = QuickWord("/key>"),
                                 kReal = QuickWord("real>"), kEndReal = QuickWord("/real>"),
                                 kDict = QuickWord("dict>"), kEndDict = QuickWord("/dict>"),
                                 kString = QuickWord("string>"), kEndString = QuickWord("/string>");
+  SourceText* const source = reading.source;
   const uint8_t* const data = source->data;
   const uint32_t size = source->size;
   uint32_t textStart = source->position;
@@ -464,7 +461,7 @@ void ReadBytes(SourceText* source, ParserState& state, char16_t* text, ZirurozCo
     const uint32_t at = base + static_cast<uint32_t>(std::countr_zero(bits));
     bits &= bits - 1;
     if (size - at < 9) {
-      ReadRest(source, state, textStart, at, text, colors, found);
+      ReadRest(reading, state, textStart, at);
       return;
     }
     uint64_t word;
@@ -474,10 +471,14 @@ void ReadBytes(SourceText* source, ParserState& state, char16_t* text, ZirurozCo
       continue;
     }
     if (Is(word, kEndKey)) {
+      // A key of plain ASCII is its bytes, as the general reading takes it.
       const uint32_t length = at - textStart;
-      if (!OnExactKey(state, data + textStart, length) &&
-          !OnOtherKey(state, data + textStart, length))
-        KeyIn(source, state, textStart, at, text);
+      if (!OnExactKey(state, data + textStart, length)) {
+        if (length <= 32 && PlainAscii(data + textStart, length))
+          OnKeyText(state, data + textStart, length);
+        else
+          KeyIn(reading, state, textStart, at);
+      }
       textStart = at + 6;
       continue;
     }
@@ -493,7 +494,7 @@ void ReadBytes(SourceText* source, ParserState& state, char16_t* text, ZirurozCo
           state.start[state.component] = textStart;
           state.end[state.component] = at;
         } else {
-          RealIn(source, state, textStart, at, text);
+          RealIn(reading, state, textStart, at);
         }
       }
       textStart = at + 7;
@@ -519,21 +520,34 @@ void ReadBytes(SourceText* source, ParserState& state, char16_t* text, ZirurozCo
       } else if (length <= 32 && PlainAscii(data + textStart, length)) {
         state.displayP3 = state.spaceKey = false;
       } else {
-        TagIn(source, Tag::kEndString, state, textStart, at, text, colors, found);
+        TagIn(reading, Tag::kEndString, state, textStart, at);
       }
       textStart = at + 9;
       continue;
     }
     if (Is(word, kEndDict)) {
       if (state.displayP3)
-        TagIn(source, Tag::kEndDict, state, textStart, at, text, colors, found);
+        TagIn(reading, Tag::kEndDict, state, textStart, at);
       else
-        OnEndOfDict(state, colors, found);
+        OnEndOfDict(state, reading.colors, reading.found);
       textStart = at + 7;
       continue;
     }
-    const uint32_t next = OtherTagIn(source, state, textStart, at, text, colors, found);
-    if (next == 0) return;
+    // A name that begins with neither "d" nor "/" is none the parser acts
+    // on: the tag ends at the next ">", as the general reading finds it.
+    uint32_t next = 0;
+    const uint8_t first = data[at + 1];
+    if (first != 'd' && first != '/') {
+      const void* end = std::memchr(data + at + 1, '>', size - at - 1);
+      if (end == nullptr) {
+        source->position = size;
+        return;
+      }
+      next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1;
+    } else {
+      next = OtherTagIn(reading, state, textStart, at);
+      if (next == 0) return;
+    }
     textStart = next;
     // The general reading may have passed more "<" inside the tag.
     if (next - base < 64)
@@ -555,7 +569,7 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
   char16_t text[kPlistTextCapacity];
   if constexpr (std::endian::native == std::endian::little) {
     if (source->encoding == Utf8 || source->encoding == Ansi) {
-      ReadBytes(source, state, text, colors, found);
+      ReadBytes(Reading{source, text, colors, found}, state);
       return 0;
     }
   }

@@ -77,12 +77,19 @@ inline int RoundedComponent(uint64_t digits, int decimals) {
   return byte;
 }
 
-// A real's bytes in the forms writers use, "0", "1" and "0." with at most
-// 18 decimals, read as RealToComponent reads them; kUndecidedComponent for
+// A real's bytes in the forms writers use, "0", "1", "1." with zeros and
+// "0." with at most 18 decimals, read as RealToComponent reads them; kUndecidedComponent for
 // any other text, which PlainComponentInBytes and RealToComponent then read.
 inline int QuickComponent(const uint8_t* text, uint32_t length) {
   if (length == 1) return text[0] == '0' ? 0 : text[0] == '1' ? 255 : kUndecidedComponent;
-  if (length < 3 || length > 20 || text[0] != '0' || text[1] != '.') return kUndecidedComponent;
+  if (length < 2 || length > 20 || text[1] != '.') return kUndecidedComponent;
+  if (text[0] == '1') {
+    // 1 itself, with zeros after the point.
+    for (uint32_t i = 2; i < length; ++i)
+      if (text[i] != '0') return kUndecidedComponent;
+    return 255;
+  }
+  if (text[0] != '0' || length == 2) return kUndecidedComponent;
   const uint8_t* decimals = text + 2;
   const uint32_t count = length - 2;
   uint64_t digits = 0;
