@@ -217,3 +217,77 @@ TEST_F(PlistParserTest, OtherColorSpacesReadAsBefore) {
 }
 
 }  // namespace
+
+// The byte encodings are read by a quick loop that takes the common forms
+// in place and leaves the rest to the general reading, which UTF-16 always
+// takes: both must find the same colors in every text.
+TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
+  const std::string red = Key("Ansi 1 Color");
+  auto color = [](const std::string& body) { return Key("Ansi 1 Color") + Dict(body); };
+  std::vector<std::string> texts = {
+      // As writers lay them out, with other entries around.
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+      "1.0//EN\" \"x.dtd\">\r\n<plist version=\"1.0\">\r\n<dict>\r\n\t" +
+          red + "\r\n\t" +
+          Dict("\r\n\t\t" + Key("Alpha Component") + "\r\n\t\t" + Real("1") + "\r\n\t\t" +
+               Key("Color Space") + "<string>sRGB</string>" + Components("0.25", "0.5", "0.75") +
+               "\r\n\t") +
+          Key("Bold Color") + Dict(Components("1", "1", "1")) + Key("Cursor Color") +
+          Dict(Components("0", "0", "0")) + Key("Selection Color") +
+          Dict(Components("1", "0", "0")) + "\r\n</dict>\r\n</plist>\r\n",
+      // Keys in other spellings, near the keys that matter.
+      Key("ansi 2 color") +
+          Dict(Key("RED COMPONENT") + Real("1") + Key("green\tcomponent") + Real("1") +
+               Key("Blue Component ") + Real("1") + Key("Blue  Component") + Real("0.5")),
+      Key("Ansi 05 Color") + Dict(Components("1", "1", "1")) + Key("Ansi 16 Color") +
+          Dict(Components("1", "1", "1")) + Key("Ansi 1x Color") + Dict(Components("1", "1", "1")),
+      Key("Ansi 3 Colör") + Dict(Components("1", "0", "0")) + Key("Ansi 3 Color") +
+          Dict(Key("Red Componënt") + Real("1") + Components("0", "0.5", "0")),
+      Key("Ansi 4 Color") + Dict(Key(std::string(40, 'x')) + Real("1") + Components("0", "0", "1")),
+      Key("Ansi 5 Color") + Dict(Components("0", "0", "0") + Key("Red") + Real("1")),
+      color(Components("0.2", "0.4", "0.6") + Key("Alpha Component") + Real("1") +
+            Key("Color Space") + Real("1")),
+      // Reals in every form, the quick ones and those left to the exact reading.
+      color(Components("1.", "1.000", "0.")),
+      color(Components(".5", " 0.5", "0.5 ")),
+      color(Components("5e-1", "+0.5", "-0")),
+      color(Components("0.50000000000000000001", "0.999999999999999999", "1.0000000001")),
+      color(Components("0.0019607843137254902", "0.5019607843", "0.50196078431372548")),
+      color(Components("0.5x", "0,5", "")),
+      // Tags with more than a name, empty and self-closing ones, comments.
+      Key("Ansi 6 Color") + "<dict >" + Key("Red Component") + "<real kind=\"x\">1</real>" +
+          "<key >Green Component</key >" + Real("1") + Key("Blue Component") + "<real>1</real >" +
+          "</dict >",
+      red + "<dict/>" + Dict(Components("1", "1", "0")),
+      red + Dict("<!-- " + Components("1", "1", "1") + " -->" + Components("0", "1", "0")),
+      red + Dict("<key>Red Component</key><string>1</string>" + Components("0", "0", "1")),
+      // Color spaces.
+      color(Key("Color Space") + "<string>P3</string>" + Components("1", "0", "0")),
+      color(Key("Color Space") + "<string> P3</string>" + Components("1", "0", "0")),
+      color(Key("Color Space") + "<string>p3</string>" + Components("1", "0", "0")),
+      color(Key("Color Space") + "<string>Display P3 wide</string>" + Components("1", "0", "0")),
+      color(Key("color space") + "<string>P3</string>" + Components("0.2", "0.5", "0.9")),
+      // Texts that end inside or right after a tag.
+      color(Components("1", "1", "1")),
+      color(Components("1", "1", "1")).substr(0, 95),
+      color(Components("1", "1", "1")) + "</di",
+      color(Components("1", "1", "1")) + "<",
+  };
+  for (const std::string& text : texts) {
+    ZirurozColors quick{}, general{};
+    FoundSet quickFound = 0, generalFound = 0;
+    MemorySource bytes(files_support::Encode(text, files_support::Encoding::Utf8));
+    MemorySource wide(files_support::Encode(text, files_support::Encoding::Utf16LeBom));
+    ASSERT_EQ(ParsePlistZiruroz(&bytes.text, &quick, &quickFound), 0);
+    ASSERT_EQ(ParsePlistZiruroz(&wide.text, &general, &generalFound), 0);
+    EXPECT_EQ(quickFound, generalFound) << text;
+    for (int i = 0; i < 16; ++i) {
+      if (quickFound >> i & 1) {
+        EXPECT_EQ(quick[i], general[i]) << i << " in " << text;
+      }
+    }
+    if (&text == &texts.front()) {
+      EXPECT_EQ(quick[4], 0xBF8040u);
+    }
+  }
+}
