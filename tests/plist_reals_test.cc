@@ -106,6 +106,12 @@ TEST(RealToComponent, PlainDecimalsAsTheExactConversionReadsThem) {
   for (const std::string& number : numbers) {
     const std::u16string wide = utf::FromUtf8(number);
     ASSERT_EQ(RealToComponent(wide.c_str()), ExactComponent(wide.c_str())) << number;
+    // The quick reading of the bytes, where it decides.
+    const int quick = QuickComponent(reinterpret_cast<const uint8_t*>(number.data()),
+                                     static_cast<uint32_t>(number.size()));
+    if (quick != kUndecidedComponent) {
+      ASSERT_EQ(quick, ExactComponent(wide.c_str())) << number;
+    }
   }
 }
 

@@ -78,11 +78,11 @@ inline int RoundedComponent(uint64_t digits, int decimals) {
 }
 
 // A real's bytes in the forms writers use, "0", "1", "1." with zeros and
-// "0." with at most 18 decimals, read as RealToComponent reads them; kUndecidedComponent for
+// "0." with at most 19 decimals, read as RealToComponent reads them; kUndecidedComponent for
 // any other text, which PlainComponentInBytes and RealToComponent then read.
 inline int QuickComponent(const uint8_t* text, uint32_t length) {
   if (length == 1) return text[0] == '0' ? 0 : text[0] == '1' ? 255 : kUndecidedComponent;
-  if (length < 2 || length > 20 || text[1] != '.') return kUndecidedComponent;
+  if (length < 2 || length > 21 || text[1] != '.') return kUndecidedComponent;
   if (text[0] == '1') {
     // 1 itself, with zeros after the point.
     for (uint32_t i = 2; i < length; ++i)
