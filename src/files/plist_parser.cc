@@ -182,8 +182,7 @@ constexpr uint64_t WordOf(std::string_view text) {
 // A key's bytes spelt exactly as writers spell the keys that matter (most
 // keys of most files): acted on as OnKeyText acts on them, by a compare of
 // the first and the last eight bytes; false (nothing done) for any other
-// text, which OnKeyText then reads. `length` is 8 or more only where the
-// bytes run on that far.
+// text, which OnKeyText then reads. Reads only the `length` bytes at `text`.
 [[gnu::always_inline]] inline bool OnExactKey(ParserState& state, const uint8_t* text,
                                               uint32_t length) {
   if constexpr (std::endian::native != std::endian::little) return false;
