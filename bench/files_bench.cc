@@ -117,6 +117,45 @@ void TimeFormats(const std::string& dir) {
   }
 }
 
+// A property list laid out as the public collections of schemes write
+// them: sorted keys, an alpha and a color space in each color, numbers of
+// seventeen digits and the other colors a terminal keeps beside the sixteen.
+void TimeCollectionPlist(const std::string& dir) {
+  const char* keys[] = {
+      "Ansi 0 Color",     "Ansi 1 Color",  "Ansi 10 Color",       "Ansi 11 Color",
+      "Ansi 12 Color",    "Ansi 13 Color", "Ansi 14 Color",       "Ansi 15 Color",
+      "Ansi 2 Color",     "Ansi 3 Color",  "Ansi 4 Color",        "Ansi 5 Color",
+      "Ansi 6 Color",     "Ansi 7 Color",  "Ansi 8 Color",        "Ansi 9 Color",
+      "Background Color", "Bold Color",    "Cursor Color",        "Cursor Text Color",
+      "Foreground Color", "Link Color",    "Selected Text Color", "Selection Color"};
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n<dict>\n";
+  char number[32];
+  unsigned seed = 12345;
+  auto component = [&](const char* name) {
+    seed = seed * 1103515245u + 12345u;
+    std::snprintf(number, sizeof number, "%.17g", (seed >> 16 & 0xFF) / 255.0);
+    text += std::string("\t\t<key>") + name + " Component</key>\n\t\t<real>" + number + "</real>\n";
+  };
+  for (const char* key : keys) {
+    text += std::string("\t<key>") + key + "</key>\n\t<dict>\n";
+    text += "\t\t<key>Alpha Component</key>\n\t\t<real>1</real>\n";
+    component("Blue");
+    text += "\t\t<key>Color Space</key>\n\t\t<string>sRGB</string>\n";
+    component("Green");
+    component("Red");
+    text += "\t</dict>\n";
+  }
+  text += "</dict>\n</plist>\n";
+  const std::string path = dir + "/collection.itermcolors";
+  std::ofstream(path, std::ios::binary) << text;
+  std::printf("XML property list as the collections write them (%zu bytes):\n", text.size());
+  TimeParser(path, "ParsePlistZiruroz", ParsePlistZiruroz);
+}
+
 // The sixteen color lines repeated up to `bytes`.
 void WriteLargeText(const std::string& path, size_t bytes) {
   std::string block;
@@ -184,6 +223,7 @@ int main() {
     return 1;
   }
   TimeFormats(pattern);
+  TimeCollectionPlist(pattern);
   TimeLargeText(pattern);
   std::filesystem::remove_all(pattern);
   return 0;

@@ -182,4 +182,57 @@ TEST_F(JsonParserTest, SameColorsAsPythonsJson) {
   EXPECT_EQ(Err(), "");
 }
 
+// A scheme file in a byte encoding is read by a quick pass that leaves all
+// but flat objects of plain strings to the general reading, which UTF-16
+// always takes: both give the same outcome and colors.
+TEST(JsonParser, QuickReadingAgreesWithTheGeneralOne) {
+  const std::vector<std::string> texts = {
+      "{\n  \"name\": \"Dusk\",\n  \"black\": \"#000000\",\r\n\t\"brightBlue\": \"#12aBcD\"\n}\n",
+      "\r\n\r\r\n\n{\"red\":\"#f00\",\"red\":\"#0f0\",\"blue\":\"#00f\",\"blue\":\"x\"}\r\n\n",
+      "{}",
+      " { } \n",
+      "{\"black\": \"#0000000\", \"white\": \"#fff\", \"cyan\": \"#ggg\", \"purple\": \"\"}",
+      "{\"a long name that is no color at all\": \"#123456\", \"yellow\": \"#123456\"}",
+      "{\"brightblack\": \"#123456\", \"Black\": \"#123456\", \"brightBlack\": \"#123\"}",
+      "{\"black\": \"#1\\u0032\\u0033\", \"red\": \"#123456\"}",
+      "{\"black\": 5, \"red\": \"#123456\"}",
+      "{\"black\": \"#123456\", \"schemes\": [{\"red\": \"#123456\"}]}",
+      "{\"schemes\": 1, \"red\": \"#654321\"}",
+      "{\"black\": \"#123456\",}",
+      "{\"black\": \"#123456\"} x",
+      "{\"black\": \"#123456\"\n\n\"red\": \"#123456\"}",
+      "{\"black\" \"#123456\"}",
+      "{\"black\": \"#12\t3456\"}",
+      "{\"black\": \"#123456",
+      "{\"bl\xC3\xA4"
+      "ck\": \"#123456\", \"red\": \"#123456\"}",
+      "[{\"black\": \"#123456\"}]",
+      "\n\n{\"black\": \"#123456\"\n,\n\"red\": \"#123456\"\n}\n\n\n",
+  };
+  for (const std::string& text : texts) {
+    Parsed parsed[2];
+    const files_support::Encoding encodings[2] = {files_support::Encoding::Utf8,
+                                                  files_support::Encoding::Utf16LeBom};
+    for (int i = 0; i < 2; ++i) {
+      parsed[i] = Parsed{{JsonError::kNone, 0, 0}, {}, 0};
+      for (auto& entry : parsed[i].colors.entry) entry = AbsentColor;
+      MemorySource source(files_support::Encode(text, encodings[i]));
+      ASSERT_EQ(
+          ParseJsonZiruroz(&source.text, &parsed[i].colors, &parsed[i].found, &parsed[i].outcome),
+          0);
+      EXPECT_EQ(source.text.position, source.text.size);
+    }
+    EXPECT_EQ(parsed[0].outcome.error, parsed[1].outcome.error) << text;
+    EXPECT_EQ(parsed[0].outcome.line, parsed[1].outcome.line) << text;
+    EXPECT_EQ(parsed[0].outcome.schemes, parsed[1].outcome.schemes) << text;
+    EXPECT_EQ(parsed[0].found, parsed[1].found) << text;
+    EXPECT_EQ(ColorsText(parsed[0].colors), ColorsText(parsed[1].colors)) << text;
+  }
+  // The first text as the quick pass reads it.
+  const Parsed dusk = Parse(texts[0]);
+  EXPECT_EQ(dusk.outcome.line, 6u);
+  EXPECT_EQ(dusk.found, 1u << 0 | 1u << 9);
+  EXPECT_EQ(dusk.colors[9], 0xCDAB12u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/plist_reals.h"
 #include "platform/utf.h"
 #include "tests/test_support.h"
 #include "tests/ziruroz_files_support.h"
@@ -215,101 +216,78 @@ TEST_F(PlistParserTest, OtherColorSpacesReadAsBefore) {
   EXPECT_EQ(colors[2], 0x6A57E6u);
 }
 
-TEST(RealToComponent, NumbersAndRanges) {
-  struct Case {
-    const char16_t* text;
-    int component;
-  } cases[] = {
-      {u"0", 0},
-      {u"0.0", 0},
-      {u"1", 255},
-      {u"1.0000000000", 255},
-      {u"0.0039215686", 1},
-      {u"0.5019607843", 128},
-      {u"0.6000000000", 153},
-      {u"0.5", 128},
-      {u"  0.2 trailing", 51},
-      {u"+0.2", 51},
-      {u".2", 51},
-      {u"2.", -1},
-      {u"2e-1", 51},
-      {u"20E-2", 51},
-      {u"1e", 255},
-      {u"1e+", 255},
-      {u"-0", 0},
-      {u"-0.1", -1},
-      {u"1.5", -1},
-      {u"1.0000001", -1},
-      {u"abc", 0},
-      {u"inf", 0},
-      {u"nan", 0},
-      {u"-", 0},
-      {u"1e-400", 0},
-      {u"1e400", -1},
-      {u"0.0000001e-999999999", 0},
-      {u"123456789012345678901234567890e-30", 31},
+}  // namespace
+
+// The byte encodings are read by a quick loop that takes the common forms
+// in place and leaves the rest to the general reading, which UTF-16 always
+// takes: both must find the same colors in every text.
+TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
+  const std::string red = Key("Ansi 1 Color");
+  auto color = [](const std::string& body) { return Key("Ansi 1 Color") + Dict(body); };
+  std::vector<std::string> texts = {
+      // As writers lay them out, with other entries around.
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+      "1.0//EN\" \"x.dtd\">\r\n<plist version=\"1.0\">\r\n<dict>\r\n\t" +
+          red + "\r\n\t" +
+          Dict("\r\n\t\t" + Key("Alpha Component") + "\r\n\t\t" + Real("1") + "\r\n\t\t" +
+               Key("Color Space") + "<string>sRGB</string>" + Components("0.25", "0.5", "0.75") +
+               "\r\n\t") +
+          Key("Bold Color") + Dict(Components("1", "1", "1")) + Key("Cursor Color") +
+          Dict(Components("0", "0", "0")) + Key("Selection Color") +
+          Dict(Components("1", "0", "0")) + "\r\n</dict>\r\n</plist>\r\n",
+      // Keys in other spellings, near the keys that matter.
+      Key("ansi 2 color") +
+          Dict(Key("RED COMPONENT") + Real("1") + Key("green\tcomponent") + Real("1") +
+               Key("Blue Component ") + Real("1") + Key("Blue  Component") + Real("0.5")),
+      Key("Ansi 05 Color") + Dict(Components("1", "1", "1")) + Key("Ansi 16 Color") +
+          Dict(Components("1", "1", "1")) + Key("Ansi 1x Color") + Dict(Components("1", "1", "1")),
+      Key("Ansi 3 Colör") + Dict(Components("1", "0", "0")) + Key("Ansi 3 Color") +
+          Dict(Key("Red Componënt") + Real("1") + Components("0", "0.5", "0")),
+      Key("Ansi 4 Color") + Dict(Key(std::string(40, 'x')) + Real("1") + Components("0", "0", "1")),
+      Key("Ansi 5 Color") + Dict(Components("0", "0", "0") + Key("Red") + Real("1")),
+      color(Components("0.2", "0.4", "0.6") + Key("Alpha Component") + Real("1") +
+            Key("Color Space") + Real("1")),
+      // Reals in every form, the quick ones and those left to the exact reading.
+      color(Components("1.", "1.000", "0.")),
+      color(Components(".5", " 0.5", "0.5 ")),
+      color(Components("5e-1", "+0.5", "-0")),
+      color(Components("0.50000000000000000001", "0.999999999999999999", "1.0000000001")),
+      color(Components("0.0019607843137254902", "0.5019607843", "0.50196078431372548")),
+      color(Components("0.5x", "0,5", "")),
+      // Tags with more than a name, empty and self-closing ones, comments.
+      Key("Ansi 6 Color") + "<dict >" + Key("Red Component") + "<real kind=\"x\">1</real>" +
+          "<key >Green Component</key >" + Real("1") + Key("Blue Component") + "<real>1</real >" +
+          "</dict >",
+      red + "<dict/>" + Dict(Components("1", "1", "0")),
+      red + Dict("<!-- " + Components("1", "1", "1") + " -->" + Components("0", "1", "0")),
+      red + Dict("<key>Red Component</key><string>1</string>" + Components("0", "0", "1")),
+      // Color spaces.
+      color(Key("Color Space") + "<string>P3</string>" + Components("1", "0", "0")),
+      color(Key("Color Space") + "<string> P3</string>" + Components("1", "0", "0")),
+      color(Key("Color Space") + "<string>p3</string>" + Components("1", "0", "0")),
+      color(Key("Color Space") + "<string>Display P3 wide</string>" + Components("1", "0", "0")),
+      color(Key("color space") + "<string>P3</string>" + Components("0.2", "0.5", "0.9")),
+      // Texts that end inside or right after a tag.
+      color(Components("1", "1", "1")),
+      color(Components("1", "1", "1")).substr(0, 95),
+      color(Components("1", "1", "1")) + "</di",
+      color(Components("1", "1", "1")) + "<",
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RealToComponent(c.text), c.component) << utf::ToUtf8(c.text);
-  EXPECT_EQ(RealToComponent(nullptr), -1);
-}
-
-TEST(RealToComponent, EveryByteComesBackFromTheFormsProgramsWrite) {
-  // Ten decimals (our own writer), single precision and six decimals (other
-  // programs): each gives back the byte it was written from.
-  char text[64];
-  for (int byte = 0; byte < 256; ++byte) {
-    const double exact = byte / 255.0;
-    const double forms[3] = {exact, static_cast<double>(static_cast<float>(exact)), exact};
-    const char* formats[3] = {"%.10f", "%.17g", "%.6f"};
-    for (int f = 0; f < 3; ++f) {
-      std::snprintf(text, sizeof text, formats[f], forms[f]);
-      EXPECT_EQ(RealToComponent(utf::FromUtf8(text).c_str()), byte) << text;
-    }
-  }
-}
-
-TEST(RealToComponent, PlainDecimalsAsTheExactConversionReadsThem) {
-  // Around every rounding boundary (a half byte), at every number of digits
-  // up to where the plain path gives up, and a spread of others: the quick
-  // reading of plain decimals must never differ from the exact one.
-  std::vector<std::string> numbers;
-  char text[64];
-  for (int half = 0; half <= 511; ++half) {
-    const double boundary = half / 510.0;
-    for (int digits = 1; digits <= 21; ++digits) {
-      for (double nudge : {-1e-12, -1e-15, 0.0, 1e-15, 1e-12}) {
-        std::snprintf(text, sizeof text, "%.*f", digits, boundary + nudge);
-        numbers.push_back(text);
-        std::snprintf(text, sizeof text, "-%.*f", digits, boundary + nudge);
-        numbers.push_back(text);
+  for (const std::string& text : texts) {
+    ZirurozColors quick{}, general{};
+    FoundSet quickFound = 0, generalFound = 0;
+    MemorySource bytes(files_support::Encode(text, files_support::Encoding::Utf8));
+    MemorySource wide(files_support::Encode(text, files_support::Encoding::Utf16LeBom));
+    ASSERT_EQ(ParsePlistZiruroz(&bytes.text, &quick, &quickFound), 0);
+    ASSERT_EQ(ParsePlistZiruroz(&wide.text, &general, &generalFound), 0);
+    EXPECT_EQ(quickFound, generalFound) << text;
+    for (int i = 0; i < 16; ++i) {
+      if (quickFound >> i & 1) {
+        EXPECT_EQ(quick[i], general[i]) << i << " in " << text;
       }
     }
-  }
-  // Exact decimal halves: byte + 0.5 over 255 written in full where it ends.
-  for (int byte = 0; byte < 256; ++byte) {
-    for (const char* format : {"%.17g", "%.20f", "%.19f", "%.18f", "%.16f", "%.6g", "%a"}) {
-      std::snprintf(text, sizeof text, format, (byte + 0.5) / 255.0);
-      numbers.push_back(text);
+    if (&text == &texts.front()) {
+      EXPECT_EQ(quick[4], 0xBF8040u);
     }
   }
-  for (const char* extra : {"1.000000000000000001", "1.0000000000000000000", "0.99999999999999999",
-                            "0000000000000000000.5", "00000000000000000000.5", ".5.5", "0.5e",
-                            "0.5e1", "1.", "-0.", ".", "-.0000000000000000001"})
-    numbers.push_back(extra);
-  uint64_t state = 0x9E3779B97F4A7C15u;
-  for (int i = 0; i < 200000; ++i) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    const int digits = static_cast<int>(state >> 59) + 1;
-    std::snprintf(text, sizeof text, "0.%0*llu", digits,
-                  static_cast<unsigned long long>((state >> 8) % 10000000000000000000u));
-    text[2 + digits] = 0;
-    numbers.push_back(text);
-  }
-  for (const std::string& number : numbers) {
-    const std::u16string wide = utf::FromUtf8(number);
-    ASSERT_EQ(RealToComponent(wide.c_str()), ExactComponent(wide.c_str())) << number;
-  }
 }
-
-}  // namespace

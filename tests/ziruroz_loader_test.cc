@@ -220,4 +220,31 @@ TEST(DetectZirurozFileFormat, KeepsThePositionBehindAByteOrderMark) {
   EXPECT_EQ(DetectZirurozFileFormat(nullptr), ZirurozFormat::kNotRecognised);
 }
 
+TEST(DetectZirurozFileFormat, BlanksBeforeTheFirstLineBeyondALineOfThem) {
+  // More blanks than a line holds, on the first line or over several
+  // (mostly spaces, so that UTF-32 is still told by its content).
+  std::string blanks(9000, ' '), lines;
+  while (lines.size() < 14000) lines += "    \t     \r\n        \n";
+  struct Case {
+    std::string text;
+    ZirurozFormat format;
+  } cases[] = {
+      {blanks + "{\"black\": \"#000\"}", ZirurozFormat::kJson},
+      {lines + blanks + "{}", ZirurozFormat::kJson},
+      {blanks + "<?xml version=\"1.0\"?>\n<plist/>", ZirurozFormat::kPlist},
+      {blanks + "hello\n{}", ZirurozFormat::kNotRecognised},
+      {blanks + "\xEF\xBB\xBF<?xml version=\"1.0\"?>", ZirurozFormat::kNotRecognised},
+      {lines + "color 1 : red", ZirurozFormat::kText},
+  };
+  for (const Case& c : cases) {
+    for (files_support::Encoding encoding : files_support::kAllEncodings) {
+      MemorySource source(files_support::Encode(c.text, encoding));
+      const uint32_t start = source.text.position;
+      EXPECT_EQ(DetectZirurozFileFormat(&source.text), c.format)
+          << c.text.substr(c.text.size() - 12) << " " << files_support::EncodingName(encoding);
+      EXPECT_EQ(source.text.position, start);
+    }
+  }
+}
+
 }  // namespace

@@ -499,11 +499,126 @@ class SchemeReader {
   uint32_t schemes_ = 0;
 };
 
+// The common case in a byte encoding: one flat object whose values are all
+// strings of printable ASCII without escapes, as scheme files are written.
+// Reads it as SchemeReader would into `scheme` and gives true with the line
+// count at the end; false for any other text (nothing of what was read is
+// used), which the general reading then takes from the start.
+class FlatSchemeReader {
+ public:
+  FlatSchemeReader(const SourceText& source)
+      : at_(source.data + source.position), end_(source.data + source.size) {}
+
+  bool Read(SchemeColors* scheme, uint32_t* line) {
+    scheme->Clear();
+    SkipSpace();
+    if (!Take('{')) return false;
+    SkipSpace();
+    if (!Take('}')) {
+      for (;;) {
+        char16_t key[kStringCapacity], value[kStringCapacity];
+        uint32_t keyLength = 0, valueLength = 0;
+        if (!String(key, &keyLength)) return false;
+        // The list of schemes, and all else that nests, is the general reading's.
+        if (keyLength == 7 && SameText(key, keyLength, u"schemes")) return false;
+        SkipSpace();
+        if (!Take(':')) return false;
+        SkipSpace();
+        if (!String(value, &valueLength)) return false;
+        const int colorKey = FindColorKey(key, keyLength);
+        if (colorKey >= 0)
+          scheme->Set(colorKey,
+                      valueLength <= kStringCapacity ? HexColor(value, valueLength) : AbsentColor);
+        SkipSpace();
+        if (Take('}')) break;
+        if (!Take(',')) return false;
+        SkipSpace();
+      }
+    }
+    SkipSpace();
+    *line = line_;
+    return at_ == end_;
+  }
+
+ private:
+  bool Take(char c) {
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+
+  // As JsonReader::SkipSpace counts lines.
+  void SkipSpace() {
+    bool afterCr = false;
+    for (; at_ != end_; ++at_) {
+      const uint8_t b = *at_;
+      if (b == '\n') {
+        line_ += afterCr ? 0 : 1;
+      } else if (b == '\r') {
+        ++line_;
+      } else if (b != ' ' && b != '\t') {
+        break;
+      }
+      afterCr = b == '\r';
+    }
+  }
+
+  // A string of printable ASCII without escapes: its first kStringCapacity
+  // characters in `text`, its length in `*length`.
+  bool String(char16_t* text, uint32_t* length) {
+    if (!Take('"')) return false;
+    const uint8_t* const start = at_;
+    // Up to the first quote, backslash, control byte or byte of 0x80 and
+    // above, eight bytes at a time where they are there.
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end_ - at_ >= 8; at_ += 8) {
+        uint64_t word;
+        std::memcpy(&word, at_, 8);
+        const uint64_t stops = Stops(word) | (word & 0x8080808080808080u);
+        if (stops != 0) {
+          at_ += std::countr_zero(stops) / 8;
+          break;
+        }
+      }
+    }
+    while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\') ++at_;
+    const uint32_t n = static_cast<uint32_t>(at_ - start);
+    if (end_ - start >= 16) {
+      // Both words as units; those past the string are never read.
+      uint64_t word[2];
+      std::memcpy(word, start, 16);
+      WidenEight(word[0], text);
+      WidenEight(word[1], text + 8);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) text[i] = start[i];
+    }
+    *length = n;
+    return Take('"');
+  }
+
+  const uint8_t* at_;
+  const uint8_t* end_;
+  uint32_t line_ = 1;
+};
+
 }  // namespace
 
 int ParseJsonZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found,
                      JsonOutcome* outcome) {
   if (source == nullptr || colors == nullptr || found == nullptr || outcome == nullptr) return -1;
+  if ((source->encoding == Utf8 || source->encoding == Ansi) && source->data != nullptr &&
+      source->position <= source->size) {
+    SchemeColors scheme;
+    uint32_t line = 1;
+    if (FlatSchemeReader(*source).Read(&scheme, &line)) {
+      source->position = source->size;
+      *outcome = JsonOutcome{JsonError::kNone, line, 0};
+      for (int i = 0; i < 16; ++i)
+        if (scheme.found >> i & 1) (*colors)[i] = scheme.colors[i];
+      *found |= scheme.found;
+      return 0;
+    }
+  }
   SchemeReader reader(source);
   *outcome = reader.Read();
   const SchemeColors* scheme = reader.Scheme();

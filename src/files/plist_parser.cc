@@ -1,387 +1,20 @@
 #include "files/plist_parser.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/text.h"
 #include "color/color_value.h"
-#include "input/text_decoding.h"
+#include "files/plist_cursor.h"
+#include "files/plist_reals.h"
 
 namespace {
 
-constexpr size_t kTagCapacity = 1024;
-constexpr size_t kTextCapacity = 8192;
 constexpr int kNone = -1;
-
-// The tag names the parser acts on.
-enum class Tag { kOther, kDict, kEndDict, kEndKey, kEndReal, kEndString, kUnsure };
-
-template <typename Char>
-bool NameIs(const Char* name, size_t length, std::string_view known) {
-  if (length != known.size()) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (name[i] != static_cast<unsigned char>(known[i])) return false;
-  return true;
-}
-
-template <typename Char>
-Tag Known(const Char* name, size_t length) {
-  if (NameIs(name, length, "dict")) return Tag::kDict;
-  if (NameIs(name, length, "/dict")) return Tag::kEndDict;
-  if (NameIs(name, length, "/key")) return Tag::kEndKey;
-  if (NameIs(name, length, "/real")) return Tag::kEndReal;
-  if (NameIs(name, length, "/string")) return Tag::kEndString;
-  return Tag::kOther;
-}
-
-// The characters of the source, read as ReadChar reads them; in the byte
-// encodings an ASCII byte is its own character and never part of another
-// one, so those are taken straight from the bytes, and a search for "<" or
-// ">" runs over the bytes alone. The position lives here while parsing and
-// goes back to the source at the end.
-class Characters {
- public:
-  explicit Characters(SourceText* source)
-      : source_(source),
-        bytes_(source->encoding == Utf8 || source->encoding == Ansi),
-        wide_(source->encoding == Utf16Le),
-        data_(source->data),
-        size_(source->size),
-        position_(source->position) {}
-  ~Characters() { source_->position = position_; }
-
-  uint32_t Position() const { return position_; }
-  bool AtEnd() const { return position_ >= size_; }
-
-  // The next character, or -1 at the end.
-  int32_t Next() {
-    if (bytes_ && position_ < size_ && data_[position_] < 0x80) return data_[position_++];
-    if (source_->encoding == Utf16Le && size_ - position_ >= 2 && position_ < size_) {
-      position_ += 2;
-      return data_[position_ - 2] | data_[position_ - 1] << 8;
-    }
-    source_->position = position_;
-    int32_t c = ReadChar(source_);
-    position_ = source_->position;
-    // An overlong UTF-8 form of an ASCII character is no markup: the
-    // searches over the bytes never see it as "<" or ">".
-    if (bytes_ && c >= 0 && c < 0x80) c = 0xFFFD;
-    return c;
-  }
-
-  // Moves behind the next `c`, and gives where it began in `*at`; false at
-  // the end (then at the end).
-  bool SkipPast(char16_t c, uint32_t* at) {
-    if (bytes_) {
-      const uint32_t found = c == u'<' ? FindOpening() : FindByte(static_cast<uint8_t>(c));
-      if (found == size_) {
-        position_ = size_;
-        return false;
-      }
-      *at = found;
-      position_ = found + 1;
-      return true;
-    }
-    if (source_->encoding == Utf16Le) {
-      // Next takes whole units here, and a unit of `c` is `c` itself: four
-      // units at a time, as FindByte takes bytes.
-      if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
-        const uint64_t pattern = kOnes * c;
-        for (; position_ < size_ && size_ - position_ >= 8; position_ += 8) {
-          uint64_t word;
-          std::memcpy(&word, data_ + position_, 8);
-          const uint64_t x = word ^ pattern;
-          const uint64_t zeros = (x - kOnes) & ~x & kHighs;
-          if (zeros != 0) {
-            *at = position_ + static_cast<uint32_t>(std::countr_zero(zeros) / 16 * 2);
-            position_ = *at + 2;
-            return true;
-          }
-        }
-      }
-      for (; position_ < size_ && size_ - position_ >= 2; position_ += 2) {
-        if (data_[position_] == c && data_[position_ + 1] == 0) {
-          *at = position_;
-          position_ += 2;
-          return true;
-        }
-      }
-    }
-    for (;;) {
-      *at = position_;
-      int32_t next = Next();
-      if (next < 0) return false;
-      if (next == c) return true;
-    }
-  }
-
-  // Reads a tag's name, the characters up to ">" or white space, and says
-  // which of the names the parser acts on it is; `*end` is the character
-  // that ended it, or -1 at the end. A name is compared by its first
-  // kTagCapacity - 1 characters.
-  Tag TagName(int32_t* end) {
-    if (bytes_) {
-      // Only five names matter: look for them where the name begins; the
-      // character after one must end the name. A tag ends at its first ">"
-      // whatever its name, so the rest is passed over by the caller.
-      const Tag tag = PeekKnownName();
-      if (tag != Tag::kUnsure) {
-        *end = 0;
-        return tag;
-      }
-    }
-    char16_t tag[kTagCapacity];
-    size_t n = 0;
-    int32_t c;
-    while ((c = Next()) >= 0 && c != u'>' && !IsWhiteSpace(static_cast<char16_t>(c)))
-      if (n < kTagCapacity - 1) tag[n++] = static_cast<char16_t>(c);
-    *end = c;
-    return Known(tag, n);
-  }
-
-  // The tags met most, each a name with ">" straight after it, told apart
-  // by one or two words: moves behind the ">" and says which tag it was;
-  // false for any other (then moves nothing), which TagName then reads.
-  // In the byte encodings and in UTF-16 little-endian.
-  bool QuickTag(Tag* tag) {
-    if constexpr (std::endian::native != std::endian::little) return false;
-    const bool wide = wide_;
-    const uint32_t needed = wide ? 16 : 8;
-    if (!(bytes_ || wide) || position_ > size_ || size_ - position_ < needed) return false;
-    struct Quick {
-      uint64_t bytes[2];
-      uint64_t mask[2];
-      uint32_t length;
-      Tag tag;
-    };
-    // A tag's text as bytes, or as UTF-16 units of two bytes each.
-    static constexpr auto quick = [](std::string_view text, Tag tag, size_t unit) {
-      Quick made{{0, 0}, {0, 0}, static_cast<uint32_t>(text.size() * unit), tag};
-      for (size_t i = 0; i < text.size(); ++i) {
-        const size_t at = i * unit * 8;
-        made.bytes[at / 64] |= uint64_t{uint8_t(text[i])} << (at % 64);
-        made.mask[at / 64] |= uint64_t{0xFF} << (at % 64);
-        if (unit == 2) made.mask[at / 64] |= uint64_t{0xFF} << (at % 64 + 8);
-      }
-      return made;
-    };
-    // By their first two characters, multiplied by a number found to give
-    // all eight a place of their own (one for bytes, one for units).
-    static constexpr auto place = [](uint64_t first, size_t unit) {
-      const uint64_t two = first & (unit == 1 ? 0xFFFFu : 0xFFFFFFFFu);
-      return static_cast<size_t>((two * (unit == 1 ? 0xaf8c18bce18bd124u : 0x74b4349aaf2b415au)) >>
-                                 61);
-    };
-    static constexpr auto table = [](size_t unit) {
-      std::array<Quick, 8> made{};
-      for (Quick& free : made) free = Quick{{1, 0}, {0, 0}, 0, Tag::kOther};
-      for (const Quick& known :
-           {quick("key>", Tag::kOther, unit), quick("/key>", Tag::kEndKey, unit),
-            quick("real>", Tag::kOther, unit), quick("/real>", Tag::kEndReal, unit),
-            quick("dict>", Tag::kDict, unit), quick("/dict>", Tag::kEndDict, unit),
-            quick("string>", Tag::kOther, unit), quick("/string>", Tag::kEndString, unit)})
-        made[place(known.bytes[0], unit)] = known;
-      return made;
-    };
-    static constexpr std::array<Quick, 8> kBytes = table(1), kUnits = table(2);
-    static constexpr auto allPlaced = [](const std::array<Quick, 8>& made) {
-      for (const Quick& entry : made)
-        if (entry.length == 0) return false;
-      return true;
-    };
-    static_assert(allPlaced(kBytes) && allPlaced(kUnits), "two quick tags share a place");
-    uint64_t word[2];
-    const Quick* known = nullptr;
-    if (wide) {
-      std::memcpy(word, data_ + position_, 16);
-      known = &kUnits[place(word[0], 2)];
-      if ((word[1] & known->mask[1]) != known->bytes[1]) return false;
-    } else {
-      std::memcpy(word, data_ + position_, 8);
-      known = &kBytes[place(word[0], 1)];
-    }
-    if ((word[0] & known->mask[0]) != known->bytes[0]) return false;
-    position_ += known->length;
-    *tag = known->tag;
-    return true;
-  }
-
-  // The bytes from `start` on in a byte encoding; else null.
-  const uint8_t* Bytes(uint32_t start) const { return bytes_ ? data_ + start : nullptr; }
-
-  // The bytes from `start` to `end` when they are a short run of ASCII
-  // without NUL in a byte encoding, each its own character; else null.
-  const uint8_t* AsciiBytes(uint32_t start, uint32_t end) const {
-    if (!bytes_ || end - start > 32) return nullptr;
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    // A byte of 0x80 or above, or a NUL (the borrow of a 0 marks it).
-    auto plain = [](const uint8_t* at) {
-      uint64_t word;
-      std::memcpy(&word, at, 8);
-      return ((word | ((word - kOnes) & ~word)) & kHighs) == 0;
-    };
-    if (end - start < 8) {
-      for (uint32_t i = start; i < end; ++i)
-        if (data_[i] == 0 || data_[i] >= 0x80) return nullptr;
-      return data_ + start;
-    }
-    for (uint32_t i = start; end - i >= 8; i += 8)
-      if (!plain(data_ + i)) return nullptr;
-    // The last word overlaps the one before it.
-    return plain(data_ + end - 8) ? data_ + start : nullptr;
-  }
-
-  // The characters from `start` to `end` as the parser keeps the text
-  // between tags: white space as a blank, at most kTextCapacity - 1 of them.
-  size_t Text(uint32_t start, uint32_t end, char16_t* text) {
-    uint32_t saved = position_;
-    position_ = start;
-    size_t length = 0;
-    if (bytes_) {
-      while (position_ < end && length < kTextCapacity - 1 && data_[position_] < 0x80) {
-        uint8_t b = data_[position_++];
-        text[length++] = IsAsciiSpace(b) ? u' ' : b;
-      }
-    } else if (source_->encoding == Utf16Le) {
-      // Whole units, as Next takes them.
-      while (position_ < end && size_ - position_ >= 2 && length < kTextCapacity - 1) {
-        const char16_t c = static_cast<char16_t>(data_[position_] | data_[position_ + 1] << 8);
-        position_ += 2;
-        text[length++] = IsWhiteSpace(c) ? u' ' : c;
-      }
-    }
-    while (position_ < end && length < kTextCapacity - 1) {
-      int32_t c = Next();
-      if (c < 0) break;
-      text[length++] = IsWhiteSpace(static_cast<char16_t>(c)) ? u' ' : static_cast<char16_t>(c);
-    }
-    text[length] = 0;
-    position_ = saved;
-    return length;
-  }
-
- private:
-  static bool IsAsciiSpace(uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
-
-  // The offset of the next byte `b` from the position on, or size_: eight
-  // bytes at a time, by the bytes of (word ^ b...) that are zero.
-  uint32_t FindByte(uint8_t b) const {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    uint32_t p = position_;
-    if constexpr (std::endian::native == std::endian::little) {
-      const uint64_t pattern = kOnes * b;
-      for (; size_ - p >= 8; p += 8) {
-        uint64_t word;
-        std::memcpy(&word, data_ + p, 8);
-        const uint64_t x = word ^ pattern;
-        // The lowest marked byte is the first match; a false mark can only
-        // follow a true one.
-        const uint64_t zeros = (x - kOnes) & ~x & kHighs;
-        if (zeros != 0) return p + static_cast<uint32_t>(std::countr_zero(zeros) / 8);
-      }
-    }
-    while (p < size_ && data_[p] != b) ++p;
-    return p;
-  }
-
-  // The offset of the next "<" from the position on, or size_. Tags lie a
-  // dozen bytes apart: the places of "<" in 64 bytes are found at once and
-  // kept, and most searches only look at those bits.
-  uint32_t FindOpening() {
-    // Past the kept bits, or before them, the difference is 64 or more.
-    const uint32_t offset = position_ - maskBase_;
-    if (offset < 64) {
-      const uint64_t left = mask_ >> offset;
-      if (left != 0) return position_ + static_cast<uint32_t>(std::countr_zero(left));
-    }
-    for (uint32_t p = offset < 64 ? maskBase_ + 64 : position_; p < size_; p += 64) {
-      maskBase_ = p;
-      mask_ = OpeningMask(data_ + p, size_ - p < 64 ? size_ - p : 64);
-      if (mask_ != 0) return p + static_cast<uint32_t>(std::countr_zero(mask_));
-    }
-    return size_;
-  }
-
-  // A bit for each "<" among the first `n` (at most 64) bytes at `at`.
-  static uint64_t OpeningMask(const uint8_t* at, uint32_t n) {
-    uint64_t mask = 0;
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8('<');
-    for (; n - i >= 16; i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-      const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-      mask |= uint64_t{bits} << i;
-    }
-#else
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu, kOnes = 0x0101010101010101u;
-      for (; n - i >= 8; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, at + i, 8);
-        const uint64_t x = word ^ (kOnes * '<');
-        // The high bit of each byte that is zero, exactly (no borrow).
-        const uint64_t zeros = ~(((x & kLows) + kLows) | x) & ~kLows;
-        // The eight high bits gathered into one byte, the first lowest.
-        mask |= ((zeros >> 7) * 0x0102040810204080u >> 56) << i;
-      }
-    }
-#endif
-    for (; i < n; ++i) mask |= uint64_t{at[i] == '<'} << i;
-    return mask;
-  }
-
-  // Which of the four names begins at the position, with a character after
-  // it that ends it (">" or white space); kOther for a name that is none of
-  // them, kUnsure when a character after one of them must be decoded first
-  // or the text ends in the name. Moves nothing.
-  Tag PeekKnownName() const {
-    static constexpr struct {
-      std::string_view name;
-      Tag tag;
-    } kNames[] = {{"dict", Tag::kDict},
-                  {"/dict", Tag::kEndDict},
-                  {"/key", Tag::kEndKey},
-                  {"/real", Tag::kEndReal},
-                  {"/string", Tag::kEndString}};
-    const uint8_t* at = data_ + position_;
-    const uint32_t left = size_ - position_;
-    for (const auto& known : kNames) {
-      const uint32_t length = static_cast<uint32_t>(known.name.size());
-      if (left < length || std::memcmp(at, known.name.data(), length) != 0) continue;
-      if (left == length) return Tag::kUnsure;
-      const uint8_t after = at[length];
-      if (after == '>' || IsAsciiSpace(after)) return known.tag;
-      return after >= 0x80 ? Tag::kUnsure : Tag::kOther;
-    }
-    // No known name begins here; the first character may still need decoding
-    // for the text to end in the name, which only the caller's search sees.
-    return left == 0 ? Tag::kUnsure : Tag::kOther;
-  }
-
-  SourceText* source_;
-  bool bytes_;
-  bool wide_;  // UTF-16 little-endian
-  const uint8_t* data_;
-  uint32_t size_;
-  uint32_t position_;
-  // The places of "<" in the 64 bytes from maskBase_ on (fewer at the end);
-  // none kept at first.
-  uint32_t maskBase_ = position_ + 64;
-  uint64_t mask_ = 0;
-};
 
 struct ParserState {
   int color = kNone;      // console index
@@ -532,6 +165,125 @@ void OnKey(ParserState& state, const Char* text, size_t length) {
   OnKeyText(state, text, static_cast<size_t>(std::find(text, text + length, Char{0}) - text));
 }
 
+// The eight bytes at `at`, the first lowest.
+uint64_t Word(const uint8_t* at) {
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+// Eight characters of text as Word reads them.
+constexpr uint64_t WordOf(std::string_view text) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < 8; ++i) word |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
+  return word;
+}
+
+// A key's bytes spelt exactly as writers spell the keys that matter (most
+// keys of most files): acted on as OnKeyText acts on them, by a compare of
+// the first and the last eight bytes; false (nothing done) for any other
+// text, which OnKeyText then reads. Reads only the `length` bytes at `text`.
+[[gnu::always_inline]] inline bool OnExactKey(ParserState& state, const uint8_t* text,
+                                              uint32_t length) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (length < 11 || length > 15) return false;
+  const uint64_t first = Word(text), last = Word(text + length - 8);
+  constexpr uint64_t kComponent = WordOf("omponent");
+  int component = kNone;
+  switch (length) {
+    case 11:
+      if (first != WordOf("Color Sp") || last != WordOf("or Space")) return false;
+      state.component = kNone;
+      state.spaceKey = true;
+      return true;
+    case 13:
+      if (first == WordOf("Red Comp") && last == kComponent) {
+        component = 0;
+        break;
+      }
+      [[fallthrough]];
+    case 12: {
+      // "Ansi N Color", N from 0 to 15 without a leading zero.
+      constexpr uint64_t kAnsi = 0xFFFFFFFFFFu, kColor = ~uint64_t{0xFFFF};
+      if ((first & kAnsi) != (WordOf("Ansi ---") & kAnsi) ||
+          (last & kColor) != (WordOf("-- Color") & kColor))
+        return false;
+      const uint8_t high = text[5], low = text[6];
+      unsigned number = 0;
+      if (length == 12 && IsDecimalDigit(high))
+        number = high - '0';
+      else if (length == 13 && high == '1' && low >= '0' && low <= '5')
+        number = 10 + (low - '0');
+      else
+        return false;
+      const int index = TheColorKeys().byAnsiNumber[number];
+      if (index == kNone) return false;
+      state.color = index;
+      state.spaceKey = false;
+      return true;
+    }
+    case 14:
+      if (first != WordOf("Blue Com") || last != kComponent) return false;
+      component = 2;
+      break;
+    case 15:
+      if (last != kComponent) return false;
+      if (first == WordOf("Green Co")) {
+        component = 1;
+        break;
+      }
+      if (first != WordOf("Alpha Co")) return false;
+      break;
+  }
+  state.component = component;
+  state.spaceKey = false;
+  return true;
+}
+
+// Whether the `length` bytes at `text` are ASCII without NUL, each its own
+// character; the bytes up to the next multiple of eight after them must be
+// readable.
+bool PlainAscii(const uint8_t* text, uint32_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  for (uint32_t i = 0; i < length; i += 8) {
+    uint64_t word = Word(text + i);
+    if (length - i < 8) {
+      // The bytes past the text count as blanks.
+      const uint64_t kept = (uint64_t{1} << (8 * (length - i))) - 1;
+      word = (word & kept) | (0x2020202020202020u & ~kept);
+    }
+    if (((word | ((word - kOnes) & ~word)) & kHighs) != 0) return false;
+  }
+  return true;
+}
+
+// A real's text in a byte encoding when its key named a component of a
+// color.
+void OnReal(ParserState& state, PlistCursor& characters, uint32_t start, uint32_t end,
+            char16_t* text) {
+  if (end <= start || state.color == kNone || state.component == kNone) return;
+  const uint8_t* bytes = characters.Bytes(start);
+  int byte =
+      bytes != nullptr ? PlainComponentInBytes(bytes, bytes + (end - start)) : kUndecidedComponent;
+  if (byte == kUndecidedComponent && characters.Text(start, end, text) > 0)
+    byte = RealToComponent(text);
+  if (byte >= 0) {
+    state.value[state.component] = byte;
+    state.start[state.component] = start;
+    state.end[state.component] = end;
+  }
+}
+
+// A key's text between `start` and `end`.
+void OnKeyAt(ParserState& state, PlistCursor& characters, uint32_t start, uint32_t end,
+             char16_t* text) {
+  if (const uint8_t* ascii = characters.AsciiBytes(start, end)) {
+    if (!OnExactKey(state, ascii, end - start)) OnKeyText(state, ascii, end - start);
+  } else {
+    OnKey(state, text, characters.Text(start, end, text));
+  }
+}
+
 void OnEndOfDict(ParserState& state, ZirurozColors* colors, FoundSet* found) {
   if (state.color != kNone && state.value[0] != kNone && state.value[1] != kNone &&
       state.value[2] != kNone) {
@@ -543,230 +295,9 @@ void OnEndOfDict(ParserState& state, ZirurozColors* colors, FoundSet* found) {
   ClearComponents(state);
 }
 
-// The decimal exponent of the number's leading digit, for telling a value
-// too small to represent (0) from one too large.
-bool IsTinyMagnitude(std::string_view digits) {
-  size_t exponentAt = digits.find_first_of("eE");
-  std::string_view mantissa = digits.substr(0, exponentAt);
-  long exponent = 0;
-  if (exponentAt != std::string_view::npos) {
-    std::string_view text = digits.substr(exponentAt + 1);
-    bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-    for (char d : text) exponent = exponent < 100000 ? exponent * 10 + (d - '0') : exponent;
-    if (negative) exponent = -exponent;
-  }
-  size_t point = mantissa.find('.');
-  size_t first = mantissa.find_first_of("123456789");
-  if (point == std::string_view::npos) point = mantissa.size();
-  long leading =
-      first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
-  return leading + exponent < 0;
-}
-
-// The value of a number of at most 15 digits without exponent, such as
-// "0.15294118": its digits as an integer, which a double holds exactly,
-// divided by a power of ten that it holds exactly too, is the one rounding
-// of the number, the same double as the library's conversion; false for any
-// other number.
-bool ExactlyDivided(std::string_view number, double* value) {
-  static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  uint64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (char c : number) {
-    if (c == '.' && decimals < 0) {
-      decimals = 0;
-      continue;
-    }
-    if (c < '0' || c > '9' || ++count > 15) return false;
-    digits = digits * 10 + static_cast<uint64_t>(c - '0');
-    if (decimals >= 0) ++decimals;
-  }
-  *value = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
-  return true;
-}
-
-constexpr int kUndecided = -2;
-
-// The eight ASCII digits at `text` as a number, the first the highest;
-// false when a byte is no digit.
-bool EightDigits(const uint8_t* text, uint64_t* value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
-  uint64_t word;
-  std::memcpy(&word, text, 8);
-  // Every byte 0x30 to 0x39: its high half 3, and still 3 with 6 added.
-  if ((word & kHighNibbles) != kZeros || ((word + 0x0606060606060606u) & kHighNibbles) != kZeros)
-    return false;
-  word -= kZeros;
-  // Pairs, then fours, then all eight: each step joins neighbours.
-  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
-  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
-  *value = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
-  return true;
-}
-
-// The byte of a plain decimal (at most 19 digits, no exponent) whose value
-// times 255 lies clearly between two roundings, as the exact conversion
-// gives it; kUndecided for any other number. The two conversions' errors are
-// below 1e-12, so outside that distance from an integer both round alike.
-// `end` (bytes only) bounds where eight digits may be read at once.
-template <typename Char>
-int PlainComponent(const Char* text, bool negative, const Char* end = nullptr) {
-  // 255 / 10^n: a product instead of a quotient, one rounding more, far
-  // inside the margin below.
-  static constexpr auto kScales = [] {
-    std::array<double, 20> scales{};
-    double power = 1.0;
-    for (double& scale : scales) {
-      scale = 255.0 / power;
-      power *= 10.0;
-    }
-    return scales;
-  }();
-  uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (;; ++text) {
-    if constexpr (std::is_same_v<Char, uint8_t>) {
-      // The decimals, most of a number's text, eight at a time.
-      uint64_t eight = 0;
-      while (point && count <= 11 && end - text >= 8 && EightDigits(text, &eight)) {
-        digits = digits * 100000000 + eight;
-        count += 8;
-        decimals += 8;
-        text += 8;
-      }
-    }
-    if (IsDecimalDigit(*text)) {
-      if (++count > 19) return kUndecided;
-      digits = digits * 10 + static_cast<uint64_t>(*text - u'0');
-      decimals += point;
-    } else if (*text == u'.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (count == 0 || *text == u'e' || *text == u'E') return kUndecided;
-  if (digits == 0) return 0;
-  if (negative) return -1;
-  const double scaled = static_cast<double>(digits) * kScales[decimals] + 0.5;
-  constexpr double kMargin = 1e-9;
-  if (!(scaled < 255.5 - kMargin)) return kUndecided;  // near 1 or above
-  const int byte = static_cast<int>(scaled);
-  const double fraction = scaled - byte;
-  if (fraction < kMargin || fraction > 1.0 - kMargin) return kUndecided;
-  return byte;
-}
-
-// A real's text in a byte encoding, read in place when it is a plain
-// decimal after ASCII blanks: each of its characters is an ASCII byte, and
-// the "<" at `end` ends the number. kUndecided when the text must be taken
-// as characters, and when it may be longer than the kept text holds.
-int PlainComponentInBytes(const uint8_t* text, const uint8_t* end) {
-  if (end - text >= static_cast<ptrdiff_t>(kTextCapacity - 1)) return kUndecided;
-  while (text < end && (*text == ' ' || (*text >= '\t' && *text <= '\r'))) ++text;
-  if (text == end) return kUndecided;
-  const bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  return PlainComponent(text, negative, end);
-}
-
-}  // namespace
-
-int RealToComponent(const char16_t* text) {
-  if (text == nullptr) return -1;
-  while (*text != 0 && IsWhiteSpace(*text)) ++text;
-  const char16_t* number = text;
-  const bool negative = *number == u'-';
-  if (*number == u'-' || *number == u'+') ++number;
-  const int byte = PlainComponent(number, negative);
-  return byte != kUndecided ? byte : ExactComponent(text);
-}
-
-int ExactComponent(const char16_t* text) {
-  double value = 0.0;
-  if (!RealValue(text, &value)) return -1;
-  // Nearest, so that every byte our writer saves with ten decimals comes back.
-  return static_cast<int>(value * 255.0 + 0.5);
-}
-
-bool RealValue(const char16_t* text, double* result) {
-  if (text == nullptr) return false;
-  while (*text != 0 && IsWhiteSpace(*text)) ++text;
-  // Sign, digits with an optional point, an exponent only when digits follow;
-  // the text is no longer than the element's text buffer.
-  char number[kTextCapacity];
-  size_t length = 0;
-  auto take = [&](char16_t c) {
-    if (length < kTextCapacity - 1) number[length++] = static_cast<char>(c);
-  };
-  bool negative = *text == u'-';
-  if (*text == u'-' || *text == u'+') ++text;
-  size_t digits = 0;
-  for (; IsDecimalDigit(*text); ++text, ++digits) take(*text);
-  if (*text == u'.') {
-    take(*text);
-    for (++text; IsDecimalDigit(*text); ++text, ++digits) take(*text);
-  }
-  if (digits == 0) {  // no number reads as 0
-    *result = 0.0;
-    return true;
-  }
-  if (*text == u'e' || *text == u'E') {
-    const char16_t* exponent = text + 1;
-    if (*exponent == u'-' || *exponent == u'+') ++exponent;
-    if (IsDecimalDigit(*exponent))
-      for (; *text != 0 && (text < exponent || IsDecimalDigit(*text)); ++text) take(*text);
-  }
-  double value = 0.0;
-  std::errc error = std::errc();
-  if (!ExactlyDivided(std::string_view(number, length), &value))
-    error = std::from_chars(number, number + length, value).ec;
-  if (error == std::errc::result_out_of_range) {
-    if (!IsTinyMagnitude(std::string_view(number, length))) return false;
-    value = 0.0;
-  }
-  if (negative) value = -value;
-  if (!(value >= 0.0 && value <= 1.0)) return false;
-  *result = value;
-  return true;
-}
-
-namespace {
-
-// The sRGB curve, both ways, with its two knees.
-double CurveToLinear(double c) {
-  return c < 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double LinearToCurve(double c) {
-  return c < 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
-
-}  // namespace
-
-win::ColorRef DisplayP3ToColorRef(double red, double green, double blue) {
-  static constexpr double kToSrgb[3][3] = {{1.22494018, -0.22469880, -0.00012973},
-                                           {-0.04205631, 1.04203282, -0.00000601},
-                                           {-0.01963755, -0.07862814, 1.09826365}};
-  const double linear[3] = {CurveToLinear(red), CurveToLinear(green), CurveToLinear(blue)};
-  win::ColorRef color = 0;
-  for (int row = 0; row < 3; ++row) {
-    double c =
-        kToSrgb[row][0] * linear[0] + kToSrgb[row][1] * linear[1] + kToSrgb[row][2] * linear[2];
-    c = std::clamp(c, 0.0, 1.0);
-    color |= static_cast<win::ColorRef>(LinearToCurve(c) * 255.0 + 0.5) << (8 * row);
-  }
-  return color;
-}
-
-namespace {
-
 // A Display P3 color's three components read again as numbers and
 // converted; the bytes stand in only where that reading disagrees.
-void ReadDisplayP3(ParserState& state, Characters& characters, char16_t* text) {
+void ReadDisplayP3(ParserState& state, PlistCursor& characters, char16_t* text) {
   double component[3];
   for (int i = 0; i < 3; ++i) {
     if (state.value[i] == kNone) return;
@@ -777,6 +308,254 @@ void ReadDisplayP3(ParserState& state, Characters& characters, char16_t* text) {
   for (int i = 0; i < 3; ++i) state.value[i] = static_cast<int>(color >> (8 * i) & 0xFF);
 }
 
+// Acts on a tag the general way: `tag` read by the cursor, which stands
+// behind it; the text before it ran from `textStart` to `textEnd`.
+void OnTag(Tag tag, ParserState& state, PlistCursor& characters, uint32_t textStart,
+           uint32_t textEnd, char16_t* text, ZirurozColors* colors, FoundSet* found) {
+  if (tag == Tag::kDict) {
+    ClearComponents(state);
+  } else if (tag == Tag::kEndDict) {
+    if (state.displayP3) ReadDisplayP3(state, characters, text);
+    OnEndOfDict(state, colors, found);
+  } else if (tag == Tag::kEndKey) {
+    OnKeyAt(state, characters, textStart, textEnd, text);
+  } else if (tag == Tag::kEndReal) {
+    OnReal(state, characters, textStart, textEnd, text);
+  } else if (tag == Tag::kEndString) {
+    if (state.spaceKey) {
+      const size_t length = characters.Text(textStart, textEnd, text);
+      state.displayP3 = length == 2 && text[0] == u'P' && text[1] == u'3';
+      state.spaceKey = false;
+    }
+  }
+}
+
+// Reads the tag whose "<" lies at `textEnd`, the cursor just behind it, and
+// acts on it; false when the text ends inside it.
+bool ReadTag(ParserState& state, PlistCursor& characters, uint32_t textStart, uint32_t textEnd,
+             char16_t* text, ZirurozColors* colors, FoundSet* found) {
+  Tag tag;
+  if (!characters.QuickTag(&tag)) {
+    int32_t c = 0;
+    tag = characters.TagName(&c);
+    if (c < 0) return false;
+    // c is 0 when only the name was looked at: the tag ends at the next ">".
+    uint32_t tagEnd = 0;
+    if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) return false;
+  }
+  OnTag(tag, state, characters, textStart, textEnd, text, colors, found);
+  return true;
+}
+
+// The general reading, for every encoding, from the cursor's position on;
+// the text before it began at `textStart`.
+void ReadAll(ParserState& state, PlistCursor& characters, uint32_t textStart, char16_t* text,
+             ZirurozColors* colors, FoundSet* found) {
+  while (!characters.AtEnd()) {
+    uint32_t textEnd = 0;
+    if (!characters.SkipPast(u'<', &textEnd)) break;
+    if (!ReadTag(state, characters, textStart, textEnd, text, colors, found)) break;
+    textStart = characters.Position();
+  }
+}
+
+// What the parse reads from and writes to, for the cases the quick reading
+// leaves to the general one.
+struct Reading {
+  SourceText* source;
+  char16_t* text;  // kPlistTextCapacity characters
+  ZirurozColors* colors;
+  FoundSet* found;
+};
+
+// Those cases, each with a cursor of its own over the source: they are rare,
+// and the quick reading keeps its position where the compiler can hold it.
+[[gnu::noinline]] void KeyIn(const Reading& reading, ParserState& state, uint32_t start,
+                             uint32_t end) {
+  PlistCursor characters(reading.source);
+  OnKeyAt(state, characters, start, end, reading.text);
+}
+
+[[gnu::noinline]] void RealIn(const Reading& reading, ParserState& state, uint32_t start,
+                              uint32_t end) {
+  PlistCursor characters(reading.source);
+  OnReal(state, characters, start, end, reading.text);
+}
+
+[[gnu::noinline]] void TagIn(const Reading& reading, Tag tag, ParserState& state,
+                             uint32_t textStart, uint32_t textEnd) {
+  PlistCursor characters(reading.source);
+  OnTag(tag, state, characters, textStart, textEnd, reading.text, reading.colors, reading.found);
+}
+
+// Reads the tag whose "<" lies at `at` the general way; where the reading
+// goes on, or 0 when the text ends inside the tag.
+[[gnu::noinline]] uint32_t OtherTagIn(const Reading& reading, ParserState& state,
+                                      uint32_t textStart, uint32_t at) {
+  reading.source->position = at + 1;
+  PlistCursor characters(reading.source);
+  if (!ReadTag(state, characters, textStart, at, reading.text, reading.colors, reading.found))
+    return 0;
+  return characters.Position();
+}
+
+[[gnu::noinline]] void ReadRest(const Reading& reading, ParserState& state, uint32_t textStart,
+                                uint32_t at) {
+  reading.source->position = at;
+  PlistCursor characters(reading.source);
+  ReadAll(state, characters, textStart, reading.text, reading.colors, reading.found);
+}
+
+// The tags the parser acts on and the three it passes over most, as the
+// eight bytes after "<" begin with them.
+struct QuickTagWord {
+  uint64_t bytes;
+  uint64_t mask;
+};
+
+constexpr QuickTagWord QuickWord(std::string_view name) {
+  QuickTagWord made{0, 0};
+  for (size_t i = 0; i < name.size(); ++i) {
+    made.bytes |= uint64_t{static_cast<uint8_t>(name[i])} << (8 * i);
+    made.mask |= uint64_t{0xFF} << (8 * i);
+  }
+  return made;
+}
+
+bool Is(uint64_t word, QuickTagWord tag) { return (word & tag.mask) == tag.bytes; }
+
+// The byte encodings (the common case): the places of "<" found 64 bytes at
+// a time, and each tag that is one of the eight a property list is made of
+// told by a compare of the word after its "<"; keys spelt as writers spell
+// them and reals in the forms they write taken in place. Anything else (other
+// tags, other spellings, other numbers, the last few bytes) goes to the
+// general reading, so the result is the same.
+void ReadBytes(const Reading& reading, ParserState& state) {
+  static constexpr QuickTagWord kKey = QuickWord("key>"), kEndKey = QuickWord("/key>"),
+                                kReal = QuickWord("real>"), kEndReal = QuickWord("/real>"),
+                                kDict = QuickWord("dict>"), kEndDict = QuickWord("/dict>"),
+                                kString = QuickWord("string>"), kEndString = QuickWord("/string>");
+  SourceText* const source = reading.source;
+  const uint8_t* const data = source->data;
+  const uint32_t size = source->size;
+  uint32_t textStart = source->position;
+  if (textStart >= size) return;
+  // The places of "<" in the 64 bytes from `base` on, those passed cleared.
+  uint32_t base = textStart;
+  uint64_t bits = 0;
+  auto load = [&](uint32_t from) {
+    base = from;
+    bits = from < size ? PlistCursor::OpeningMask(data + from, size - from < 64 ? size - from : 64)
+                       : 0;
+  };
+  load(base);
+  for (;;) {
+    while (bits == 0) {
+      if (size - base <= 64) {
+        source->position = size;
+        return;
+      }
+      load(base + 64);
+    }
+    const uint32_t at = base + static_cast<uint32_t>(std::countr_zero(bits));
+    bits &= bits - 1;
+    if (size - at < 9) {
+      ReadRest(reading, state, textStart, at);
+      return;
+    }
+    uint64_t word;
+    std::memcpy(&word, data + at + 1, 8);
+    if (Is(word, kKey)) {
+      textStart = at + 5;
+      continue;
+    }
+    if (Is(word, kEndKey)) {
+      // A key of plain ASCII is its bytes, as the general reading takes it.
+      const uint32_t length = at - textStart;
+      if (!OnExactKey(state, data + textStart, length)) {
+        if (length <= 32 && PlainAscii(data + textStart, length))
+          OnKeyText(state, data + textStart, length);
+        else
+          KeyIn(reading, state, textStart, at);
+      }
+      textStart = at + 6;
+      continue;
+    }
+    if (Is(word, kReal)) {
+      textStart = at + 6;
+      continue;
+    }
+    if (Is(word, kEndReal)) {
+      if (at > textStart && state.color != kNone && state.component != kNone) {
+        const int byte = QuickComponent(data + textStart, at - textStart);
+        if (byte >= 0) {
+          state.value[state.component] = byte;
+          state.start[state.component] = textStart;
+          state.end[state.component] = at;
+        } else {
+          RealIn(reading, state, textStart, at);
+        }
+      }
+      textStart = at + 7;
+      continue;
+    }
+    if (Is(word, kDict)) {
+      ClearComponents(state);
+      textStart = at + 6;
+      continue;
+    }
+    if (Is(word, kString)) {
+      textStart = at + 8;
+      continue;
+    }
+    if (Is(word, kEndString)) {
+      // The value of a color space: "P3" or another name of plain ASCII.
+      const uint32_t length = at - textStart;
+      if (!state.spaceKey) {
+        // Only a color space's value counts.
+      } else if (length == 2) {
+        state.displayP3 = data[textStart] == 'P' && data[textStart + 1] == '3';
+        state.spaceKey = false;
+      } else if (length <= 32 && PlainAscii(data + textStart, length)) {
+        state.displayP3 = state.spaceKey = false;
+      } else {
+        TagIn(reading, Tag::kEndString, state, textStart, at);
+      }
+      textStart = at + 9;
+      continue;
+    }
+    if (Is(word, kEndDict)) {
+      if (state.displayP3)
+        TagIn(reading, Tag::kEndDict, state, textStart, at);
+      else
+        OnEndOfDict(state, reading.colors, reading.found);
+      textStart = at + 7;
+      continue;
+    }
+    // A name that begins with neither "d" nor "/" is none the parser acts
+    // on: the tag ends at the next ">", as the general reading finds it.
+    uint32_t next = 0;
+    const uint8_t first = data[at + 1];
+    if (first != 'd' && first != '/') {
+      const void* end = std::memchr(data + at + 1, '>', size - at - 1);
+      if (end == nullptr) {
+        source->position = size;
+        return;
+      }
+      next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1;
+    } else {
+      next = OtherTagIn(reading, state, textStart, at);
+      if (next == 0) return;
+    }
+    textStart = next;
+    // The general reading may have passed more "<" inside the tag.
+    if (next - base < 64)
+      bits &= ~uint64_t{0} << (next - base);
+    else
+      load(next);
+  }
+}
+
 }  // namespace
 
 // The text between two tags is all a closing tag looks at, and only "/key"
@@ -785,53 +564,15 @@ void ReadDisplayP3(ParserState& state, Characters& characters, char16_t* text) {
 // passed over.
 int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found) {
   if (source == nullptr || colors == nullptr || found == nullptr) return -1;
-  Characters characters(source);
   ParserState state;
-  char16_t text[kTextCapacity];
-  uint32_t textStart = characters.Position();
-  while (!characters.AtEnd()) {
-    uint32_t textEnd = 0;
-    if (!characters.SkipPast(u'<', &textEnd)) break;
-    Tag tag;
-    if (!characters.QuickTag(&tag)) {
-      int32_t c = 0;
-      tag = characters.TagName(&c);
-      if (c < 0) break;
-      // c is 0 when only the name was looked at: the tag ends at the next ">".
-      uint32_t tagEnd = 0;
-      if (c != u'>' && !characters.SkipPast(u'>', &tagEnd)) break;
+  char16_t text[kPlistTextCapacity];
+  if constexpr (std::endian::native == std::endian::little) {
+    if (source->encoding == Utf8 || source->encoding == Ansi) {
+      ReadBytes(Reading{source, text, colors, found}, state);
+      return 0;
     }
-    if (tag == Tag::kDict) {
-      ClearComponents(state);
-    } else if (tag == Tag::kEndDict) {
-      if (state.displayP3) ReadDisplayP3(state, characters, text);
-      OnEndOfDict(state, colors, found);
-    } else if (tag == Tag::kEndKey) {
-      if (const uint8_t* ascii = characters.AsciiBytes(textStart, textEnd))
-        OnKeyText(state, ascii, textEnd - textStart);
-      else
-        OnKey(state, text, characters.Text(textStart, textEnd, text));
-    } else if (tag == Tag::kEndReal) {
-      if (textEnd > textStart && state.color != kNone && state.component != kNone) {
-        const uint8_t* bytes = characters.Bytes(textStart);
-        int byte = bytes != nullptr ? PlainComponentInBytes(bytes, bytes + (textEnd - textStart))
-                                    : kUndecided;
-        if (byte == kUndecided && characters.Text(textStart, textEnd, text) > 0)
-          byte = RealToComponent(text);
-        if (byte >= 0) {
-          state.value[state.component] = byte;
-          state.start[state.component] = textStart;
-          state.end[state.component] = textEnd;
-        }
-      }
-    } else if (tag == Tag::kEndString) {
-      if (state.spaceKey) {
-        const size_t length = characters.Text(textStart, textEnd, text);
-        state.displayP3 = length == 2 && text[0] == u'P' && text[1] == u'3';
-        state.spaceKey = false;
-      }
-    }
-    textStart = characters.Position();
   }
+  PlistCursor characters(source);
+  ReadAll(state, characters, characters.Position(), text, colors, found);
   return 0;
 }

@@ -93,6 +93,12 @@ ZirurozFormat DetectZirurozFileFormat(SourceText* source) {
   bool inTable = false;
   bool firstLine = true;
   char16_t line[kLineCapacity];
+  // Blanks and line ends before the first line are passed over here: a line
+  // keeps only its first kLineCapacity - 1 characters, which could all be
+  // blanks before the "{" or "<?xml" that decides.
+  for (int32_t c = PeekChar(source); c > 0 && IsWhiteSpace(static_cast<char32_t>(c));
+       c = PeekChar(source))
+    ReadChar(source);
   while (result == ZirurozFormat::kNotRecognised && source->position < source->size &&
          ReadLine(source, line) == 0) {
     NormalizeLine(line);

@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kUtf32Units = 65536;
@@ -104,6 +108,17 @@ int32_t DetectUtf8(SourceText* text) {
     // Runs of ASCII, 32 then eight bytes at a time, where no continuation
     // is due.
     if (continuations == 0) {
+#if defined(__SSE2__)
+      // 64 bytes at a time by their high bits.
+      while (examined - i >= 64) {
+        const auto* at = reinterpret_cast<const __m128i*>(text->data + i);
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                         _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(any) != 0) break;
+        i += 64;
+      }
+#endif
       while (examined - i >= 32) {
         uint64_t block[4];
         std::memcpy(block, text->data + i, 32);

@@ -42,24 +42,6 @@ inline bool AllPrintableAscii(uint64_t block) {
 
 inline bool IsPrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 0x60; }
 
-// Stores the eight bytes of `block`, in memory order, as eight UTF-16 units.
-inline void WidenEight(uint64_t block, char16_t* out) {
-  if constexpr (std::endian::native == std::endian::little) {
-    // Spread each half's four bytes into four 16-bit lanes.
-    uint64_t low = block & 0xFFFFFFFF, high = block >> 32;
-    low = (low | low << 16) & 0x0000FFFF0000FFFF;
-    low = (low | low << 8) & 0x00FF00FF00FF00FF;
-    high = (high | high << 16) & 0x0000FFFF0000FFFF;
-    high = (high | high << 8) & 0x00FF00FF00FF00FF;
-    std::memcpy(out, &low, 8);
-    std::memcpy(out + 4, &high, 8);
-  } else {
-    uint8_t in[8];
-    std::memcpy(in, &block, 8);
-    for (size_t k = 0; k < 8; ++k) out[k] = in[k];
-  }
-}
-
 inline const char16_t* TableOf(const SourceText& text) {
   // A record filled elsewhere could carry an index out of range; 1252 then.
   return AnsiCodePageTables[text.ansiTable < kAnsiTableCount ? text.ansiTable : 0];

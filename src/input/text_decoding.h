@@ -4,7 +4,9 @@
 // above U+FFFF) reads as the source's replacement character.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "input/source_text.h"
 
@@ -28,3 +30,21 @@ int32_t PeekChar(SourceText* text);
 // blank lines are skipped. Lines end at CR, LF, CR LF, LF CR, NEL or NUL.
 // 0 for a line; -1 at the end (the buffer is then empty) or for null.
 int ReadLine(SourceText* text, char16_t* buffer);
+
+// Stores the eight bytes of `block`, in memory order, as eight UTF-16 units.
+inline void WidenEight(uint64_t block, char16_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Spread each half's four bytes into four 16-bit lanes.
+    uint64_t low = block & 0xFFFFFFFF, high = block >> 32;
+    low = (low | low << 16) & 0x0000FFFF0000FFFF;
+    low = (low | low << 8) & 0x00FF00FF00FF00FF;
+    high = (high | high << 16) & 0x0000FFFF0000FFFF;
+    high = (high | high << 8) & 0x00FF00FF00FF00FF;
+    std::memcpy(out, &low, 8);
+    std::memcpy(out + 4, &high, 8);
+  } else {
+    uint8_t in[8];
+    std::memcpy(in, &block, 8);
+    for (size_t k = 0; k < 8; ++k) out[k] = in[k];
+  }
+}

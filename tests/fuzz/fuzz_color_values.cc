@@ -10,8 +10,9 @@
 
 #include "base/text.h"
 #include "color/color_value.h"
-#include "files/plist_parser.h"
+#include "files/plist_reals.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/plist_oracle.h"
 
 using fuzz_support::Check;
 
@@ -65,6 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(RealToComponent(text.c_str()) == ExactComponent(text.c_str()),
         "a real's byte differs from the exact conversion");
+  {
+    // The quick reading of a real's bytes, where it decides.
+    std::string bytes;
+    for (char16_t c : text) bytes += static_cast<char>(c < 0x80 ? c : 0x80);
+    const int quick = QuickComponent(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     static_cast<uint32_t>(bytes.size()));
+    Check(quick == kUndecidedComponent || quick == ExactComponent(text.c_str()),
+          "the quick reading of a real differs from the exact conversion");
+  }
 
   std::u16string trimmed = text;
   Check(TrimSpaces(trimmed.data()) == 0, "TrimSpaces failed");

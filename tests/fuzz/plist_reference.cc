@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "color/color_value.h"
 #include "files/plist_parser.h"
+#include "files/plist_reals.h"
 #include "input/text_decoding.h"
 #include "tests/fuzz/references.h"
 
