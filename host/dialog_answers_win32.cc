@@ -18,6 +18,7 @@
 #include "host/color_answer.h"
 #include "platform/answers.h"
 #include "platform/utf.h"
+#include "src/resources/file_info_dialog.inc"
 
 namespace host {
 
@@ -35,9 +36,8 @@ constexpr UINT kAnswerDelayMs = 150;
 // number them.
 constexpr int kColorRed = 706, kColorGreen = 707, kColorBlue = 708;
 constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
-constexpr int kFileInfoName = 1005, kFileInfoEveryTime = 1007, kFileInfoNever = 1009;
 
-bool Take(const char* kind, std::string& value) {
+bool Take(answers::Kind kind, std::string& value) {
   auto it = g_queues.find(kind);
   if (it == g_queues.end() || it->second.empty()) return false;
   value = it->second.front();
@@ -74,7 +74,7 @@ bool ColorEdits(HWND dialog, HWND edits[3]) {
 void AnswerColor(HWND dialog, HWND edits[3]) {
   std::string answer;
   uint32_t color = 0;
-  if (!Take("color", answer) || answer == "cancel" || !ReadColorAnswer(answer, color))
+  if (!Take(answers::Kind::kColor, answer) || answer == "cancel" || !ReadColorAnswer(answer, color))
     return Press(dialog, IDCANCEL);
   // The dialog takes the typed numbers as the user's color, and the
   // registered message sets the same color where a dialog reads it so.
@@ -94,7 +94,7 @@ void AnswerFileName(HWND dialog, HWND field) {
   std::u16string text(reinterpret_cast<const char16_t*>(button));
   bool save = text.find(u"Save") != std::u16string::npos;
   std::string answer;
-  if (!Take(save ? "save" : "open", answer) || answer == "cancel") return Press(dialog, IDCANCEL);
+  if (!Take(save ? answers::Kind::kSave : answers::Kind::kOpen, answer) || answer == "cancel") return Press(dialog, IDCANCEL);
   // A relative name is the shell's, not that of the folder the dialog shows
   // (which may be the one it showed last time).
   std::u16string name = utf::FromUtf8(answer);
@@ -107,20 +107,23 @@ void AnswerFileName(HWND dialog, HWND field) {
 void AnswerFileInfo(HWND dialog) {
   std::string answer, error;
   answers::FileInfoAnswer parsed;
-  if (!Take("fileinfo", answer) || !answers::ParseFileInfo(answer, parsed, error))
+  if (!Take(answers::Kind::kFileInfo, answer) || !answers::ParseFileInfo(answer, parsed, error))
     return Press(dialog, IDCANCEL);
   const std::pair<const char*, int> fields[] = {
-      {"name", 1005}, {"author", 1006}, {"url", 1003}, {"license", 1004}};
+      {"name", FILE_INFO_NAME},
+      {"author", FILE_INFO_AUTHOR},
+      {"url", FILE_INFO_URL},
+      {"license", FILE_INFO_LICENSE}};
   for (const auto& [name, id] : fields) {
     auto given = parsed.fields.find(name);
     if (given != parsed.fields.end()) SetText(::GetDlgItem(dialog, id), given->second);
   }
   auto show = parsed.fields.find("show");
   if (show != parsed.fields.end()) {
-    int chosen = show->second == "every"   ? kFileInfoEveryTime
-                 : show->second == "empty" ? kFileInfoEveryTime + 1
-                                           : kFileInfoNever;
-    ::CheckRadioButton(dialog, kFileInfoEveryTime, kFileInfoNever, chosen);
+    int chosen = show->second == "every"   ? FILE_INFO_EVERY_TIME
+                 : show->second == "empty" ? FILE_INFO_IF_EMPTY
+                                           : FILE_INFO_NEVER;
+    ::CheckRadioButton(dialog, FILE_INFO_EVERY_TIME, FILE_INFO_NEVER, chosen);
   }
   Press(dialog, parsed.ok ? IDOK : IDCANCEL);
 }
@@ -130,7 +133,7 @@ void AnswerFileInfo(HWND dialog) {
 void AnswerMessage(HWND dialog) {
   std::string answer;
   int button = IDCANCEL;
-  if (Take("message", answer)) {
+  if (Take(answers::Kind::kMessage, answer)) {
     button = answer == "yes" ? IDYES : answer == "no" ? IDNO : answer == "cancel" ? IDCANCEL : IDOK;
     if (answer == "ok" && ::GetDlgItem(dialog, IDOK) == nullptr) button = IDYES;
   } else if (::GetDlgItem(dialog, IDNO) != nullptr) {
@@ -150,8 +153,8 @@ void CALLBACK AnswerNow(HWND dialog, UINT, UINT_PTR timer, DWORD) {
   // no second answer for it, and it is cancelled rather than left waiting.
   if (!g_answered.insert(dialog).second) return Press(dialog, IDCANCEL);
   HWND edits[3];
-  if (::GetDlgItem(dialog, kFileInfoName) != nullptr &&
-      ::GetDlgItem(dialog, kFileInfoEveryTime) != nullptr) {
+  if (::GetDlgItem(dialog, FILE_INFO_NAME) != nullptr &&
+      ::GetDlgItem(dialog, FILE_INFO_EVERY_TIME) != nullptr) {
     AnswerFileInfo(dialog);
   } else if (ColorEdits(dialog, edits)) {
     AnswerColor(dialog, edits);
@@ -295,7 +298,7 @@ bool StartScriptedUser(const std::string& answersText, const std::vector<std::st
   if (!answersText.empty() && !answers::Parse(answersText, g_queues, error)) return false;
   std::vector<std::string> typed = keys;
   // "key:" answers are typed after those of --keys.
-  if (auto it = g_queues.find("key"); it != g_queues.end())
+  if (auto it = g_queues.find(answers::Kind::kKey); it != g_queues.end())
     typed.insert(typed.end(), it->second.begin(), it->second.end());
   if (!TypeKeys(typed, error)) return false;
   wchar_t directory[MAX_PATH + 1] = {};

@@ -25,9 +25,6 @@ namespace host {
 
 namespace {
 
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
-
 // The keys the forms know.
 enum Key {
   kNone = 0,
@@ -331,7 +328,7 @@ int MessageForm(uint64_t handle) {
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   size_t widest = dialog.title.size() + 4;
   for (const std::u16string& line : lines) widest = std::max(widest, line.size() + 4);
-  bool yesNo = dialog.dialog.buttons == 4;
+  bool yesNo = dialog.dialog.buttons == win::kMbYesNo;
   Form form(handle, static_cast<int>(std::max<size_t>(widest, 24)),
             static_cast<int>(lines.size()) + 5);
   bool yes = true;
@@ -354,9 +351,9 @@ int MessageForm(uint64_t handle) {
       continue;
     }
     if (key == kLeft || key == kRight || key == kTab) yes = !yes;
-    if (key == u'y' || key == u'Y') return kIdYes;
-    if (key == u'n' || key == u'N' || key == kEscape || key == kEnd) return kIdNo;
-    if (key == kEnter || key == u' ') return yes ? kIdYes : kIdNo;
+    if (key == u'y' || key == u'Y') return win::kIdYes;
+    if (key == u'n' || key == u'N' || key == kEscape || key == kEnd) return win::kIdNo;
+    if (key == kEnter || key == u' ') return yes ? win::kIdYes : win::kIdNo;
   }
 }
 
@@ -573,24 +570,25 @@ int RunForm(uint64_t handle) {
   sim::World& world = sim::TheWorld();
   auto found = world.windows.find(handle);
   if (found == world.windows.end()) return win::kIdCancel;
-  std::string kind = found->second.dialog.kind;
+  sim::DialogKind kind = found->second.dialog.kind;
   // What the console holds shows behind the form.
   sim::Waiting();
   // The form reads raw keys; the terminal is left as it was found.
   bool wasRaw = sim::TerminalIsRaw();
   int button;
-  if (kind == "color")
+  if (kind == sim::DialogKind::kColor)
     button = ColorForm(handle);
-  else if (kind == "open" || kind == "save")
+  else if (kind == sim::DialogKind::kOpen || kind == sim::DialogKind::kSave)
     button = FileForm(handle);
-  else if (kind == "message")
+  else if (kind == sim::DialogKind::kMessage)
     button = MessageForm(handle);
   else
     button = ResourceForm(handle);
   if (!wasRaw) sim::RestoreTerminal();
   std::fputs("\x1b[?25h", stdout);
   RedrawScreen();
-  sim::LogUi(kind + " form closed with " + std::to_string(button));
+  sim::LogUi(std::string(sim::DialogKindName(kind)) + " form closed with " +
+             std::to_string(button));
   return button;
 }
 

@@ -23,9 +23,15 @@
 
 namespace answers {
 
-using Queues = std::map<std::string, std::deque<std::string>>;
+// The kinds of answer, each a queue of its own.
+enum class Kind { kKey, kColor, kOpen, kSave, kFileInfo, kMessage, kTerminal };
 
-bool IsKnownKind(std::string_view kind);
+using Queues = std::map<Kind, std::deque<std::string>>;
+
+// The kind's name in an answers file ("key", "color" ...).
+const char* KindName(Kind kind);
+// The kind named `name`; false when there is none.
+bool FindKind(std::string_view name, Kind& kind);
 // The ways a terminal can answer: answers, late, garbage, silent.
 bool IsTerminalReplies(std::string_view value);
 

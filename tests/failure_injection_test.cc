@@ -591,12 +591,12 @@ void FailureInjectionTest::EditorSession() {
                     sim::AddModuleDialogs(PluginState.ModuleHandle, win::kModuleDialogs,
                                           win::kModuleDialogCount);
                     world.answerDialog = host::AnswerFromScript;
-                    world.answers["open"] = {wrong, loaded};
-                    world.answers["color"] = {"red"};
-                    world.answers["fileinfo"] = {"ok | name=Edited | show=never"};
-                    world.answers["save"] = {path};
+                    world.answers[answers::Kind::kOpen] = {wrong, loaded};
+                    world.answers[answers::Kind::kColor] = {"red"};
+                    world.answers[answers::Kind::kFileInfo] = {"ok | name=Edited | show=never"};
+                    world.answers[answers::Kind::kSave] = {path};
                     // The refused file's box, then: replace the old file.
-                    world.answers["message"] = {"ok", "yes"};
+                    world.answers[answers::Kind::kMessage] = {"ok", "yes"};
                     std::string error;
                     ASSERT_TRUE(sim::ParseKeyNames("L L 1 S Esc", world.keyboard.keys, error))
                         << error;
@@ -644,7 +644,7 @@ void FailureInjectionTest::ColorDialog() {
                [] {
                  sim::World& world = sim::TheWorld();
                  world.answerDialog = host::AnswerFromScript;
-                 world.answers["color"] = {"aqua"};
+                 world.answers[answers::Kind::kColor] = {"aqua"};
                  world.windows[world.consoleWindow].minimized = true;
                },
                [&picked] {
@@ -729,7 +729,7 @@ void FailureInjectionTest::GuiHost() {
                [addGui] {
                  addGui();
                  sim::TheWorld().answerDialog = host::AnswerFromScript;
-                 sim::TheWorld().answers["color"] = {"aqua"};
+                 sim::TheWorld().answers[answers::Kind::kColor] = {"aqua"};
                },
                [] {
                  char16_t buffer[8192] = u"red,2";

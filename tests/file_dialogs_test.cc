@@ -19,10 +19,11 @@ class FileDialogTest : public testing_support::DirTest {
   }
 
   // Runs the open or save dialog with the editor's filter, title and flags.
-  bool Run(bool save, std::vector<std::string> answers, std::vector<std::string> messages = {}) {
+  bool Run(bool save, std::vector<std::string> names, std::vector<std::string> messages = {}) {
     sim::World& world = sim::TheWorld();
-    world.answers[save ? "save" : "open"].assign(answers.begin(), answers.end());
-    world.answers["message"].assign(messages.begin(), messages.end());
+    world.answers[save ? answers::Kind::kSave : answers::Kind::kOpen].assign(names.begin(),
+                                                                             names.end());
+    world.answers[answers::Kind::kMessage].assign(messages.begin(), messages.end());
     name.assign(32768, 0);
     request = win::OpenFileRecord{};
     request.lStructSize = sizeof request;

@@ -113,7 +113,7 @@ class FileInfoDialogTest : public testing_support::WorldTest {
   }
 
   intptr_t Show(const std::string& answer) {
-    sim::TheWorld().answers["fileinfo"] = {answer};
+    sim::TheWorld().answers[answers::Kind::kFileInfo] = {answer};
     return win::DialogBoxParam(nullptr, kFileInfoDialogId, GetHostWindow(), FileInfoDialogProc,
                                reinterpret_cast<win::LParam>(&record));
   }

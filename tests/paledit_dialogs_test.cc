@@ -25,7 +25,7 @@ class PaleditDialogsTest : public testing_support::DirTest {
  protected:
   void SetUp() override {
     DirTest::SetUp();
-    sim::TheRegistry() = sim::Registry{};
+    sim::TheWorld().registry = sim::Registry{};
     ASSERT_EQ(InitializeModule(), 0);
     // The module's dialog resource, as the loader maps it for a loaded module.
     PluginState.ModuleHandle = reinterpret_cast<win::Module>(&world);
@@ -36,7 +36,9 @@ class PaleditDialogsTest : public testing_support::DirTest {
   sim::World& world = sim::TheWorld();
   sim::Console& console = world.console;
 
-  void Answers(const std::string& kind, const std::vector<std::string>& values) {
+  void Answers(const std::string& name, const std::vector<std::string>& values) {
+    answers::Kind kind;
+    ASSERT_TRUE(answers::FindKind(name, kind)) << name;
     for (const std::string& value : values) world.answers[kind].push_back(value);
   }
 

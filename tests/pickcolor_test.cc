@@ -151,7 +151,7 @@ class PickColorWindowTest : public testing_support::WorldTest {
     WorldTest::SetUp();
     ASSERT_EQ(InitializeModule(), 0);
     sim::TheWorld().answerDialog = host::AnswerFromScript;
-    sim::TheWorld().answers["color"] = {"aqua"};
+    sim::TheWorld().answers[answers::Kind::kColor] = {"aqua"};
   }
 
   std::string Pick(const char16_t* argument) {
@@ -191,7 +191,7 @@ TEST_F(PickColorWindowTest, TheConsoleOwnsWhenTheHostNamesNoWindow) {
   for (const char16_t* reply :
        {u"", u"none", u"x512", u"99999", u"0", u"99999999999999999999999"}) {
     sim::TheWorld().uiLog.clear();
-    sim::TheWorld().answers["color"] = {"aqua"};
+    sim::TheWorld().answers[answers::Kind::kColor] = {"aqua"};
     host::TheState().ipcReplies[u"HWND"] = reply;
     EXPECT_EQ(Pick(u""), "#00ffff");
     // The console window is 993 x 519 at 120,80.
@@ -212,7 +212,7 @@ TEST_F(PickColorWindowTest, AHiddenOrMinimizedOwnerSendsTheDialogToTheFront) {
     host::ResetState();
     host::TheState().out = [](std::u16string_view) {};
     sim::TheWorld().answerDialog = host::AnswerFromScript;
-    world.answers["color"] = {"aqua"};
+    world.answers[answers::Kind::kColor] = {"aqua"};
     world.foregroundLockTimeout = 123456;
     world.minAnimate = 1;
     uint64_t owner = world.consoleWindow;

@@ -59,11 +59,6 @@ bool ReadDesktopClipboard(std::u16string& text) {
   return true;
 }
 
-Handle BlockHandle() {
-  static Handle block = sim::NewHandle({sim::HandleKind::Memory, -1, {}, nullptr});
-  return block;
-}
-
 }  // namespace
 
 Bool OpenClipboard(Hwnd owner) {
@@ -100,13 +95,13 @@ Handle GetClipboardData(unsigned format) {
   } else if (!clipboard.useDesktop || !ReadDesktopClipboard(clipboard.block)) {
     return nullptr;
   }
-  return BlockHandle();
+  return sim::ClipboardBlockHandle();
 }
 
 void* GlobalLock(Handle block) {
   if (sim::CallFails(sim::Call::GlobalLock)) return nullptr;
   sim::Clipboard& clipboard = sim::TheWorld().clipboard;
-  if (block != BlockHandle() || !clipboard.open) {
+  if (block != sim::ClipboardBlockHandle() || !clipboard.open) {
     SetLastError(kErrorInvalidHandle);
     return nullptr;
   }
@@ -117,7 +112,7 @@ void* GlobalLock(Handle block) {
 Bool GlobalUnlock(Handle block) {
   if (sim::CallFails(sim::Call::GlobalUnlock)) return 0;
   sim::Clipboard& clipboard = sim::TheWorld().clipboard;
-  if (block != BlockHandle()) {
+  if (block != sim::ClipboardBlockHandle()) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }

@@ -132,16 +132,7 @@ FileTime ToFileTime(const timespec& time) {
 
 // Every view, for unmapping, by address: its size, and the mapping's bytes
 // it shows, or none when it is a copy of its own.
-// Never destroyed: a view that a failed unmap left stays reachable to the
-// end, as it stays mapped on the system, instead of becoming a leak report.
-struct View {
-  size_t size;
-  std::shared_ptr<const uint8_t[]> shown;
-};
-std::map<const void*, View>& Views() {
-  static auto* views = new std::map<const void*, View>;
-  return *views;
-}
+std::map<const void*, sim::MappedView>& Views() { return sim::TheWorld().files.views; }
 
 // Reads the whole file at `fd` (of `size` bytes) into `*bytes`, a buffer of
 // its own that nothing fills first. A file cut short meanwhile fails with
@@ -340,12 +331,12 @@ const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword 
   // of the same bytes gets a copy, so that each view has an address of its own.
   const uint8_t* shown = entry->bytes.get() + offset;
   if (Views().count(shown) == 0) {
-    Views()[shown] = View{bytes, entry->bytes};
+    Views()[shown] = sim::MappedView{bytes, entry->bytes};
     return shown;
   }
   auto* copy = new uint8_t[bytes];
   std::memcpy(copy, shown, bytes);
-  Views()[copy] = View{bytes, nullptr};
+  Views()[copy] = sim::MappedView{bytes, nullptr};
   return copy;
 }
 
@@ -391,7 +382,7 @@ unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsi
   if (unique != 0) return finish(base + Hex4(unique & 0xFFFF) + u".TMP", unique & 0xFFFF);
   // Like the system: count up from a changing start until a name is free,
   // creating the file so that the name stays ours.
-  static unsigned counter = static_cast<unsigned>(getpid());
+  unsigned& counter = sim::TheWorld().files.temporaryCounter;
   for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
     unsigned number = ++counter & 0xFFFF;
     if (number == 0) number = ++counter & 0xFFFF;
@@ -420,8 +411,6 @@ Bool DeleteFile(const char16_t* path) {
 }
 
 }  // namespace win
-
-size_t sim::OpenViewCount() { return win::Views().size(); }
 
 namespace win {
 
