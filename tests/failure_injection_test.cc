@@ -146,7 +146,13 @@ class FailureInjectionTest : public DirTest {
     size_t viewsBefore = sim::OpenViewCount();
     if (failing) sim::TheWorld().failures[*failing] = {skip, 1, kInjectedError};
     Outcome outcome;
-    outcome.result = command.run();
+    {
+      // A failed call may take another way through the dialogs than the
+      // script was written for; the clean run must answer everything.
+      std::optional<testing_support::UnansweredNotes> unanswered;
+      if (failing) unanswered.emplace();
+      outcome.result = command.run();
+    }
     outcome.calls = sim::TheWorld().calls;
     outcome.err = Err();
     const sim::World& world = sim::TheWorld();
@@ -678,7 +684,9 @@ void FailureInjectionTest::ReportsAndHelp() {
   missing.expected = 2;
   FailEveryCall(missing);
   FailEveryCall({"ZIRUROZ /?", [] {}, [this] { return Ziruroz("/?"); }});
-  Command box{"help box", [] {}, [] { return Help(u"ziruroz") == 1 ? 0 : 1; }};
+  Command box{"help box",
+              [] { sim::TheWorld().answerDialog = [](uint64_t) { return win::kIdOk; }; },
+              [] { return Help(u"ziruroz") == 1 ? 0 : 1; }};
   box.silent = true;  // the host shows its own help when the box fails
   FailEveryCall(box);
 }

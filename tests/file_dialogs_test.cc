@@ -66,8 +66,10 @@ TEST_F(FileDialogTest, OpenTakesOnlyAFileThatExists) {
 TEST_F(FileDialogTest, CancelAndNoAnswerLeft) {
   EXPECT_FALSE(Run(false, {"cancel"}));
   EXPECT_TRUE(Logged("open dialog cancelled"));
+  testing_support::UnansweredNotes unanswered;
   EXPECT_FALSE(Run(false, {dir + "/missing.ini"}));
   EXPECT_TRUE(Logged("no open answer left"));
+  EXPECT_EQ(unanswered.what, std::vector<std::string>{"\"Load Ziruroz File:\""});
   EXPECT_EQ(Chosen(), "");
 }
 
@@ -80,7 +82,10 @@ TEST_F(FileDialogTest, SaveAsksBeforeReplacing) {
   EXPECT_TRUE(Run(true, {dir + "/dusk.ini"}, {"yes"}));
   EXPECT_EQ(Chosen(), dir + "/dusk.ini");
   // No answer to the question keeps the file; no name left is a cancel.
+  testing_support::UnansweredNotes unanswered;
   EXPECT_FALSE(Run(true, {dir + "/dusk.ini"}));
+  EXPECT_EQ(unanswered.what,
+            (std::vector<std::string>{"\"Confirm Save As\"", "\"Save Ziruroz File:\""}));
 }
 
 TEST_F(FileDialogTest, TheExtensionAsTheSystemReportsIt) {

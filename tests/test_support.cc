@@ -42,6 +42,12 @@ class StrictAnswers : public ::testing::Environment {
 
 }  // namespace
 
+UnansweredNotes::UnansweredNotes() : saved_(sim::TheWorld().unanswered) {
+  sim::TheWorld().unanswered = [this](const std::string& asker) { what.push_back(asker); };
+}
+
+UnansweredNotes::~UnansweredNotes() { sim::TheWorld().unanswered = saved_; }
+
 void WorldTest::SetUp() {
   sim::Reset();
   host::ResetState();
