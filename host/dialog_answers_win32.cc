@@ -94,7 +94,8 @@ void AnswerFileName(HWND dialog, HWND field) {
   std::u16string text(reinterpret_cast<const char16_t*>(button));
   bool save = text.find(u"Save") != std::u16string::npos;
   std::string answer;
-  if (!Take(save ? answers::Kind::kSave : answers::Kind::kOpen, answer) || answer == "cancel") return Press(dialog, IDCANCEL);
+  if (!Take(save ? answers::Kind::kSave : answers::Kind::kOpen, answer) || answer == "cancel")
+    return Press(dialog, IDCANCEL);
   // A relative name is the shell's, not that of the folder the dialog shows
   // (which may be the one it showed last time).
   std::u16string name = utf::FromUtf8(answer);
@@ -109,11 +110,10 @@ void AnswerFileInfo(HWND dialog) {
   answers::FileInfoAnswer parsed;
   if (!Take(answers::Kind::kFileInfo, answer) || !answers::ParseFileInfo(answer, parsed, error))
     return Press(dialog, IDCANCEL);
-  const std::pair<const char*, int> fields[] = {
-      {"name", FILE_INFO_NAME},
-      {"author", FILE_INFO_AUTHOR},
-      {"url", FILE_INFO_URL},
-      {"license", FILE_INFO_LICENSE}};
+  const std::pair<const char*, int> fields[] = {{"name", FILE_INFO_NAME},
+                                                {"author", FILE_INFO_AUTHOR},
+                                                {"url", FILE_INFO_URL},
+                                                {"license", FILE_INFO_LICENSE}};
   for (const auto& [name, id] : fields) {
     auto given = parsed.fields.find(name);
     if (given != parsed.fields.end()) SetText(::GetDlgItem(dialog, id), given->second);

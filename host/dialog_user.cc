@@ -68,9 +68,9 @@ int AnswerFileInfo(uint64_t handle) {
     return win::kIdCancel;
   }
   const std::pair<const char*, int> fields[] = {{"name", FILE_INFO_NAME},
-                                                 {"author", FILE_INFO_AUTHOR},
-                                                 {"url", FILE_INFO_URL},
-                                                 {"license", FILE_INFO_LICENSE}};
+                                                {"author", FILE_INFO_AUTHOR},
+                                                {"url", FILE_INFO_URL},
+                                                {"license", FILE_INFO_LICENSE}};
   for (const auto& [name, id] : fields) {
     auto given = parsed.fields.find(name);
     sim::Window* control = Control(handle, id);

@@ -144,7 +144,8 @@ TEST_F(PaleditDialogsTest, F8GoesBackToTheStartAndKeepsTheRedoSteps) {
 TEST_F(PaleditDialogsTest, TheColorDialogForAKey) {
   Answers("color", {"cancel", "#123456"});
   std::vector<std::string> status;
-  ASSERT_EQ(Run("", {"F5", "b", "B", "Ctrl+Z", "Esc"}, [&](size_t) { status.push_back(Status()); }), 0);
+  ASSERT_EQ(Run("", {"F5", "b", "B", "Ctrl+Z", "Esc"}, [&](size_t) { status.push_back(Status()); }),
+            0);
   const std::string custom =
       "#0c0c0c,#0037da,#13a10e,#3a96dd,#c50f1f,#881798,#c19c00,#cccccc,#767676,#3b78ff,#16c60c,"
       "#61d6d6,#e74856,#b4009e,#f9f1a5,#f2f2f2";

@@ -186,7 +186,8 @@ int32_t RegOpenKeyEx(Handle key, const char16_t* subKey, Dword options, Dword ac
   if (sim::CallFails(sim::Call::RegOpenKeyExW)) return static_cast<int32_t>(GetLastError());
   std::u16string path;
   if (!Resolve(key, subKey, path)) return kErrorInvalidHandleCode;
-  if (!path.empty() && sim::TheWorld().registry.keys.count(path) == 0) return kErrorFileNotFoundCode;
+  if (!path.empty() && sim::TheWorld().registry.keys.count(path) == 0)
+    return kErrorFileNotFoundCode;
   *result = NewKey(path, access);
   return 0;
 }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,8 +16,8 @@
 #include "platform/answers.h"
 #include "platform/dialogs.h"
 #include "platform/keyboard.h"
-#include "platform/sim/handles.h"
 #include "platform/sim/failure_switches.h"
+#include "platform/sim/handles.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -212,7 +212,7 @@ struct RegistryKey {
   std::map<std::u16string, std::u16string> names;  // lower-case -> as written
 };
 struct Registry {
-  std::map<std::u16string, RegistryKey> keys;  // by lower-case path below the hive
+  std::map<std::u16string, RegistryKey> keys;         // by lower-case path below the hive
   std::map<std::u16string, std::u16string> keyNames;  // lower-case path -> as first written
   // The keys open now, by handle: the path (lower case) and the access asked.
   struct OpenKey {
