@@ -14,11 +14,11 @@
 #include <cctype>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "host/color_answer.h"
 #include "platform/answers.h"
 #include "platform/utf.h"
-#include "src/resources/file_info_dialog.inc"
 
 namespace host {
 
@@ -105,25 +105,46 @@ void AnswerFileName(HWND dialog, HWND field) {
   Press(dialog, IDOK);
 }
 
-void AnswerFileInfo(HWND dialog) {
+// The dialog's edit fields and its automatic radio buttons, in the dialog's
+// order (its children's order is that of its template).
+struct FileInfoControls {
+  std::vector<HWND> edits;
+  std::vector<HWND> radios;
+};
+
+FileInfoControls ControlsOf(HWND dialog) {
+  FileInfoControls found;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (IsClass(child, L"Edit")) found.edits.push_back(child);
+    if (IsClass(child, L"Button") &&
+        (::GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+      found.radios.push_back(child);
+  }
+  return found;
+}
+
+// The Save File Info dialog: a dialog of the module's with as many edit
+// fields and radio buttons as the answer has texts and choices.
+bool IsFileInfo(const FileInfoControls& controls) {
+  return controls.edits.size() == std::size(answers::kFileInfoFields) &&
+         controls.radios.size() == std::size(answers::kFileInfoShows);
+}
+
+void AnswerFileInfo(HWND dialog, const FileInfoControls& controls) {
   std::string answer, error;
   answers::FileInfoAnswer parsed;
   if (!Take(answers::Kind::kFileInfo, answer) || !answers::ParseFileInfo(answer, parsed, error))
     return Press(dialog, IDCANCEL);
-  const std::pair<const char*, int> fields[] = {{"name", FILE_INFO_NAME},
-                                                {"author", FILE_INFO_AUTHOR},
-                                                {"url", FILE_INFO_URL},
-                                                {"license", FILE_INFO_LICENSE}};
-  for (const auto& [name, id] : fields) {
-    auto given = parsed.fields.find(name);
-    if (given != parsed.fields.end()) SetText(::GetDlgItem(dialog, id), given->second);
+  for (size_t i = 0; i < controls.edits.size(); ++i) {
+    auto given = parsed.fields.find(answers::kFileInfoFields[i]);
+    if (given != parsed.fields.end()) SetText(controls.edits[i], given->second);
   }
   auto show = parsed.fields.find("show");
   if (show != parsed.fields.end()) {
-    int chosen = show->second == "every"   ? FILE_INFO_EVERY_TIME
-                 : show->second == "empty" ? FILE_INFO_IF_EMPTY
-                                           : FILE_INFO_NEVER;
-    ::CheckRadioButton(dialog, FILE_INFO_EVERY_TIME, FILE_INFO_NEVER, chosen);
+    for (size_t i = 0; i < controls.radios.size(); ++i)
+      ::SendMessageW(controls.radios[i], BM_SETCHECK,
+                     show->second == answers::kFileInfoShows[i] ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   Press(dialog, parsed.ok ? IDOK : IDCANCEL);
 }
@@ -153,9 +174,9 @@ void CALLBACK AnswerNow(HWND dialog, UINT, UINT_PTR timer, DWORD) {
   // no second answer for it, and it is cancelled rather than left waiting.
   if (!g_answered.insert(dialog).second) return Press(dialog, IDCANCEL);
   HWND edits[3];
-  if (::GetDlgItem(dialog, FILE_INFO_NAME) != nullptr &&
-      ::GetDlgItem(dialog, FILE_INFO_EVERY_TIME) != nullptr) {
-    AnswerFileInfo(dialog);
+  FileInfoControls controls = ControlsOf(dialog);
+  if (IsFileInfo(controls)) {
+    AnswerFileInfo(dialog, controls);
   } else if (ColorEdits(dialog, edits)) {
     AnswerColor(dialog, edits);
   } else if (HWND field = ::GetDlgItem(dialog, kFileNameCombo)) {

@@ -1,12 +1,12 @@
 #include "host/dialog_user.h"
 
 #include <string>
+#include <vector>
 
 #include "host/color_answer.h"
 #include "platform/answers.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
-#include "src/resources/file_info_dialog.inc"
 
 namespace host {
 
@@ -18,12 +18,6 @@ sim::Window* Find(uint64_t handle) { return sim::FindWindow(handle); }
 
 // What went unanswered, for the log: the dialog's title.
 std::string Title(const sim::Window& dialog) { return "\"" + utf::ToUtf8(dialog.title) + "\""; }
-
-sim::Window* Control(uint64_t dialog, int id) {
-  for (auto& [handle, window] : sim::TheWorld().windows)
-    if (window.parent == dialog && window.controlId == id) return &window;
-  return nullptr;
-}
 
 int AnswerColor(sim::Window& dialog) {
   std::string answer;
@@ -67,26 +61,27 @@ int AnswerFileInfo(uint64_t handle) {
     sim::LogUi(error + "; cancelled");
     return win::kIdCancel;
   }
-  const std::pair<const char*, int> fields[] = {{"name", FILE_INFO_NAME},
-                                                {"author", FILE_INFO_AUTHOR},
-                                                {"url", FILE_INFO_URL},
-                                                {"license", FILE_INFO_LICENSE}};
-  for (const auto& [name, id] : fields) {
-    auto given = parsed.fields.find(name);
-    sim::Window* control = Control(handle, id);
-    if (given == parsed.fields.end() || control == nullptr) continue;
+  // The edit fields and the radio buttons in the dialog's order.
+  std::vector<sim::Window*> edits, radios;
+  for (auto& [child, control] : sim::TheWorld().windows) {
+    if (control.parent != handle) continue;
+    if (control.className == u"Edit") edits.push_back(&control);
+    if (control.className == u"Button" &&
+        (control.style & win::kBsTypeMask) == win::kBsAutoRadioButton)
+      radios.push_back(&control);
+  }
+  for (size_t i = 0; i < std::size(answers::kFileInfoFields) && i < edits.size(); ++i) {
+    auto given = parsed.fields.find(answers::kFileInfoFields[i]);
+    if (given == parsed.fields.end()) continue;
     // Typing stops at the field's limit.
     std::u16string text = utf::FromUtf8(given->second);
-    if (text.size() > static_cast<size_t>(control->limit)) text.resize(control->limit);
-    control->title = text;
+    if (text.size() > static_cast<size_t>(edits[i]->limit)) text.resize(edits[i]->limit);
+    edits[i]->title = text;
   }
   auto show = parsed.fields.find("show");
   if (show != parsed.fields.end()) {
-    int chosen = show->second == "every"   ? FILE_INFO_EVERY_TIME
-                 : show->second == "empty" ? FILE_INFO_IF_EMPTY
-                                           : FILE_INFO_NEVER;
-    for (int id : {FILE_INFO_EVERY_TIME, FILE_INFO_IF_EMPTY, FILE_INFO_NEVER})
-      if (sim::Window* radio = Control(handle, id)) radio->checked = id == chosen;
+    for (size_t i = 0; i < std::size(answers::kFileInfoShows) && i < radios.size(); ++i)
+      radios[i]->checked = show->second == answers::kFileInfoShows[i];
   }
   return parsed.ok ? win::kIdOk : win::kIdCancel;
 }

@@ -39,6 +39,12 @@ bool IsTerminalReplies(std::string_view value);
 // naming the line, when a line has no known kind; nothing is added then.
 bool Parse(std::string_view text, Queues& queues, std::string& error);
 
+// The texts of a "fileinfo:" value in the order of the dialog's edit fields,
+// and the choices of show= in the order of its radio buttons: the scripted
+// user finds the fields as a person does, by their place in the dialog.
+inline constexpr const char* kFileInfoFields[] = {"name", "author", "url", "license"};
+inline constexpr const char* kFileInfoShows[] = {"every", "empty", "never"};
+
 // The fields of a "fileinfo:" value: the button and the texts given.
 struct FileInfoAnswer {
   bool ok = false;

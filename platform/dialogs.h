@@ -32,6 +32,9 @@ constexpr unsigned kWmInitDialog = 0x0110;
 constexpr unsigned kWmCommand = 0x0111;
 constexpr unsigned kEmLimitText = 0x00C5;  // wParam: the most characters an edit field takes
 constexpr unsigned kBstChecked = 1;
+// A button's kind: the low four bits of its style.
+constexpr Dword kBsTypeMask = 0x000F;
+constexpr Dword kBsAutoRadioButton = 0x0009;
 
 // CHOOSECOLORW: 36 bytes on the 32-bit system.
 struct ChooseColorRecord {
