@@ -59,6 +59,8 @@ bool ReadDesktopClipboard(std::u16string& text) {
   return true;
 }
 
+Handle BlockHandle() { return sim::ClipboardBlockHandle(); }
+
 }  // namespace
 
 Bool OpenClipboard(Hwnd owner) {
@@ -95,13 +97,13 @@ Handle GetClipboardData(unsigned format) {
   } else if (!clipboard.useDesktop || !ReadDesktopClipboard(clipboard.block)) {
     return nullptr;
   }
-  return sim::ClipboardBlockHandle();
+  return BlockHandle();
 }
 
 void* GlobalLock(Handle block) {
   if (sim::CallFails(sim::Call::GlobalLock)) return nullptr;
   sim::Clipboard& clipboard = sim::TheWorld().clipboard;
-  if (block != sim::ClipboardBlockHandle() || !clipboard.open) {
+  if (block != BlockHandle() || !clipboard.open) {
     SetLastError(kErrorInvalidHandle);
     return nullptr;
   }
@@ -112,7 +114,7 @@ void* GlobalLock(Handle block) {
 Bool GlobalUnlock(Handle block) {
   if (sim::CallFails(sim::Call::GlobalUnlock)) return 0;
   sim::Clipboard& clipboard = sim::TheWorld().clipboard;
-  if (block != sim::ClipboardBlockHandle()) {
+  if (block != BlockHandle()) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
