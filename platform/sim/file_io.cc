@@ -55,6 +55,8 @@ ssize_t ReadRetrying(int fd, void* buffer, size_t bytes) {
   return n;
 }
 
+// Process-wide, not the world's: the signal handler sets it, and a handler
+// may touch nothing but a flag of this type.
 volatile sig_atomic_t g_interrupted = 0;
 
 void NoteInterrupt(int) { g_interrupted = 1; }
@@ -203,7 +205,7 @@ Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written) {
   int fd = DescriptorOf(file);
   if (fd < 0) return 0;
   // Windows has no such signal: a write to a pipe whose reader has gone
-  // fails with "the pipe is being closed".
+  // fails with "the pipe is being closed". Set once, for the process.
   static const bool kNoPipeSignal = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)kNoPipeSignal;
   const char* bytes = static_cast<const char*>(buffer);
