@@ -34,6 +34,10 @@ constexpr unsigned kEmLimitText = 0x00C5;  // wParam: the most characters an edi
 constexpr unsigned kBstChecked = 1;
 // A button's kind: the low four bits of its style.
 constexpr Dword kBsTypeMask = 0x000F;
+constexpr Dword kBsPushButton = 0x0000;
+constexpr Dword kBsDefPushButton = 0x0001;
+constexpr Dword kBsRadioButton = 0x0004;
+constexpr Dword kBsGroupBox = 0x0007;
 constexpr Dword kBsAutoRadioButton = 0x0009;
 
 // CHOOSECOLORW: 36 bytes on the 32-bit system.
