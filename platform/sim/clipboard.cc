@@ -59,7 +59,10 @@ bool ReadDesktopClipboard(std::u16string& text) {
   return true;
 }
 
-Handle BlockHandle() { return sim::ClipboardBlockHandle(); }
+Handle BlockHandle() {
+  // Every world has one, made with it.
+  return sim::ClipboardBlockHandle();
+}
 
 }  // namespace
 
