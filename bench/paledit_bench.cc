@@ -64,7 +64,7 @@ int RunEditor() {
 void AnswerColor(unsigned n) {
   char color[16];
   std::snprintf(color, sizeof color, "#%06x", n & 0xFFFFFF);
-  sim::TheWorld().answers["color"].push_back(color);
+  sim::TheWorld().answers[answers::Kind::kColor].push_back(color);
 }
 
 void TimeEdits(const char* label, int16_t width, int16_t height) {

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "host/color_answer.h"
 #include "platform/answers.h"
@@ -35,9 +36,8 @@ constexpr UINT kAnswerDelayMs = 150;
 // number them.
 constexpr int kColorRed = 706, kColorGreen = 707, kColorBlue = 708;
 constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
-constexpr int kFileInfoName = 1005, kFileInfoEveryTime = 1007, kFileInfoNever = 1009;
 
-bool Take(const char* kind, std::string& value) {
+bool Take(answers::Kind kind, std::string& value) {
   auto it = g_queues.find(kind);
   if (it == g_queues.end() || it->second.empty()) return false;
   value = it->second.front();
@@ -74,7 +74,7 @@ bool ColorEdits(HWND dialog, HWND edits[3]) {
 void AnswerColor(HWND dialog, HWND edits[3]) {
   std::string answer;
   uint32_t color = 0;
-  if (!Take("color", answer) || answer == "cancel" || !ReadColorAnswer(answer, color))
+  if (!Take(answers::Kind::kColor, answer) || answer == "cancel" || !ReadColorAnswer(answer, color))
     return Press(dialog, IDCANCEL);
   // The dialog takes the typed numbers as the user's color, and the
   // registered message sets the same color where a dialog reads it so.
@@ -94,7 +94,8 @@ void AnswerFileName(HWND dialog, HWND field) {
   std::u16string text(reinterpret_cast<const char16_t*>(button));
   bool save = text.find(u"Save") != std::u16string::npos;
   std::string answer;
-  if (!Take(save ? "save" : "open", answer) || answer == "cancel") return Press(dialog, IDCANCEL);
+  if (!Take(save ? answers::Kind::kSave : answers::Kind::kOpen, answer) || answer == "cancel")
+    return Press(dialog, IDCANCEL);
   // A relative name is the shell's, not that of the folder the dialog shows
   // (which may be the one it showed last time).
   std::u16string name = utf::FromUtf8(answer);
@@ -104,23 +105,46 @@ void AnswerFileName(HWND dialog, HWND field) {
   Press(dialog, IDOK);
 }
 
-void AnswerFileInfo(HWND dialog) {
+// The dialog's edit fields and its automatic radio buttons, in the dialog's
+// order (its children's order is that of its template).
+struct FileInfoControls {
+  std::vector<HWND> edits;
+  std::vector<HWND> radios;
+};
+
+FileInfoControls ControlsOf(HWND dialog) {
+  FileInfoControls found;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (IsClass(child, L"Edit")) found.edits.push_back(child);
+    if (IsClass(child, L"Button") &&
+        (::GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+      found.radios.push_back(child);
+  }
+  return found;
+}
+
+// The Save File Info dialog: a dialog of the module's with as many edit
+// fields and radio buttons as the answer has texts and choices.
+bool IsFileInfo(const FileInfoControls& controls) {
+  return controls.edits.size() == std::size(answers::kFileInfoFields) &&
+         controls.radios.size() == std::size(answers::kFileInfoShows);
+}
+
+void AnswerFileInfo(HWND dialog, const FileInfoControls& controls) {
   std::string answer, error;
   answers::FileInfoAnswer parsed;
-  if (!Take("fileinfo", answer) || !answers::ParseFileInfo(answer, parsed, error))
+  if (!Take(answers::Kind::kFileInfo, answer) || !answers::ParseFileInfo(answer, parsed, error))
     return Press(dialog, IDCANCEL);
-  const std::pair<const char*, int> fields[] = {
-      {"name", 1005}, {"author", 1006}, {"url", 1003}, {"license", 1004}};
-  for (const auto& [name, id] : fields) {
-    auto given = parsed.fields.find(name);
-    if (given != parsed.fields.end()) SetText(::GetDlgItem(dialog, id), given->second);
+  for (size_t i = 0; i < controls.edits.size(); ++i) {
+    auto given = parsed.fields.find(answers::kFileInfoFields[i]);
+    if (given != parsed.fields.end()) SetText(controls.edits[i], given->second);
   }
   auto show = parsed.fields.find("show");
   if (show != parsed.fields.end()) {
-    int chosen = show->second == "every"   ? kFileInfoEveryTime
-                 : show->second == "empty" ? kFileInfoEveryTime + 1
-                                           : kFileInfoNever;
-    ::CheckRadioButton(dialog, kFileInfoEveryTime, kFileInfoNever, chosen);
+    for (size_t i = 0; i < controls.radios.size(); ++i)
+      ::SendMessageW(controls.radios[i], BM_SETCHECK,
+                     show->second == answers::kFileInfoShows[i] ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   Press(dialog, parsed.ok ? IDOK : IDCANCEL);
 }
@@ -130,7 +154,7 @@ void AnswerFileInfo(HWND dialog) {
 void AnswerMessage(HWND dialog) {
   std::string answer;
   int button = IDCANCEL;
-  if (Take("message", answer)) {
+  if (Take(answers::Kind::kMessage, answer)) {
     button = answer == "yes" ? IDYES : answer == "no" ? IDNO : answer == "cancel" ? IDCANCEL : IDOK;
     if (answer == "ok" && ::GetDlgItem(dialog, IDOK) == nullptr) button = IDYES;
   } else if (::GetDlgItem(dialog, IDNO) != nullptr) {
@@ -150,9 +174,9 @@ void CALLBACK AnswerNow(HWND dialog, UINT, UINT_PTR timer, DWORD) {
   // no second answer for it, and it is cancelled rather than left waiting.
   if (!g_answered.insert(dialog).second) return Press(dialog, IDCANCEL);
   HWND edits[3];
-  if (::GetDlgItem(dialog, kFileInfoName) != nullptr &&
-      ::GetDlgItem(dialog, kFileInfoEveryTime) != nullptr) {
-    AnswerFileInfo(dialog);
+  FileInfoControls controls = ControlsOf(dialog);
+  if (IsFileInfo(controls)) {
+    AnswerFileInfo(dialog, controls);
   } else if (ColorEdits(dialog, edits)) {
     AnswerColor(dialog, edits);
   } else if (HWND field = ::GetDlgItem(dialog, kFileNameCombo)) {
@@ -295,7 +319,7 @@ bool StartScriptedUser(const std::string& answersText, const std::vector<std::st
   if (!answersText.empty() && !answers::Parse(answersText, g_queues, error)) return false;
   std::vector<std::string> typed = keys;
   // "key:" answers are typed after those of --keys.
-  if (auto it = g_queues.find("key"); it != g_queues.end())
+  if (auto it = g_queues.find(answers::Kind::kKey); it != g_queues.end())
     typed.insert(typed.end(), it->second.begin(), it->second.end());
   if (!TypeKeys(typed, error)) return false;
   wchar_t directory[MAX_PATH + 1] = {};

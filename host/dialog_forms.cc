@@ -74,14 +74,19 @@ FormKey ReadFormKey() {
 // place that reads it); `name` gets the kind as the log names it.
 std::unique_ptr<Form> FormFor(uint64_t handle, sim::Window& dialog, int rows, int columns,
                               std::string& name) {
-  const std::string& kind = dialog.dialog.kind;
-  name = kind;
-  if (kind == "color")
-    return std::make_unique<ColorForm>(dialog.dialog, dialog.title, rows, columns);
-  if (kind == "open" || kind == "save")
-    return std::make_unique<FileForm>(dialog.dialog, dialog.title, rows, columns);
-  if (kind == "message")
-    return std::make_unique<MessageForm>(dialog.dialog, dialog.title, rows, columns);
+  sim::DialogKind kind = dialog.dialog.kind;
+  name = sim::DialogKindName(kind);
+  switch (kind) {
+    case sim::DialogKind::kColor:
+      return std::make_unique<ColorForm>(dialog.dialog, dialog.title, rows, columns);
+    case sim::DialogKind::kOpen:
+    case sim::DialogKind::kSave:
+      return std::make_unique<FileForm>(dialog.dialog, dialog.title, rows, columns);
+    case sim::DialogKind::kMessage:
+      return std::make_unique<MessageForm>(dialog.dialog, dialog.title, rows, columns);
+    case sim::DialogKind::kNone:
+    case sim::DialogKind::kResource: break;
+  }
   return std::make_unique<ResourceForm>(handle, rows, columns);
 }
 

@@ -1,6 +1,7 @@
 #include "host/dialog_user.h"
 
 #include <string>
+#include <vector>
 
 #include "host/color_answer.h"
 #include "platform/answers.h"
@@ -13,21 +14,15 @@ namespace {
 
 int (*g_form)(uint64_t dialog) = nullptr;
 
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
-constexpr unsigned kYesNoButtons = 4;
-
 sim::Window* Find(uint64_t handle) { return sim::FindWindow(handle); }
 
-sim::Window* Control(uint64_t dialog, int id) {
-  for (auto& [handle, window] : sim::TheWorld().windows)
-    if (window.parent == dialog && window.controlId == id) return &window;
-  return nullptr;
-}
+// What went unanswered, for the log: the dialog's title.
+std::string Title(const sim::Window& dialog) { return "\"" + utf::ToUtf8(dialog.title) + "\""; }
 
 int AnswerColor(sim::Window& dialog) {
   std::string answer;
-  if (!sim::TakeAnswer("color", answer) || answer == "cancel") return win::kIdCancel;
+  if (!sim::TakeAnswer(answers::Kind::kColor, answer, Title(dialog)) || answer == "cancel")
+    return win::kIdCancel;
   uint32_t color = 0;
   if (!ReadColorAnswer(answer, color)) {
     sim::LogUi("no such color: " + answer + "; cancelled");
@@ -39,45 +34,54 @@ int AnswerColor(sim::Window& dialog) {
 
 int AnswerFileName(sim::Window& dialog) {
   std::string answer;
-  if (!sim::TakeAnswer(dialog.dialog.kind, answer) || answer == "cancel") return win::kIdCancel;
+  answers::Kind kind =
+      dialog.dialog.kind == sim::DialogKind::kSave ? answers::Kind::kSave : answers::Kind::kOpen;
+  if (!sim::TakeAnswer(kind, answer, Title(dialog)) || answer == "cancel") return win::kIdCancel;
   dialog.dialog.path = utf::FromUtf8(answer);
   return win::kIdOk;
 }
 
 int AnswerMessage(sim::Window& dialog) {
-  bool yesNo = dialog.dialog.buttons == kYesNoButtons;
+  bool yesNo = dialog.dialog.buttons == win::kMbYesNo;
   std::string answer;
-  if (!sim::TakeAnswer("message", answer)) return yesNo ? kIdNo : win::kIdCancel;
-  if (yesNo) return answer == "yes" || answer == "ok" ? kIdYes : kIdNo;
+  if (!sim::TakeAnswer(answers::Kind::kMessage, answer, Title(dialog)))
+    return yesNo ? win::kIdNo : win::kIdCancel;
+  if (yesNo) return answer == "yes" || answer == "ok" ? win::kIdYes : win::kIdNo;
   return answer == "cancel" ? win::kIdCancel : win::kIdOk;
 }
 
 // The Save File Info dialog: the fields typed, the radio button chosen.
 int AnswerFileInfo(uint64_t handle) {
   std::string answer;
-  if (!sim::TakeAnswer("fileinfo", answer)) return win::kIdCancel;
+  if (!sim::TakeAnswer(answers::Kind::kFileInfo, answer, Title(*Find(handle))))
+    return win::kIdCancel;
   answers::FileInfoAnswer parsed;
   std::string error;
   if (!answers::ParseFileInfo(answer, parsed, error)) {
     sim::LogUi(error + "; cancelled");
     return win::kIdCancel;
   }
-  const std::pair<const char*, int> fields[] = {
-      {"name", 1005}, {"author", 1006}, {"url", 1003}, {"license", 1004}};
-  for (const auto& [name, id] : fields) {
-    auto given = parsed.fields.find(name);
-    sim::Window* control = Control(handle, id);
-    if (given == parsed.fields.end() || control == nullptr) continue;
+  // The edit fields and the radio buttons in the dialog's order.
+  std::vector<sim::Window*> edits, radios;
+  for (auto& [child, control] : sim::TheWorld().windows) {
+    if (control.parent != handle) continue;
+    if (control.className == u"Edit") edits.push_back(&control);
+    if (control.className == u"Button" &&
+        (control.style & win::kBsTypeMask) == win::kBsAutoRadioButton)
+      radios.push_back(&control);
+  }
+  for (size_t i = 0; i < std::size(answers::kFileInfoFields) && i < edits.size(); ++i) {
+    auto given = parsed.fields.find(answers::kFileInfoFields[i]);
+    if (given == parsed.fields.end()) continue;
     // Typing stops at the field's limit.
     std::u16string text = utf::FromUtf8(given->second);
-    if (text.size() > static_cast<size_t>(control->limit)) text.resize(control->limit);
-    control->title = text;
+    if (text.size() > static_cast<size_t>(edits[i]->limit)) text.resize(edits[i]->limit);
+    edits[i]->title = text;
   }
   auto show = parsed.fields.find("show");
   if (show != parsed.fields.end()) {
-    int chosen = show->second == "every" ? 1007 : show->second == "empty" ? 1008 : 1009;
-    for (int id = 1007; id <= 1009; ++id)
-      if (sim::Window* radio = Control(handle, id)) radio->checked = id == chosen;
+    for (size_t i = 0; i < std::size(answers::kFileInfoShows) && i < radios.size(); ++i)
+      radios[i]->checked = show->second == answers::kFileInfoShows[i];
   }
   return parsed.ok ? win::kIdOk : win::kIdCancel;
 }
@@ -89,10 +93,14 @@ void SetInteractiveUser(int (*form)(uint64_t dialog)) { g_form = form; }
 int AnswerFromScript(uint64_t handle) {
   sim::Window* dialog = Find(handle);
   if (dialog == nullptr) return win::kIdCancel;
-  const std::string& kind = dialog->dialog.kind;
-  if (kind == "color") return AnswerColor(*dialog);
-  if (kind == "open" || kind == "save") return AnswerFileName(*dialog);
-  if (kind == "message") return AnswerMessage(*dialog);
+  switch (dialog->dialog.kind) {
+    case sim::DialogKind::kColor: return AnswerColor(*dialog);
+    case sim::DialogKind::kOpen:
+    case sim::DialogKind::kSave: return AnswerFileName(*dialog);
+    case sim::DialogKind::kMessage: return AnswerMessage(*dialog);
+    case sim::DialogKind::kResource:
+    case sim::DialogKind::kNone: break;
+  }
   return AnswerFileInfo(handle);
 }
 

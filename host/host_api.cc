@@ -119,14 +119,13 @@ int PLAT_STDCALL Command(const char16_t* line, int flags) {
 }
 
 int PLAT_CDECL FmtMsgBox(int flags, const char16_t* title, const char16_t* format, ...) {
-  (void)flags;
   if (host::HostFunctionFails(sim::Call::FmtMsgBox)) return 0;  // as MessageBoxW fails
   std::u16string text;
   va_list args;
   va_start(args, format);
   if (format != nullptr) AppendFormatV(text, format, args);
   va_end(args);
-  return win::MessageBox(nullptr, text.c_str(), title, win::kMbOk);
+  return win::MessageBox(nullptr, text.c_str(), title, static_cast<unsigned>(flags));
 }
 
 int PLAT_STDCALL VantorIPC(const char16_t* request, char16_t* reply) {

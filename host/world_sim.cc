@@ -185,7 +185,7 @@ void ApplyWorldOptions(const ShellOptions& options) {
     world.scripted = true;
   }
   // "key:" answers are read as keys, in order, after those of --keys.
-  if (auto it = world.answers.find("key"); it != world.answers.end()) {
+  if (auto it = world.answers.find(answers::Kind::kKey); it != world.answers.end()) {
     for (const std::string& keys : it->second) {
       keysScripted = true;
       if (keyError.empty()) sim::ParseKeyNames(keys, world.keyboard.keys, keyError);

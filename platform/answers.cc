@@ -6,8 +6,17 @@ namespace answers {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kKinds = {"key",      "color",   "open",    "save",
-                                                    "fileinfo", "message", "terminal"};
+struct KindEntry {
+  Kind kind;
+  const char* name;
+};
+constexpr std::array<KindEntry, 7> kKinds = {{{Kind::kKey, "key"},
+                                              {Kind::kColor, "color"},
+                                              {Kind::kOpen, "open"},
+                                              {Kind::kSave, "save"},
+                                              {Kind::kFileInfo, "fileinfo"},
+                                              {Kind::kMessage, "message"},
+                                              {Kind::kTerminal, "terminal"}}};
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -18,9 +27,18 @@ std::string_view Trim(std::string_view text) {
 
 }  // namespace
 
-bool IsKnownKind(std::string_view kind) {
-  for (std::string_view known : kKinds)
-    if (kind == known) return true;
+const char* KindName(Kind kind) {
+  for (const KindEntry& entry : kKinds)
+    if (entry.kind == kind) return entry.name;
+  return "?";
+}
+
+bool FindKind(std::string_view name, Kind& kind) {
+  for (const KindEntry& entry : kKinds)
+    if (name == entry.name) {
+      kind = entry.kind;
+      return true;
+    }
   return false;
 }
 
@@ -38,14 +56,15 @@ bool Parse(std::string_view text, Queues& queues, std::string& error) {
     ++number;
     if (line.empty() || line.front() == '#') continue;
     size_t colon = line.find(':');
-    std::string_view kind = colon == std::string_view::npos ? line : Trim(line.substr(0, colon));
-    if (colon == std::string_view::npos || !IsKnownKind(kind)) {
+    std::string_view name = colon == std::string_view::npos ? line : Trim(line.substr(0, colon));
+    Kind kind = Kind::kKey;
+    if (colon == std::string_view::npos || !FindKind(name, kind)) {
       error = "line " + std::to_string(number) + ": no known kind (" + std::string(line) +
               "); expected key:, color:, open:, save:, fileinfo:, message: or terminal:";
       return false;
     }
     std::string_view value = Trim(line.substr(colon + 1));
-    if (kind == "fileinfo") {
+    if (kind == Kind::kFileInfo) {
       FileInfoAnswer checked;
       std::string why;
       if (!ParseFileInfo(value, checked, why)) {
@@ -53,11 +72,11 @@ bool Parse(std::string_view text, Queues& queues, std::string& error) {
         return false;
       }
     }
-    if (kind == "terminal" && !IsTerminalReplies(value)) {
+    if (kind == Kind::kTerminal && !IsTerminalReplies(value)) {
       error = "line " + std::to_string(number) + ": terminal: is answers, late, garbage or silent";
       return false;
     }
-    added[std::string(kind)].emplace_back(value);
+    added[kind].emplace_back(value);
   }
   for (auto& [kind, queue] : added)
     for (std::string& value : queue) queues[kind].push_back(std::move(value));

@@ -23,15 +23,27 @@
 
 namespace answers {
 
-using Queues = std::map<std::string, std::deque<std::string>>;
+// The kinds of answer, each a queue of its own.
+enum class Kind { kKey, kColor, kOpen, kSave, kFileInfo, kMessage, kTerminal };
 
-bool IsKnownKind(std::string_view kind);
+using Queues = std::map<Kind, std::deque<std::string>>;
+
+// The kind's name in an answers file ("key", "color" ...).
+const char* KindName(Kind kind);
+// The kind named `name`; false when there is none.
+bool FindKind(std::string_view name, Kind& kind);
 // The ways a terminal can answer: answers, late, garbage, silent.
 bool IsTerminalReplies(std::string_view value);
 
 // Adds the answers of `text` (a whole file) to `queues`. False, with `error`
 // naming the line, when a line has no known kind; nothing is added then.
 bool Parse(std::string_view text, Queues& queues, std::string& error);
+
+// The texts of a "fileinfo:" value in the order of the dialog's edit fields,
+// and the choices of show= in the order of its radio buttons: the scripted
+// user finds the fields as a person does, by their place in the dialog.
+inline constexpr const char* kFileInfoFields[] = {"name", "author", "url", "license"};
+inline constexpr const char* kFileInfoShows[] = {"every", "empty", "never"};
 
 // The fields of a "fileinfo:" value: the button and the texts given.
 struct FileInfoAnswer {

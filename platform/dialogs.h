@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "platform/window.h"
 
 namespace win {
 
@@ -26,12 +27,18 @@ using DialogProc = intptr_t(PLAT_STDCALL*)(Hwnd dialog, unsigned message, WParam
 
 constexpr unsigned kWmClose = 0x0010;
 constexpr unsigned kWmInitDialog = 0x0110;
-// The low word of wParam is the control's id; 1 OK, 2 Cancel (also Esc and
-// the close box).
+// The low word of wParam is the control's id: kIdOk, kIdCancel (also Esc
+// and the close box) or another control's.
 constexpr unsigned kWmCommand = 0x0111;
 constexpr unsigned kEmLimitText = 0x00C5;  // wParam: the most characters an edit field takes
-constexpr int kIdCancel = 2;
 constexpr unsigned kBstChecked = 1;
+// A button's kind: the low four bits of its style.
+constexpr Dword kBsTypeMask = 0x000F;
+constexpr Dword kBsPushButton = 0x0000;
+constexpr Dword kBsDefPushButton = 0x0001;
+constexpr Dword kBsRadioButton = 0x0004;
+constexpr Dword kBsGroupBox = 0x0007;
+constexpr Dword kBsAutoRadioButton = 0x0009;
 
 // CHOOSECOLORW: 36 bytes on the 32-bit system.
 struct ChooseColorRecord {

@@ -10,10 +10,26 @@ constexpr unsigned kRdwInvalidate = 0x0001;
 constexpr unsigned kRdwAllChildren = 0x0080;
 constexpr unsigned kRdwUpdateNow = 0x0100;
 
+// A message box's buttons (the type's low four bits) and icon.
 constexpr unsigned kMbOk = 0x0000;
+constexpr unsigned kMbOkCancel = 0x0001;
+constexpr unsigned kMbAbortRetryIgnore = 0x0002;
+constexpr unsigned kMbYesNoCancel = 0x0003;
+constexpr unsigned kMbYesNo = 0x0004;
+constexpr unsigned kMbRetryCancel = 0x0005;
+constexpr unsigned kMbTypeMask = 0x000F;
 constexpr unsigned kMbIconError = 0x0010;
 constexpr unsigned kMbIconInformation = 0x0040;
+// The buttons that end a message box or a dialog (IDOK ...): the result of
+// MessageBox and the control ids of a dialog's buttons. Esc and the close
+// box are Cancel.
 constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kIdAbort = 3;
+constexpr int kIdRetry = 4;
+constexpr int kIdIgnore = 5;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
 
 Bool IsWindow(Hwnd window);
 // IsWindowVisible: non-zero when the window and every window above it (its

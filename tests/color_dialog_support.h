@@ -30,7 +30,7 @@ class ColorDialogTest : public testing_support::WorldTest {
     WorldTest::SetUp();
     ASSERT_EQ(InitializeModule(), 0);
     sim::TheWorld().answerDialog = host::AnswerFromScript;
-    sim::TheWorld().answers["color"] = {"aqua"};
+    sim::TheWorld().answers[answers::Kind::kColor] = {"aqua"};
   }
 
   std::string Pick(const char16_t* argument) {

@@ -21,7 +21,7 @@ constexpr win::ColorRef Ref(unsigned r, unsigned g, unsigned b) { return r | g <
 class ColorFormTest : public ::testing::Test {
  protected:
   ColorFormTest() {
-    state.kind = "color";
+    state.kind = sim::DialogKind::kColor;
     state.color = Ref(255, 0, 0);
     for (unsigned i = 0; i < 16; ++i) state.custom[i] = Ref(i, 2 * i, 3 * i);
     state.custom[4] = Ref(0xC5, 0x0F, 0x1F);
@@ -56,7 +56,7 @@ TEST_F(ColorFormTest, EveryKindOfColorTextIsTakenWithEnter) {
     ColorForm form(state, u"Color", 25, 80);
     // The initial text stands selected: what is typed replaces it.
     EXPECT_EQ(PressKeys(form, std::string(c.typed) + "{Enter}"), FormResult::kClosed);
-    EXPECT_EQ(form.Button(), host::kButtonOk);
+    EXPECT_EQ(form.Button(), win::kIdOk);
     EXPECT_EQ(state.color, c.color);
   }
 }
@@ -155,13 +155,13 @@ TEST_F(ColorFormTest, EnterEscAndCtrlCClose) {
     int button;
     win::ColorRef color;
   } cases[] = {
-      {"{Enter}", host::kButtonOk, Ref(255, 0, 0)},
-      {"{Tab}{Right}{Enter}", host::kButtonOk, Ref(255, 0, 0)},
-      {"{Tab}{Left}{Enter}", host::kButtonOk, Ref(254, 0, 0)},
-      {"{Esc}", host::kButtonCancel, Ref(255, 0, 0)},
-      {"{CtrlC}", host::kButtonCancel, Ref(255, 0, 0)},
-      {"lime{CtrlC}", host::kButtonCancel, Ref(0, 255, 0)},
-      {"{Tab}{Tab}{Closed}", host::kButtonCancel, Ref(255, 0, 0)},
+      {"{Enter}", win::kIdOk, Ref(255, 0, 0)},
+      {"{Tab}{Right}{Enter}", win::kIdOk, Ref(255, 0, 0)},
+      {"{Tab}{Left}{Enter}", win::kIdOk, Ref(254, 0, 0)},
+      {"{Esc}", win::kIdCancel, Ref(255, 0, 0)},
+      {"{CtrlC}", win::kIdCancel, Ref(255, 0, 0)},
+      {"lime{CtrlC}", win::kIdCancel, Ref(0, 255, 0)},
+      {"{Tab}{Tab}{Closed}", win::kIdCancel, Ref(255, 0, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

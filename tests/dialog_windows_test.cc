@@ -34,7 +34,7 @@ TEST_F(DialogWindowsTest, TheConsoleOwnsWhenTheHostNamesNoWindow) {
   for (const char16_t* reply :
        {u"", u"none", u"x512", u"99999", u"0", u"99999999999999999999999"}) {
     sim::TheWorld().uiLog.clear();
-    sim::TheWorld().answers["color"] = {"aqua"};
+    sim::TheWorld().answers[answers::Kind::kColor] = {"aqua"};
     host::TheState().ipcReplies[u"HWND"] = reply;
     EXPECT_EQ(Pick(u""), "#00ffff");
     // The console window is 993 x 519 at 120,80.
@@ -55,7 +55,7 @@ TEST_F(DialogWindowsTest, AHiddenOrMinimizedOwnerSendsTheDialogToTheFront) {
     host::ResetState();
     host::TheState().out = [](std::u16string_view) {};
     sim::TheWorld().answerDialog = host::AnswerFromScript;
-    world.answers["color"] = {"aqua"};
+    world.answers[answers::Kind::kColor] = {"aqua"};
     world.foregroundLockTimeout = 123456;
     world.minAnimate = 1;
     uint64_t owner = world.consoleWindow;

@@ -25,7 +25,7 @@ class PaleditDialogsTest : public testing_support::DirTest {
  protected:
   void SetUp() override {
     DirTest::SetUp();
-    sim::TheRegistry() = sim::Registry{};
+    sim::TheWorld().registry = sim::Registry{};
     ASSERT_EQ(InitializeModule(), 0);
     // The module's dialog resource, as the loader maps it for a loaded module.
     PluginState.ModuleHandle = reinterpret_cast<win::Module>(&world);
@@ -36,7 +36,9 @@ class PaleditDialogsTest : public testing_support::DirTest {
   sim::World& world = sim::TheWorld();
   sim::Console& console = world.console;
 
-  void Answers(const std::string& kind, const std::vector<std::string>& values) {
+  void Answers(const std::string& name, const std::vector<std::string>& values) {
+    answers::Kind kind;
+    ASSERT_TRUE(answers::FindKind(name, kind)) << name;
     for (const std::string& value : values) world.answers[kind].push_back(value);
   }
 
@@ -89,7 +91,7 @@ TEST_F(PaleditDialogsTest, UndoRedoAndF8WalkTheHistory) {
   Answers("color", {"red", "lime", "blue"});
   std::vector<std::string> status;
   std::vector<std::vector<win::ColorRef>> colors;
-  ASSERT_EQ(Run("", {"1", "2", "Ctrl+Z", "Ctrl+Z", "3", "Ctrl+Z", "Ctrl+Y"},
+  ASSERT_EQ(Run("", {"1", "2", "Ctrl+Z", "Ctrl+Z", "3", "Ctrl+Z", "Ctrl+Y", "Esc"},
                 [&](size_t) {
                   status.push_back(Status());
                   colors.push_back(Colors());
@@ -114,7 +116,7 @@ TEST_F(PaleditDialogsTest, F8GoesBackToTheStartAndKeepsTheRedoSteps) {
   Answers("color", {"red", "lime", "blue"});
   std::vector<std::string> status;
   std::vector<std::vector<win::ColorRef>> colors;
-  ASSERT_EQ(Run("", {"1", "2", "3", "F8", "F8", "Ctrl+Y", "Ctrl+Z", "Ctrl+Z"},
+  ASSERT_EQ(Run("", {"1", "2", "3", "F8", "F8", "Ctrl+Y", "Ctrl+Z", "Ctrl+Z", "Esc"},
                 [&](size_t) {
                   status.push_back(Status());
                   colors.push_back(Colors());
@@ -132,7 +134,8 @@ TEST_F(PaleditDialogsTest, F8GoesBackToTheStartAndKeepsTheRedoSteps) {
 TEST_F(PaleditDialogsTest, TheColorDialogForAKey) {
   Answers("color", {"cancel", "#123456"});
   std::vector<std::string> status;
-  ASSERT_EQ(Run("", {"F5", "b", "B", "Ctrl+Z"}, [&](size_t) { status.push_back(Status()); }), 0);
+  ASSERT_EQ(Run("", {"F5", "b", "B", "Ctrl+Z", "Esc"}, [&](size_t) { status.push_back(Status()); }),
+            0);
   const std::string custom =
       "#0c0c0c,#0037da,#13a10e,#3a96dd,#c50f1f,#881798,#c19c00,#cccccc,#767676,#3b78ff,#16c60c,"
       "#61d6d6,#e74856,#b4009e,#f9f1a5,#f2f2f2";
@@ -159,9 +162,10 @@ TEST_F(PaleditDialogsTest, LoadingThroughTheOpenDialog) {
   Answers("open", {"cancel", dir + "/empty.txt", dir + "/odd.txt", dir + "/missing.ini", "cancel",
                    dir + "/dusk.ini"});
   Answers("fileinfo", {"ok | name=Mine | show=every", "cancel", "cancel"});
+  Answers("message", {"ok", "ok"});  // the two files that cannot be loaded
   std::vector<std::string> status;
   std::vector<win::ColorRef> loaded;
-  ASSERT_EQ(Run("", {"I", "L", "L", "L", "L", "I", "L", "I", "Ctrl+Z"},
+  ASSERT_EQ(Run("", {"I", "L", "L", "L", "L", "I", "L", "I", "Ctrl+Z", "Esc"},
                 [&](size_t key) {
                   status.push_back(Status());
                   if (key == 6) loaded = Colors();
@@ -204,7 +208,7 @@ TEST_F(PaleditDialogsTest, SavingTakesTheFormatFromTheExtension) {
     Answers("save", {dir + "/" + c.name});
     Answers("fileinfo", {"ok | name=Saved"});
   }
-  ASSERT_EQ(Run("", {"S", "S", "S", "S", "S", "S"}), 0);
+  ASSERT_EQ(Run("", {"S", "S", "S", "S", "S", "S", "Esc"}), 0);
   for (const Case& c : cases) {
     std::string saved = testing_support::ReadFile(dir + "/" + c.name);
     EXPECT_EQ(saved.rfind(c.begins, 0), 0u) << c.name << ":\n" << saved;
@@ -222,7 +226,7 @@ TEST_F(PaleditDialogsTest, SavingTakesTheFormatFromTheExtension) {
 TEST_F(PaleditDialogsTest, ASaveNamesTheColorsOnTheScreen) {
   Answers("save", {dir + "/before.json", dir + "/after.json"});
   Answers("fileinfo", {"ok | name=Shown"});
-  ASSERT_EQ(Run("/D", {"S", "Down", "S"}), 0);
+  ASSERT_EQ(Run("/D", {"S", "Down", "S", "Esc"}), 0);
   EXPECT_NE(testing_support::ReadFile(dir + "/before.json").find("\"background\": \"#000000\""),
             std::string::npos);
   EXPECT_NE(testing_support::ReadFile(dir + "/after.json").find("\"background\": \"#000099\""),
@@ -234,8 +238,9 @@ TEST_F(PaleditDialogsTest, AJsonFileThatCannotBeReadSaysWhere) {
   testing_support::WriteFile(dir + "/two.json", "{\"schemes\": [{}, {}]}");
   testing_support::WriteFile(dir + "/bad.json", "{\n  \"black\": \"#000\",\n}\n");
   Answers("open", {dir + "/two.json", dir + "/bad.json"});
+  Answers("message", {"ok", "ok"});
   const auto start = Colors();
-  ASSERT_EQ(Run("", {"L", "L"}), 0);
+  ASSERT_EQ(Run("", {"L", "L", "Esc"}), 0);
   EXPECT_TRUE(Logged(
       "message box [Tinctor] Error loading file:\nFound 2 schemes; one scheme per file is read\n"));
   EXPECT_TRUE(
@@ -249,7 +254,7 @@ TEST_F(PaleditDialogsTest, TheSaveFileInfoSettingAndItsDialog) {
   Answers("fileinfo", {"ok | show=never", "cancel"});
   Answers("save", {dir + "/a.txt", "cancel"});
   std::vector<std::string> status;
-  ASSERT_EQ(Run("", {"S", "S", "I"}, [&](size_t) { status.push_back(Status()); }), 0);
+  ASSERT_EQ(Run("", {"S", "S", "I", "Esc"}, [&](size_t) { status.push_back(Status()); }), 0);
   EXPECT_EQ(StoredMode(), 2);
   EXPECT_EQ(status[0], "File saved:  a.txt");
   EXPECT_EQ(CountLogged("dialog 101 \"Save File Info\""), 2);
@@ -266,7 +271,7 @@ TEST_F(PaleditDialogsTest, TheSaveFileInfoSettingAndItsDialog) {
     sim::SetRegistryValue(kSettingKey, u"SFI dialog", s.type, s.data);
     Answers("fileinfo", {"cancel"});
     Answers("save", {"cancel"});
-    ASSERT_EQ(Run("", {"S"}), 0);
+    ASSERT_EQ(Run("", {"S", "Esc"}), 0);
     EXPECT_EQ(CountLogged("dialog 101 \"Save File Info\""), 1);
     EXPECT_TRUE(Logged("  control 1008 Button \"&Only if all fields are empty\" checked"));
     EXPECT_EQ(StoredMode(), 1);  // written back after the dialog, Cancel as well
@@ -276,8 +281,9 @@ TEST_F(PaleditDialogsTest, TheSaveFileInfoSettingAndItsDialog) {
 TEST_F(PaleditDialogsTest, ASaveThatFailsShowsWhyAndTheEditorGoesOn) {
   Answers("fileinfo", {"ok | name=x | show=never"});
   Answers("save", {dir + "/no/such/dir/a.ini"});
+  Answers("message", {"ok"});
   Answers("color", {"red"});
-  ASSERT_EQ(Run("", {"S", "1"}), 0);
+  ASSERT_EQ(Run("", {"S", "1", "Esc"}), 0);
   bool boxed = false;
   for (const std::string& line : world.uiLog)
     boxed |= line.rfind("message box [Tinctor] Error saving file:\n", 0) == 0;
@@ -286,7 +292,7 @@ TEST_F(PaleditDialogsTest, ASaveThatFailsShowsWhyAndTheEditorGoesOn) {
 }
 
 TEST_F(PaleditDialogsTest, AltSDoesNothing) {
-  ASSERT_EQ(Run("", {"Alt+S", "Alt+s", "Alt+1"}), 0);
+  ASSERT_EQ(Run("", {"Alt+S", "Alt+s", "Alt+1", "Esc"}), 0);
   EXPECT_EQ(CountLogged("save dialog"), 0);
   EXPECT_EQ(CountLogged("color dialog"), 0);
   EXPECT_EQ(CountLogged("dialog 101"), 0);

@@ -146,7 +146,13 @@ class FailureInjectionTest : public DirTest {
     size_t viewsBefore = sim::OpenViewCount();
     if (failing) sim::TheWorld().failures[*failing] = {skip, 1, kInjectedError};
     Outcome outcome;
-    outcome.result = command.run();
+    {
+      // A failed call may take another way through the dialogs than the
+      // script was written for; the clean run must answer everything.
+      std::optional<testing_support::UnansweredNotes> unanswered;
+      if (failing) unanswered.emplace();
+      outcome.result = command.run();
+    }
     outcome.calls = sim::TheWorld().calls;
     outcome.err = Err();
     const sim::World& world = sim::TheWorld();
@@ -591,12 +597,12 @@ void FailureInjectionTest::EditorSession() {
                     sim::AddModuleDialogs(PluginState.ModuleHandle, win::kModuleDialogs,
                                           win::kModuleDialogCount);
                     world.answerDialog = host::AnswerFromScript;
-                    world.answers["open"] = {wrong, loaded};
-                    world.answers["color"] = {"red"};
-                    world.answers["fileinfo"] = {"ok | name=Edited | show=never"};
-                    world.answers["save"] = {path};
+                    world.answers[answers::Kind::kOpen] = {wrong, loaded};
+                    world.answers[answers::Kind::kColor] = {"red"};
+                    world.answers[answers::Kind::kFileInfo] = {"ok | name=Edited | show=never"};
+                    world.answers[answers::Kind::kSave] = {path};
                     // The refused file's box, then: replace the old file.
-                    world.answers["message"] = {"ok", "yes"};
+                    world.answers[answers::Kind::kMessage] = {"ok", "yes"};
                     std::string error;
                     ASSERT_TRUE(sim::ParseKeyNames("L L 1 S Esc", world.keyboard.keys, error))
                         << error;
@@ -644,7 +650,7 @@ void FailureInjectionTest::ColorDialog() {
                [] {
                  sim::World& world = sim::TheWorld();
                  world.answerDialog = host::AnswerFromScript;
-                 world.answers["color"] = {"aqua"};
+                 world.answers[answers::Kind::kColor] = {"aqua"};
                  world.windows[world.consoleWindow].minimized = true;
                },
                [&picked] {
@@ -678,7 +684,9 @@ void FailureInjectionTest::ReportsAndHelp() {
   missing.expected = 2;
   FailEveryCall(missing);
   FailEveryCall({"ZIRUROZ /?", [] {}, [this] { return Ziruroz("/?"); }});
-  Command box{"help box", [] {}, [] { return Help(u"ziruroz") == 1 ? 0 : 1; }};
+  Command box{"help box",
+              [] { sim::TheWorld().answerDialog = [](uint64_t) { return win::kIdOk; }; },
+              [] { return Help(u"ziruroz") == 1 ? 0 : 1; }};
   box.silent = true;  // the host shows its own help when the box fails
   FailEveryCall(box);
 }
@@ -729,7 +737,7 @@ void FailureInjectionTest::GuiHost() {
                [addGui] {
                  addGui();
                  sim::TheWorld().answerDialog = host::AnswerFromScript;
-                 sim::TheWorld().answers["color"] = {"aqua"};
+                 sim::TheWorld().answers[answers::Kind::kColor] = {"aqua"};
                },
                [] {
                  char16_t buffer[8192] = u"red,2";

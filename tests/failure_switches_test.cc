@@ -244,7 +244,10 @@ const Probe kProbes[] = {
     {Call::FlushFileBuffers,
      [](const ProbeSetup& s) { return win::FlushFileBuffers(NewFile(s)) != 0; }},
     {Call::FmtMsgBox,
-     [](const ProbeSetup&) { return FmtMsgBox(0, u"probe", u"%s", u"probe") != 0; }},
+     [](const ProbeSetup& s) {
+       UserPressesOk(PathIn(s, u"probe"));
+       return FmtMsgBox(0, u"probe", u"%s", u"probe") != 0;
+     }},
     {Call::FormatMessageW,
      [](const ProbeSetup&) {
        char16_t text[256];
@@ -410,6 +413,7 @@ const Probe kProbes[] = {
     {Call::MapViewOfFile, [](const ProbeSetup& s) { return View(Mapping(NewFile(s))) != nullptr; }},
     {Call::MessageBoxW,
      [](const ProbeSetup&) {
+       UserPressesOk(u"");
        return win::MessageBox(nullptr, u"probe", u"probe", win::kMbOk) != 0;
      }},
     {Call::MoveFileExW,

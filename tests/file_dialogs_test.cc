@@ -19,10 +19,11 @@ class FileDialogTest : public testing_support::DirTest {
   }
 
   // Runs the open or save dialog with the editor's filter, title and flags.
-  bool Run(bool save, std::vector<std::string> answers, std::vector<std::string> messages = {}) {
+  bool Run(bool save, std::vector<std::string> names, std::vector<std::string> messages = {}) {
     sim::World& world = sim::TheWorld();
-    world.answers[save ? "save" : "open"].assign(answers.begin(), answers.end());
-    world.answers["message"].assign(messages.begin(), messages.end());
+    world.answers[save ? answers::Kind::kSave : answers::Kind::kOpen].assign(names.begin(),
+                                                                             names.end());
+    world.answers[answers::Kind::kMessage].assign(messages.begin(), messages.end());
     name.assign(32768, 0);
     request = win::OpenFileRecord{};
     request.lStructSize = sizeof request;
@@ -59,8 +60,10 @@ TEST_F(FileDialogTest, OpenTakesOnlyAFileThatExists) {
 TEST_F(FileDialogTest, CancelAndNoAnswerLeft) {
   EXPECT_FALSE(Run(false, {"cancel"}));
   EXPECT_TRUE(Logged("open dialog cancelled"));
+  testing_support::UnansweredNotes unanswered;
   EXPECT_FALSE(Run(false, {dir + "/missing.ini"}));
   EXPECT_TRUE(Logged("no open answer left"));
+  EXPECT_EQ(unanswered.what, std::vector<std::string>{"\"Load Ziruroz File:\""});
   EXPECT_EQ(Chosen(), "");
 }
 
@@ -73,7 +76,10 @@ TEST_F(FileDialogTest, SaveAsksBeforeReplacing) {
   EXPECT_TRUE(Run(true, {dir + "/dusk.ini"}, {"yes"}));
   EXPECT_EQ(Chosen(), dir + "/dusk.ini");
   // No answer to the question keeps the file; no name left is a cancel.
+  testing_support::UnansweredNotes unanswered;
   EXPECT_FALSE(Run(true, {dir + "/dusk.ini"}));
+  EXPECT_EQ(unanswered.what,
+            (std::vector<std::string>{"\"Confirm Save As\"", "\"Save Ziruroz File:\""}));
 }
 
 TEST_F(FileDialogTest, TheExtensionAsTheSystemReportsIt) {

@@ -31,7 +31,7 @@ class FileFormTest : public testing_support::DirTest {
       mkdir((dir + "/colors").c_str(), 0755);
       std::ofstream(path) << "x";
     }
-    state.kind = "open";
+    state.kind = sim::DialogKind::kOpen;
     state.filters = {
         {u"Ziruroz files", u"*.ziruroz"}, {u"Text files", u"*.txt; *.text"}, {u"All files", u"*"}};
   }
@@ -110,7 +110,7 @@ TEST_F(FileFormTest, TheArrowsChooseAndEnterOpensOrTakes) {
   EXPECT_EQ(Field(form), dir + "/colors/dusk.ziruroz");
   EXPECT_EQ(form.Chosen(), -1);
   EXPECT_EQ(PressKeys(form, "{Enter}"), FormResult::kClosed);
-  EXPECT_EQ(form.Button(), host::kButtonOk);
+  EXPECT_EQ(form.Button(), win::kIdOk);
   EXPECT_EQ(utf::ToUtf8(state.path), dir + "/colors/dusk.ziruroz");
 }
 
@@ -169,7 +169,7 @@ TEST_F(FileFormTest, EscCtrlCAndTheEndOfInputCancel) {
     state.path = u"kept.ziruroz";
     FileForm form(state, u"Save", 25, 80);
     EXPECT_EQ(PressKeys(form, keys), FormResult::kClosed);
-    EXPECT_EQ(form.Button(), host::kButtonCancel);
+    EXPECT_EQ(form.Button(), win::kIdCancel);
     EXPECT_EQ(utf::ToUtf8(state.path), "kept.ziruroz");
   }
 }

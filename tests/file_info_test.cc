@@ -113,7 +113,7 @@ class FileInfoDialogTest : public testing_support::WorldTest {
   }
 
   intptr_t Show(const std::string& answer) {
-    sim::TheWorld().answers["fileinfo"] = {answer};
+    sim::TheWorld().answers[answers::Kind::kFileInfo] = {answer};
     return win::DialogBoxParam(nullptr, kFileInfoDialogId, GetHostWindow(), FileInfoDialogProc,
                                reinterpret_cast<win::LParam>(&record));
   }
@@ -178,10 +178,12 @@ TEST_F(FileInfoDialogTest, CancelKeepsTheRecord) {
   EXPECT_EQ(record.mode, SfiNever);
   // No answer left is a cancel too.
   sim::TheWorld().answers.clear();
+  testing_support::UnansweredNotes unanswered;
   EXPECT_EQ(win::DialogBoxParam(nullptr, kFileInfoDialogId, GetHostWindow(), FileInfoDialogProc,
                                 reinterpret_cast<win::LParam>(&record)),
             2);
   EXPECT_EQ(utf::ToUtf8(record.Name), "Dusk");
+  EXPECT_EQ(unanswered.what, std::vector<std::string>{"\"Save File Info\""});
 }
 
 TEST_F(FileInfoDialogTest, AModeOutOfRangeShowsAsTheDefault) {

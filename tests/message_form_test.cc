@@ -18,7 +18,7 @@ using testing_support::Shown;
 
 sim::CommonDialog Box(unsigned buttons, std::u16string text = u"Save the changes?") {
   sim::CommonDialog state;
-  state.kind = "message";
+  state.kind = sim::DialogKind::kMessage;
   state.buttons = buttons;
   state.text = std::move(text);
   return state;
@@ -31,12 +31,12 @@ TEST(MessageFormTest, EachTypeHasItsButtonsAndItsDefaultAndEsc) {
     int enter;            // the default, the first button
     int escape;           // -1: Esc leaves the box open
   } cases[] = {
-      {0, "[ OK ]", host::kButtonOk, host::kButtonOk},
-      {1, "[ OK ]  [ Cancel ]", host::kButtonOk, host::kButtonCancel},
-      {2, "[ Abort ]  [ Retry ]  [ Ignore ]", host::kButtonAbort, -1},
-      {3, "[ Yes ]  [ No ]  [ Cancel ]", host::kButtonYes, host::kButtonCancel},
-      {4, "[ Yes ]  [ No ]", host::kButtonYes, host::kButtonNo},
-      {5, "[ Retry ]  [ Cancel ]", host::kButtonRetry, host::kButtonCancel},
+      {0, "[ OK ]", win::kIdOk, win::kIdOk},
+      {1, "[ OK ]  [ Cancel ]", win::kIdOk, win::kIdCancel},
+      {2, "[ Abort ]  [ Retry ]  [ Ignore ]", win::kIdAbort, -1},
+      {3, "[ Yes ]  [ No ]  [ Cancel ]", win::kIdYes, win::kIdCancel},
+      {4, "[ Yes ]  [ No ]", win::kIdYes, win::kIdNo},
+      {5, "[ Retry ]  [ Cancel ]", win::kIdRetry, win::kIdCancel},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.buttons);
@@ -70,12 +70,12 @@ TEST(MessageFormTest, TheArrowsTabAndSpaceChooseAButton) {
     const char* keys;
     int button;
   } cases[] = {
-      {"{Right}{Enter}", host::kButtonNo},
-      {"{Tab} ", host::kButtonNo},
-      {"{Right}{Right}{Enter}", host::kButtonCancel},
-      {"{Left}{Enter}", host::kButtonCancel},
-      {"{BackTab}{BackTab} ", host::kButtonNo},
-      {"{Tab}{Tab}{Tab}{Enter}", host::kButtonYes},
+      {"{Right}{Enter}", win::kIdNo},
+      {"{Tab} ", win::kIdNo},
+      {"{Right}{Right}{Enter}", win::kIdCancel},
+      {"{Left}{Enter}", win::kIdCancel},
+      {"{BackTab}{BackTab} ", win::kIdNo},
+      {"{Tab}{Tab}{Tab}{Enter}", win::kIdYes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -93,13 +93,13 @@ TEST(MessageFormTest, AButtonsUnderlinedLetterPressesIt) {
     FormResult result;
     int button;
   } cases[] = {
-      {4, "y", FormResult::kClosed, host::kButtonYes},
-      {4, "N", FormResult::kClosed, host::kButtonNo},
-      {4, "{Alt+n}", FormResult::kClosed, host::kButtonNo},
-      {4, "{Right}Y", FormResult::kClosed, host::kButtonYes},
+      {4, "y", FormResult::kClosed, win::kIdYes},
+      {4, "N", FormResult::kClosed, win::kIdNo},
+      {4, "{Alt+n}", FormResult::kClosed, win::kIdNo},
+      {4, "{Right}Y", FormResult::kClosed, win::kIdYes},
       {4, "xc", FormResult::kOpen, 0},
-      {2, "i", FormResult::kClosed, host::kButtonIgnore},
-      {2, "r", FormResult::kClosed, host::kButtonRetry},
+      {2, "i", FormResult::kClosed, win::kIdIgnore},
+      {2, "r", FormResult::kClosed, win::kIdRetry},
       // OK and Cancel have none.
       {1, "oc", FormResult::kOpen, 0},
   };

@@ -130,7 +130,10 @@ TEST_F(PaleditTest, ALargeBufferIsBlankedWhole) {
   console.height = 3000;
   console.cells.assign(120 * 3000, sim::Cell{u'x', 0x4E});
   console.attributes = 0x07;
+  // No key is scripted, on purpose: the read that finds none is noted once.
+  testing_support::UnansweredNotes unanswered;
   ASSERT_EQ(Run("", ""), 0);
+  EXPECT_EQ(unanswered.what, std::vector<std::string>{"key"});
   for (int y = 21; y < 3000; ++y) {
     ASSERT_EQ(Text(y), std::string(120, ' ')) << y;
     for (int x = 0; x < 120; ++x) ASSERT_EQ(Attr(y, x), 0x07) << x << "," << y;
@@ -229,10 +232,10 @@ TEST_F(PaleditTest, UnreadableConsoleEndsTheStart) {
 TEST_F(PaleditTest, RefreshRedrawsTheScreen) {
   ASSERT_EQ(Run("", "Esc"), 0);
   console.cells[3 * 80 + 12].ch = u'?';
-  ASSERT_EQ(Run("", "R"), 0);
+  ASSERT_EQ(Run("", "R Esc"), 0);
   EXPECT_EQ(Text(3, 11, 4), " 10 ");
   console.cells[3 * 80 + 12].ch = u'?';
-  ASSERT_EQ(Run("", "F5"), 0);
+  ASSERT_EQ(Run("", "F5 Esc"), 0);
   EXPECT_EQ(Text(3, 11, 4), " 10 ");
 }
 

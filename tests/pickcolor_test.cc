@@ -112,8 +112,8 @@ TEST_F(PickColorTest, ArgumentsResultsAndMessages) {
   sim::World& world = sim::TheWorld();
   for (const Case& c : cases) {
     world.uiLog.clear();
-    world.answers["color"].clear();
-    if (c.answer != nullptr) world.answers["color"] = {c.answer};
+    world.answers[answers::Kind::kColor].clear();
+    if (c.answer != nullptr) world.answers[answers::Kind::kColor] = {c.answer};
     ClearOutput();
     std::u16string buffer = utf::FromUtf8(c.argument);
     buffer.resize(8192, 0);

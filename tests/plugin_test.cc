@@ -110,7 +110,8 @@ TEST_F(PluginTest, UsageGivesTheTextFromTheSyntaxLine) {
 }
 
 TEST_F(PluginTest, HelpShowsAMessageBox) {
-  // The boxes shown, without what the (absent) user did with them.
+  sim::TheWorld().answerDialog = [](uint64_t) { return win::kIdOk; };
+  // The boxes shown, without what the user did with them.
   auto boxes = [] {
     std::vector<std::string> shown;
     for (const std::string& line : sim::TheWorld().uiLog)

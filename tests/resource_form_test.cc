@@ -26,7 +26,7 @@ class ResourceFormTest : public testing_support::WorldTest {
     WorldTest::SetUp();
     dialog =
         sim::AddDialogWindow(u"" FILE_INFO_DIALOG_CAPTION, sim::TheWorld().consoleWindow, 400, 420);
-    sim::FindWindow(dialog)->dialog.kind = "dialog";
+    sim::FindWindow(dialog)->dialog.kind = sim::DialogKind::kResource;
 #define FILE_INFO_CONTROL(className, text, id, style, x, y, width, height) \
   Add(u"" className, u"" text, id, style, x, y, width, height);
     FILE_INFO_CONTROLS

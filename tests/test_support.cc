@@ -24,6 +24,31 @@ extern char** environ;
 
 namespace testing_support {
 
+namespace {
+
+// Every test answers the dialogs and key reads it causes: one that finds no
+// answer left fails, naming the dialog's title or "key", instead of passing
+// on the Cancel or Esc that follows. A Reset() keeps this.
+class StrictAnswers : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    sim::TheWorld().unanswered = [](const std::string& what) {
+      ADD_FAILURE() << "no scripted answer left for " << what;
+    };
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kStrictAnswers =
+    ::testing::AddGlobalTestEnvironment(new StrictAnswers);
+
+}  // namespace
+
+UnansweredNotes::UnansweredNotes() : saved_(sim::TheWorld().unanswered) {
+  sim::TheWorld().unanswered = [this](const std::string& asker) { what.push_back(asker); };
+}
+
+UnansweredNotes::~UnansweredNotes() { sim::TheWorld().unanswered = saved_; }
+
 void WorldTest::SetUp() {
   sim::Reset();
   host::ResetState();

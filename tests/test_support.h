@@ -42,6 +42,20 @@ class DirTest : public WorldTest {
   std::string dir;
 };
 
+// While it lives, a dialog or key read that finds no answer left is noted
+// in `what` instead of failing the test: for a test of that very case.
+class UnansweredNotes {
+ public:
+  UnansweredNotes();
+  ~UnansweredNotes();
+  UnansweredNotes(const UnansweredNotes&) = delete;
+  UnansweredNotes& operator=(const UnansweredNotes&) = delete;
+  std::vector<std::string> what;
+
+ private:
+  std::function<void(const std::string&)> saved_;
+};
+
 struct RunResult {
   int status = -1;
   std::string out;

@@ -67,12 +67,12 @@ void ColorForm::Follow() {
 FormResult ColorForm::Press(FormKey key) {
   win::ColorRef& color = state_.color;
   if (key.kind == FormKeyKind::kEnter) {
-    if (ReadTypedColor(field_.text, state_.custom, color)) return Close(kButtonOk);
+    if (ReadTypedColor(field_.text, state_.custom, color)) return Close(win::kIdOk);
     note_ = u"Not a color: \"" + field_.text + u"\"";
     focus_ = Part::kTyped;
     return FormResult::kOpen;
   }
-  if (Cancels(key)) return Close(kButtonCancel);
+  if (Cancels(key)) return Close(win::kIdCancel);
   int focus = static_cast<int>(focus_);
   if (key.kind == FormKeyKind::kTab || key.kind == FormKeyKind::kDown) {
     focus_ = static_cast<Part>((focus + 1) % kParts);

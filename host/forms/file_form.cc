@@ -121,12 +121,12 @@ FormResult FileForm::Accept() {
     return FormResult::kOpen;
   }
   state_.path = typed;
-  return Close(kButtonOk);
+  return Close(win::kIdOk);
 }
 
 FormResult FileForm::Press(FormKey key) {
   note_.clear();
-  if (Cancels(key)) return Close(kButtonCancel);
+  if (Cancels(key)) return Close(win::kIdCancel);
   switch (key.kind) {
     case FormKeyKind::kF2:
       if (!state_.filters.empty()) {

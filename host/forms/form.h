@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window.h"
+
 namespace host {
 
 enum class FormKeyKind {
@@ -128,15 +130,6 @@ struct EditField {
   void Draw(FormCanvas& canvas, int row, int column, int width, bool focused) const;
 };
 
-// The buttons a form returns.
-constexpr int kButtonOk = 1;
-constexpr int kButtonCancel = 2;
-constexpr int kButtonAbort = 3;
-constexpr int kButtonRetry = 4;
-constexpr int kButtonIgnore = 5;
-constexpr int kButtonYes = 6;
-constexpr int kButtonNo = 7;
-
 enum class FormResult {
   kOpen,    // the form stays; draw it again
   kClosed,  // a button closed it; `Button()` says which
@@ -167,7 +160,7 @@ class Form {
   }
 
  private:
-  int button_ = kButtonCancel;
+  int button_ = win::kIdCancel;
   bool cut_ = false;
 };
 

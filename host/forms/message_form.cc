@@ -9,13 +9,14 @@ namespace {
 // The buttons of a box's type (its low four bits), as the system gives them.
 std::vector<MessageForm::Choice> ChoicesOf(unsigned type) {
   switch (type) {
-    case 1: return {{u"OK", kButtonOk}, {u"Cancel", kButtonCancel}};
-    case 2:
-      return {{u"&Abort", kButtonAbort}, {u"&Retry", kButtonRetry}, {u"&Ignore", kButtonIgnore}};
-    case 3: return {{u"&Yes", kButtonYes}, {u"&No", kButtonNo}, {u"Cancel", kButtonCancel}};
-    case 4: return {{u"&Yes", kButtonYes}, {u"&No", kButtonNo}};
-    case 5: return {{u"&Retry", kButtonRetry}, {u"Cancel", kButtonCancel}};
-    default: return {{u"OK", kButtonOk}};
+    case win::kMbOkCancel: return {{u"OK", win::kIdOk}, {u"Cancel", win::kIdCancel}};
+    case win::kMbAbortRetryIgnore:
+      return {{u"&Abort", win::kIdAbort}, {u"&Retry", win::kIdRetry}, {u"&Ignore", win::kIdIgnore}};
+    case win::kMbYesNoCancel:
+      return {{u"&Yes", win::kIdYes}, {u"&No", win::kIdNo}, {u"Cancel", win::kIdCancel}};
+    case win::kMbYesNo: return {{u"&Yes", win::kIdYes}, {u"&No", win::kIdNo}};
+    case win::kMbRetryCancel: return {{u"&Retry", win::kIdRetry}, {u"Cancel", win::kIdCancel}};
+    default: return {{u"OK", win::kIdOk}};
   }
 }
 
@@ -45,7 +46,7 @@ std::vector<std::u16string> Wrapped(const std::u16string& text, size_t width) {
 
 MessageForm::MessageForm(const sim::CommonDialog& state, std::u16string title, int viewRows,
                          int viewColumns)
-    : title_(std::move(title)), choices_(ChoicesOf(state.buttons & 0xF)) {
+    : title_(std::move(title)), choices_(ChoicesOf(state.buttons & win::kMbTypeMask)) {
   size_t widest = title_.size() + 4;
   for (size_t start = 0; start <= state.text.size();) {
     size_t end = state.text.find(u'\n', start);
@@ -67,7 +68,7 @@ MessageForm::MessageForm(const sim::CommonDialog& state, std::u16string title, i
 }
 
 int MessageForm::EscapeButton() const {
-  for (int wanted : {kButtonCancel, kButtonOk, kButtonNo})
+  for (int wanted : {win::kIdCancel, win::kIdOk, win::kIdNo})
     for (const Choice& choice : choices_)
       if (choice.button == wanted) return wanted;
   return -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dialogs.h"
 #include "platform/sim/world.h"
 #include "platform/window.h"
 
@@ -9,23 +10,17 @@ namespace host {
 
 namespace {
 
-// The controls' kinds, in their style's low bits.
-constexpr unsigned kPushButton = 0;
-constexpr unsigned kDefaultPushButton = 1;
-constexpr unsigned kRadioButton = 4;
-constexpr unsigned kGroupBox = 7;
-constexpr unsigned kAutoRadioButton = 9;
-
 sim::Window& WindowOf(uint64_t handle) { return sim::TheWorld().windows[handle]; }
-unsigned KindOf(const sim::Window& window) { return window.style & 0xF; }
+win::Dword KindOf(const sim::Window& window) { return window.style & win::kBsTypeMask; }
 bool IsEdit(const sim::Window& window) { return window.className == u"Edit"; }
 bool IsButton(const sim::Window& window) { return window.className == u"Button"; }
 bool IsRadio(const sim::Window& window) {
-  return IsButton(window) && (KindOf(window) == kRadioButton || KindOf(window) == kAutoRadioButton);
+  return IsButton(window) &&
+         (KindOf(window) == win::kBsRadioButton || KindOf(window) == win::kBsAutoRadioButton);
 }
 bool IsPushButton(const sim::Window& window) {
   return IsButton(window) &&
-         (KindOf(window) == kPushButton || KindOf(window) == kDefaultPushButton);
+         (KindOf(window) == win::kBsPushButton || KindOf(window) == win::kBsDefPushButton);
 }
 
 }  // namespace
@@ -35,7 +30,7 @@ ResourceForm::ResourceForm(uint64_t dialog, int viewRows, int viewColumns) : dia
     if (window.parent == dialog && window.controlId != 0) controls_.push_back(child);
   for (uint64_t child : controls_) {
     const sim::Window& window = WindowOf(child);
-    if (!(IsButton(window) && KindOf(window) == kGroupBox)) stops_.push_back(child);
+    if (!(IsButton(window) && KindOf(window) == win::kBsGroupBox)) stops_.push_back(child);
     // Dialog units to cells: four across make a character.
     width_ = std::max(width_, window.unitRect.right / 4 + 2);
     bottom_ = std::max(bottom_, window.unitRect.bottom);
@@ -71,7 +66,7 @@ FormResult ResourceForm::Mnemonic(char16_t letter) {
     sim::Window& window = WindowOf(controls_[i]);
     if (IsEdit(window) || MnemonicOf(window.title) != letter) continue;
     uint64_t target = controls_[i];
-    if (IsButton(window) && KindOf(window) == kGroupBox) {
+    if (IsButton(window) && KindOf(window) == win::kBsGroupBox) {
       if (i + 1 >= controls_.size()) return FormResult::kOpen;
       target = controls_[i + 1];
     }
@@ -87,7 +82,7 @@ FormResult ResourceForm::Mnemonic(char16_t letter) {
 }
 
 FormResult ResourceForm::Press(FormKey key) {
-  if (stops_.empty() || Cancels(key)) return Close(kButtonCancel);
+  if (stops_.empty() || Cancels(key)) return Close(win::kIdCancel);
   sim::Window& current = WindowOf(stops_[focus_]);
   switch (key.kind) {
     case FormKeyKind::kTab:
@@ -100,9 +95,9 @@ FormResult ResourceForm::Press(FormKey key) {
       // Enter presses the focused push button, else the default one.
       if (IsPushButton(current)) return PressButton(stops_[focus_]);
       for (uint64_t child : controls_)
-        if (IsButton(WindowOf(child)) && KindOf(WindowOf(child)) == kDefaultPushButton)
+        if (IsButton(WindowOf(child)) && KindOf(WindowOf(child)) == win::kBsDefPushButton)
           return PressButton(child);
-      return Close(kButtonOk);
+      return Close(win::kIdOk);
     }
     case FormKeyKind::kAlt: return Mnemonic(key.character);
     default: break;
@@ -149,7 +144,7 @@ void ResourceForm::Draw(FormCanvas& canvas) const {
         shown.cursor = 0;
         shown.Draw(canvas, line, column, cells, false);
       }
-    } else if (IsButton(window) && KindOf(window) == kGroupBox) {
+    } else if (IsButton(window) && KindOf(window) == win::kBsGroupBox) {
       canvas.Label(row, column, window.title);
     } else if (IsRadio(window)) {
       canvas.Label(line, column, (window.checked ? u"(*) " : u"( ) ") + window.title, kFormInk,

@@ -60,8 +60,8 @@ bool ReadDesktopClipboard(std::u16string& text) {
 }
 
 Handle BlockHandle() {
-  static Handle block = sim::NewHandle({sim::HandleKind::Memory, -1, {}, nullptr});
-  return block;
+  // Every world has one, made with it.
+  return sim::ClipboardBlockHandle();
 }
 
 }  // namespace

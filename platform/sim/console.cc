@@ -69,25 +69,13 @@ void Put(sim::Console& console, char16_t c) {
   if (++console.cursor.X >= console.width) NewLine(console);
 }
 
-// The handles of descriptors 0, 1 and 2, made once: a closed one stays
-// closed, as on the system.
-const Handle* StandardHandles() {
-  static const Handle handles[3] = {
-      sim::NewHandle({sim::HandleKind::StdStream, 0, {}, nullptr}),
-      sim::NewHandle({sim::HandleKind::StdStream, 1, {}, nullptr}),
-      sim::NewHandle({sim::HandleKind::StdStream, 2, {}, nullptr}),
-  };
-  return handles;
-}
-
 }  // namespace
 
 Handle GetStdHandle(Dword which) {
-  const Handle* standard = StandardHandles();
   if (sim::CallFails(sim::Call::GetStdHandle)) return InvalidHandle();
-  if (which == kStdInput) return standard[0];
-  if (which == kStdOutput) return standard[1];
-  if (which == kStdError) return standard[2];
+  if (which == kStdInput) return sim::StandardHandle(0);
+  if (which == kStdOutput) return sim::StandardHandle(1);
+  if (which == kStdError) return sim::StandardHandle(2);
   SetLastError(kErrorInvalidHandle);
   return InvalidHandle();
 }
@@ -378,14 +366,3 @@ Hwnd GetConsoleWindow() {
 }
 
 }  // namespace win
-
-namespace sim {
-
-void ReopenStandardHandles() {
-  const win::Handle* standard = win::StandardHandles();
-  for (int fd = 0; fd < 3; ++fd)
-    if (FindHandle(standard[fd]) == nullptr)
-      ReopenHandle(standard[fd], {HandleKind::StdStream, fd, {}, nullptr});
-}
-
-}  // namespace sim

@@ -102,9 +102,11 @@ const std::string& RoundKind(ConsoleTerminal& terminal) {
   if (terminal.round.empty()) {
     World& world = TheWorld();
     std::string answer;
-    auto it = world.answers.find("terminal");
+    auto it = world.answers.find(answers::Kind::kTerminal);
     bool scripted = it != world.answers.end() && !it->second.empty();
-    terminal.round = scripted && TakeAnswer("terminal", answer) ? answer : terminal.replies;
+    terminal.round = scripted && TakeAnswer(answers::Kind::kTerminal, answer, "terminal")
+                         ? answer
+                         : terminal.replies;
   }
   return terminal.round;
 }

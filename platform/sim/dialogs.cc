@@ -71,6 +71,8 @@ std::string HexNumber(Dword value) {
 int AskUser(uint64_t dialog) {
   sim::World& world = sim::TheWorld();
   if (!world.answerDialog) {
+    sim::Window* window = Find(dialog);
+    sim::NoteUnanswered(window == nullptr ? "a dialog" : Quoted(window->title));
     sim::LogUi("nobody answers; cancelled");
     return kIdCancel;
   }
@@ -134,12 +136,12 @@ bool ConfirmReplace(uint64_t owner, const std::u16string& path) {
   uint64_t box =
       sim::AddDialogWindow(u"Confirm Save As", owner, kMessageBoxWidth, kMessageBoxHeight);
   sim::Window& window = *Find(box);
-  window.dialog.kind = "message";
+  window.dialog.kind = sim::DialogKind::kMessage;
   window.dialog.text = path + u" already exists.\nDo you want to replace it?";
-  window.dialog.buttons = 4;  // Yes and No
+  window.dialog.buttons = kMbYesNo;
   CenterBox(box);
   sim::LogUi("message box [Confirm Save As] " + utf::ToUtf8(window.dialog.text));
-  bool yes = AskUser(box) == 6;  // IDYES
+  bool yes = AskUser(box) == kIdYes;
   CloseDialog(box);
   return yes;
 }
@@ -158,7 +160,8 @@ Bool RunFileDialog(OpenFileRecord* request, bool save) {
                                          kFileDialogWidth, kFileDialogHeight);
   sim::Window* window = Find(handle);
   sim::CommonDialog& state = window->dialog;
-  state.kind = save ? "save" : "open";
+  state.kind = save ? sim::DialogKind::kSave : sim::DialogKind::kOpen;
+  const std::string kind = sim::DialogKindName(state.kind);
   state.filters = ReadFilters(request->lpstrFilter);
   state.filterIndex = request->nFilterIndex == 0 ? 1 : request->nFilterIndex;
   state.flags = request->Flags;
@@ -166,7 +169,7 @@ Bool RunFileDialog(OpenFileRecord* request, bool save) {
   std::string filters;
   for (const auto& [description, pattern] : state.filters)
     filters += (filters.empty() ? "" : "|") + utf::ToUtf8(description) + "=" + utf::ToUtf8(pattern);
-  sim::LogUi(state.kind + " dialog " + Quoted(window->title) + " owner " +
+  sim::LogUi(kind + " dialog " + Quoted(window->title) + " owner " +
              std::to_string(window->parent) + Place(*window) + " filters " + filters + " index " +
              std::to_string(state.filterIndex) + " flags " + HexNumber(state.flags) + " name " +
              Quoted(state.path));
@@ -174,7 +177,7 @@ Bool RunFileDialog(OpenFileRecord* request, bool save) {
   std::u16string chosen;
   for (;;) {
     if (AskUser(handle) != kIdOk) {
-      sim::LogUi(state.kind + " dialog cancelled");
+      sim::LogUi(kind + " dialog cancelled");
       CloseDialog(handle);
       return 0;
     }
@@ -182,12 +185,12 @@ Bool RunFileDialog(OpenFileRecord* request, bool save) {
     char16_t full[32768];
     if (window->dialog.path.empty() ||
         GetFullPathName(window->dialog.path.c_str(), full, 32768) == 0) {
-      sim::LogUi(state.kind + " dialog: no valid name");
+      sim::LogUi(kind + " dialog: no valid name");
       continue;
     }
     chosen = full;
     if ((request->Flags & kOfnFileMustExist) != 0 && !Exists(chosen)) {
-      sim::LogUi(state.kind + " dialog: file not found " + Quoted(chosen));
+      sim::LogUi(kind + " dialog: file not found " + Quoted(chosen));
       continue;
     }
     if ((request->Flags & kOfnOverwritePrompt) != 0 && Exists(chosen) &&
@@ -259,7 +262,7 @@ Bool ChooseColor(ChooseColorRecord* request) {
   uint64_t handle = sim::AddDialogWindow(u"Color", WindowToNumber(request->hwndOwner),
                                          kColorDialogWidth, kColorDialogHeight);
   sim::Window* window = Find(handle);
-  window->dialog.kind = "color";
+  window->dialog.kind = sim::DialogKind::kColor;
   window->dialog.flags = request->Flags;
   window->dialog.color = (request->Flags & kCcRgbInit) != 0 ? request->rgbResult : 0;
   for (int i = 0; i < 16; ++i) window->dialog.custom[i] = request->lpCustColors[i];
@@ -293,16 +296,16 @@ int MessageBox(Hwnd owner, const char16_t* text, const char16_t* caption, unsign
   uint64_t ownerNumber = Find(WindowToNumber(owner)) == nullptr ? 0 : WindowToNumber(owner);
   uint64_t box =
       sim::AddDialogWindow(shownCaption, ownerNumber, kMessageBoxWidth, kMessageBoxHeight);
-  Find(box)->dialog.kind = "message";
+  Find(box)->dialog.kind = sim::DialogKind::kMessage;
   Find(box)->dialog.text = shownText;
   CenterBox(box);
-  Find(box)->dialog.buttons = type & 0xF;
+  Find(box)->dialog.buttons = type & kMbTypeMask;
   sim::LogUi("message box [" + utf::ToUtf8(shownCaption) + "] " + utf::ToUtf8(shownText));
   if (world.showMessage) world.showMessage(shownCaption, shownText);
   int button = AskUser(box);
   CloseDialog(box);
   // An OK box ends with OK however it is closed.
-  return (type & 0xF) == kMbOk ? kIdOk : button;
+  return (type & kMbTypeMask) == kMbOk ? kIdOk : button;
 }
 
 Bool GetOpenFileName(OpenFileRecord* request) { return RunFileDialog(request, false); }
@@ -325,7 +328,7 @@ intptr_t DialogBoxParam(Module instance, int resourceId, Hwnd owner, DialogProc 
   uint64_t handle = sim::AddDialogWindow(pattern->caption, WindowToNumber(owner), width, height);
   {
     sim::Window& window = *Find(handle);
-    window.dialog.kind = "dialog";
+    window.dialog.kind = sim::DialogKind::kResource;
     window.style = pattern->style;
     window.controlId = 0;
   }

@@ -55,6 +55,8 @@ ssize_t ReadRetrying(int fd, void* buffer, size_t bytes) {
   return n;
 }
 
+// Process-wide, not the world's: the signal handler sets it, and a handler
+// may touch nothing but a flag of this type.
 volatile sig_atomic_t g_interrupted = 0;
 
 void NoteInterrupt(int) { g_interrupted = 1; }
@@ -132,16 +134,7 @@ FileTime ToFileTime(const timespec& time) {
 
 // Every view, for unmapping, by address: its size, and the mapping's bytes
 // it shows, or none when it is a copy of its own.
-// Never destroyed: a view that a failed unmap left stays reachable to the
-// end, as it stays mapped on the system, instead of becoming a leak report.
-struct View {
-  size_t size;
-  std::shared_ptr<const uint8_t[]> shown;
-};
-std::map<const void*, View>& Views() {
-  static auto* views = new std::map<const void*, View>;
-  return *views;
-}
+std::map<const void*, sim::MappedView>& Views() { return sim::TheWorld().files.views; }
 
 // Reads the whole file at `fd` (of `size` bytes) into `*bytes`, a buffer of
 // its own that nothing fills first. A file cut short meanwhile fails with
@@ -212,7 +205,7 @@ Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written) {
   int fd = DescriptorOf(file);
   if (fd < 0) return 0;
   // Windows has no such signal: a write to a pipe whose reader has gone
-  // fails with "the pipe is being closed".
+  // fails with "the pipe is being closed". Set once, for the process.
   static const bool kNoPipeSignal = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)kNoPipeSignal;
   const char* bytes = static_cast<const char*>(buffer);
@@ -340,12 +333,12 @@ const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword 
   // of the same bytes gets a copy, so that each view has an address of its own.
   const uint8_t* shown = entry->bytes.get() + offset;
   if (Views().count(shown) == 0) {
-    Views()[shown] = View{bytes, entry->bytes};
+    Views()[shown] = sim::MappedView{bytes, entry->bytes};
     return shown;
   }
   auto* copy = new uint8_t[bytes];
   std::memcpy(copy, shown, bytes);
-  Views()[copy] = View{bytes, nullptr};
+  Views()[copy] = sim::MappedView{bytes, nullptr};
   return copy;
 }
 
@@ -391,7 +384,7 @@ unsigned GetTempFileName(const char16_t* directory, const char16_t* prefix, unsi
   if (unique != 0) return finish(base + Hex4(unique & 0xFFFF) + u".TMP", unique & 0xFFFF);
   // Like the system: count up from a changing start until a name is free,
   // creating the file so that the name stays ours.
-  static unsigned counter = static_cast<unsigned>(getpid());
+  unsigned& counter = sim::TheWorld().files.temporaryCounter;
   for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
     unsigned number = ++counter & 0xFFFF;
     if (number == 0) number = ++counter & 0xFFFF;
@@ -420,8 +413,6 @@ Bool DeleteFile(const char16_t* path) {
 }
 
 }  // namespace win
-
-size_t sim::OpenViewCount() { return win::Views().size(); }
 
 namespace win {
 

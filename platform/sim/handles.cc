@@ -2,27 +2,39 @@
 
 #include <map>
 
+#include "platform/sim/world.h"
+
 namespace sim {
 
 namespace {
 
-// Never destroyed: what a handle whose close failed holds stays reachable
-// to the end, as it stays open on the system, instead of becoming a leak
-// report.
-std::map<uintptr_t, HandleEntry>& Table() {
-  static auto* table = new std::map<uintptr_t, HandleEntry>;
-  return *table;
-}
+// The handles every world has, under numbers below those given out.
+constexpr uintptr_t kConsoleNumber = 0x10;
+constexpr uintptr_t kConsoleInputNumber = 0x14;
+constexpr uintptr_t kStandardNumber = 0x18;  // 0x18, 0x1C, 0x20
+constexpr uintptr_t kClipboardBlockNumber = 0x24;
 
+// Process-wide, not the world's: a handle of a former world that the module
+// still holds (its state outlives a Reset) must never name an object of a
+// new one.
 uintptr_t g_next = 0x1000;
+
+std::map<uintptr_t, HandleEntry>& Table() { return TheWorld().files.handles; }
+
+win::Handle FromNumber(uintptr_t number) { return reinterpret_cast<win::Handle>(number); }
 
 }  // namespace
 
-win::Handle NewHandle(const HandleEntry& entry) {
+uintptr_t NewHandleNumber() {
   uintptr_t number = g_next;
   g_next += 4;
+  return number;
+}
+
+win::Handle NewHandle(const HandleEntry& entry) {
+  uintptr_t number = NewHandleNumber();
   Table()[number] = entry;
-  return reinterpret_cast<win::Handle>(number);
+  return FromNumber(number);
 }
 
 void ReopenHandle(win::Handle handle, const HandleEntry& entry) {
@@ -46,14 +58,28 @@ size_t OpenHandleCount() {
   return count;
 }
 
-win::Handle ConsoleHandle() {
-  static win::Handle console = NewHandle(HandleEntry{HandleKind::Console, -1, {}, nullptr});
-  return console;
+size_t OpenViewCount() { return TheWorld().files.views.size(); }
+
+win::Handle ConsoleHandle() { return FromNumber(kConsoleNumber); }
+win::Handle ConsoleInputHandle() { return FromNumber(kConsoleInputNumber); }
+win::Handle StandardHandle(int fd) { return FromNumber(kStandardNumber + 4 * fd); }
+win::Handle ClipboardBlockHandle() { return FromNumber(kClipboardBlockNumber); }
+
+void CarryOverFiles(Files& fresh, Files& before) {
+  fresh.handles = std::move(before.handles);
+  fresh.views = std::move(before.views);
+  fresh.handles.erase(kConsoleNumber);
+  fresh.handles.erase(kConsoleInputNumber);
+  fresh.handles.erase(kClipboardBlockNumber);
+  fresh.handles[kConsoleNumber] = HandleEntry{HandleKind::Console, -1, {}, nullptr};
+  fresh.handles[kConsoleInputNumber] = HandleEntry{HandleKind::ConsoleInput, -1, {}, nullptr};
+  fresh.handles[kClipboardBlockNumber] = HandleEntry{HandleKind::Memory, -1, {}, nullptr};
 }
 
-win::Handle ConsoleInputHandle() {
-  static win::Handle input = NewHandle(HandleEntry{HandleKind::ConsoleInput, -1, {}, nullptr});
-  return input;
+void ReopenStandardHandles() {
+  for (int fd = 0; fd < 3; ++fd)
+    if (FindHandle(StandardHandle(fd)) == nullptr)
+      ReopenHandle(StandardHandle(fd), {HandleKind::StdStream, fd, {}, nullptr});
 }
 
 }  // namespace sim

@@ -9,6 +9,8 @@
 
 namespace sim {
 
+struct Files;
+
 // Console: the screen buffer. ConsoleInput: the console's input ("conin$").
 // StdStream: the process's descriptor 0, 1 or 2,
 // which is a console when it is a terminal, else a pipe, a device or a disk
@@ -30,6 +32,8 @@ struct HandleEntry {
 };
 
 win::Handle NewHandle(const HandleEntry& entry);
+// A number for a new handle, never given out before in this process.
+uintptr_t NewHandleNumber();
 // Opens `handle` again with `entry` (a standard handle that was closed).
 void ReopenHandle(win::Handle handle, const HandleEntry& entry);
 HandleEntry* FindHandle(win::Handle handle);
@@ -53,6 +57,18 @@ void ReopenStandardHandles();
 win::Handle ConsoleHandle();
 // The handle that stands for the console input ("conin$").
 win::Handle ConsoleInputHandle();
+// The standard handle of descriptor 0, 1 or 2.
+win::Handle StandardHandle(int fd);
+// The memory block that the clipboard hands out its text in.
+win::Handle ClipboardBlockHandle();
+
+// The handles of a fresh world: the console's and the clipboard's made anew;
+// the standard ones kept as `before` had them (open or closed), and so is
+// every handle a call opened and did not close, with the views mapped: they
+// hold descriptors, memory and the internet library's records that only
+// their close releases, as they outlive a program's state on the system.
+// A test compares the counts before and after a call.
+void CarryOverFiles(Files& fresh, Files& before);
 
 // Windows error code for an errno value.
 win::Dword ErrorFromErrno(int error);

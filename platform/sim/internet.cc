@@ -38,7 +38,9 @@ struct CurlApi {
   decltype(&::curl_multi_remove_handle) multi_remove_handle;
 };
 
-// The library's functions, or null when it cannot be loaded.
+// The library's functions, or null when it cannot be loaded. The process's,
+// not the world's: the library is loaded and set up once for the process, as
+// the system's internet module is, and no world has a say in it.
 const CurlApi* LoadCurl() {
   static const CurlApi* api = []() -> const CurlApi* {
     void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);

@@ -466,6 +466,7 @@ int ReadKey() {
     if (!keyboard.keys.empty()) break;
     if (!keyboard.fromTerminal) {
       sim::LogUi("keys: none left, Esc");
+      sim::NoteUnanswered("key");
       keyboard.altDown = false;
       return sim::kEsc;
     }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"
 #include "platform/utf.h"
@@ -27,10 +28,7 @@ std::u16string Lower(std::u16string text) {
 }
 
 // Key paths with their case as first written, by lower-case path.
-std::map<std::u16string, std::u16string>& KeyNames() {
-  static std::map<std::u16string, std::u16string> names;
-  return names;
-}
+std::map<std::u16string, std::u16string>& KeyNames() { return TheWorld().registry.keyNames; }
 
 std::string ToHex(const std::string& bytes) {
   std::string text;
@@ -54,7 +52,7 @@ bool FromHex(const std::string& text, std::string& bytes) {
 }
 
 void Save() {
-  Registry& registry = TheRegistry();
+  Registry& registry = TheWorld().registry;
   if (registry.path.empty()) return;
   std::string text = "# The simulated registry of vantor: HKEY_CURRENT_USER\n";
   for (const auto& [path, key] : registry.keys) {
@@ -79,15 +77,9 @@ void Save() {
 
 }  // namespace
 
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
-}
-
 bool OpenRegistry(const std::string& path, std::string& error) {
-  Registry& registry = TheRegistry();
+  Registry& registry = TheWorld().registry;
   registry = Registry();
-  KeyNames().clear();
   registry.path = path;
   std::ifstream file(path, std::ios::binary);
   if (!file) return true;  // a registry not yet written is empty
@@ -129,7 +121,7 @@ bool OpenRegistry(const std::string& path, std::string& error) {
 
 void SetRegistryValue(const std::u16string& key, const std::u16string& name, win::Dword type,
                       const std::string& data) {
-  Registry& registry = TheRegistry();
+  Registry& registry = TheWorld().registry;
   std::u16string path = Lower(key);
   if (KeyNames().count(path) == 0) KeyNames()[path] = key;
   RegistryKey& entry = registry.keys[path];
@@ -149,22 +141,18 @@ constexpr int32_t kErrorAccessDeniedCode = 5;
 constexpr int32_t kErrorInvalidHandleCode = 6;
 constexpr int32_t kErrorInvalidParameterCode = 87;
 
-struct OpenKey {
-  std::u16string path;  // lower case, below the hive
-  Dword access;
-};
+using OpenKey = sim::Registry::OpenKey;
 
-std::map<Handle, OpenKey>& OpenKeys() {
-  static std::map<Handle, OpenKey> keys;
-  return keys;
-}
+std::map<uintptr_t, OpenKey>& OpenKeys() { return sim::TheWorld().registry.open; }
+
+uintptr_t Number(Handle key) { return reinterpret_cast<uintptr_t>(key); }
 
 // The path of `key` joined with `subKey`, in lower case; false for an unknown key.
 bool Resolve(Handle key, const char16_t* subKey, std::u16string& path) {
   if (key == CurrentUserKey()) {
     path.clear();
   } else {
-    auto found = OpenKeys().find(key);
+    auto found = OpenKeys().find(Number(key));
     if (found == OpenKeys().end()) return false;
     path = found->second.path;
   }
@@ -175,17 +163,15 @@ bool Resolve(Handle key, const char16_t* subKey, std::u16string& path) {
 }
 
 Handle NewKey(const std::u16string& path, Dword access) {
-  static uintptr_t next = 0x1000;
-  Handle handle = reinterpret_cast<Handle>(next);
-  next += 4;
-  OpenKeys()[handle] = OpenKey{path, access};
-  return handle;
+  uintptr_t number = sim::NewHandleNumber();
+  OpenKeys()[number] = OpenKey{path, access};
+  return reinterpret_cast<Handle>(number);
 }
 
 sim::RegistryKey* FindKey(Handle key) {
-  auto open = OpenKeys().find(key);
+  auto open = OpenKeys().find(Number(key));
   if (open == OpenKeys().end()) return nullptr;
-  auto& keys = sim::TheRegistry().keys;
+  auto& keys = sim::TheWorld().registry.keys;
   auto found = keys.find(open->second.path);
   return found == keys.end() ? nullptr : &found->second;
 }
@@ -200,7 +186,8 @@ int32_t RegOpenKeyEx(Handle key, const char16_t* subKey, Dword options, Dword ac
   if (sim::CallFails(sim::Call::RegOpenKeyExW)) return static_cast<int32_t>(GetLastError());
   std::u16string path;
   if (!Resolve(key, subKey, path)) return kErrorInvalidHandleCode;
-  if (!path.empty() && sim::TheRegistry().keys.count(path) == 0) return kErrorFileNotFoundCode;
+  if (!path.empty() && sim::TheWorld().registry.keys.count(path) == 0)
+    return kErrorFileNotFoundCode;
   *result = NewKey(path, access);
   return 0;
 }
@@ -213,7 +200,7 @@ int32_t RegCreateKeyEx(Handle key, const char16_t* subKey, Dword options, Dword 
   if (sim::CallFails(sim::Call::RegCreateKeyExW)) return static_cast<int32_t>(GetLastError());
   std::u16string path;
   if (!Resolve(key, subKey, path)) return kErrorInvalidHandleCode;
-  auto& keys = sim::TheRegistry().keys;
+  auto& keys = sim::TheWorld().registry.keys;
   bool created = false;
   // The keys above it are made too, as the system does.
   for (size_t at = 0; !path.empty();) {
@@ -237,7 +224,7 @@ int32_t RegCreateKeyEx(Handle key, const char16_t* subKey, Dword options, Dword 
 
 int32_t RegQueryValueEx(Handle key, const char16_t* name, Dword* type, void* data, Dword* size) {
   if (sim::CallFails(sim::Call::RegQueryValueExW)) return static_cast<int32_t>(GetLastError());
-  auto open = OpenKeys().find(key);
+  auto open = OpenKeys().find(Number(key));
   if (open == OpenKeys().end()) return kErrorInvalidHandleCode;
   if ((open->second.access & 0x0001) == 0) return kErrorAccessDeniedCode;  // KEY_QUERY_VALUE
   sim::RegistryKey* entry = FindKey(key);
@@ -257,7 +244,7 @@ int32_t RegQueryValueEx(Handle key, const char16_t* name, Dword* type, void* dat
 
 int32_t RegSetValueEx(Handle key, const char16_t* name, Dword type, const void* data, Dword size) {
   if (sim::CallFails(sim::Call::RegSetValueExW)) return static_cast<int32_t>(GetLastError());
-  auto open = OpenKeys().find(key);
+  auto open = OpenKeys().find(Number(key));
   if (open == OpenKeys().end()) return kErrorInvalidHandleCode;
   if ((open->second.access & kKeySetValue) == 0) return kErrorAccessDeniedCode;
   if (data == nullptr && size != 0) return kErrorInvalidParameterCode;
@@ -273,7 +260,7 @@ int32_t RegSetValueEx(Handle key, const char16_t* name, Dword type, const void* 
 
 int32_t RegCloseKey(Handle key) {
   if (sim::CallFails(sim::Call::RegCloseKey)) return static_cast<int32_t>(GetLastError());
-  return OpenKeys().erase(key) == 1 ? 0 : kErrorInvalidHandleCode;
+  return OpenKeys().erase(Number(key)) == 1 ? 0 : kErrorInvalidHandleCode;
 }
 
 }  // namespace win

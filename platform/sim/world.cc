@@ -13,8 +13,8 @@ namespace sim {
 
 namespace {
 
+// The one world of the process, made on first use; Reset() refills it.
 World* g_world = nullptr;
-std::unique_ptr<std::ofstream> g_logFile;
 
 void AddConsoleWindow(World& world) {
   Window console;
@@ -30,26 +30,43 @@ void AddConsoleWindow(World& world) {
 // several test processes run at once.
 void Prepare(World& world) {
   world.processId = static_cast<unsigned>(getpid());
+  world.files.temporaryCounter = world.processId;
   AddConsoleWindow(world);
   world.windows[world.consoleWindow].process = world.processId + 1;
 }
 
 }  // namespace
 
+const char* DialogKindName(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::kColor: return "color";
+    case DialogKind::kOpen: return "open";
+    case DialogKind::kSave: return "save";
+    case DialogKind::kMessage: return "message";
+    case DialogKind::kResource: return "dialog";
+    case DialogKind::kNone: break;
+  }
+  return "window";
+}
+
 World& TheWorld() {
   if (g_world == nullptr) {
     g_world = new World();
+    Files none;
+    CarryOverFiles(g_world->files, none);
     Prepare(*g_world);
+    ReopenStandardHandles();
   }
   return *g_world;
 }
 
 void Reset() {
   World& world = TheWorld();
-  world = World();
+  World fresh;
+  CarryOverFiles(fresh.files, world.files);
+  fresh.unanswered = std::move(world.unanswered);
+  world = std::move(fresh);
   Prepare(world);
-  std::string ignored;
-  OpenRegistry("", ignored);
 }
 
 bool CallFails(Call call) {
@@ -122,28 +139,22 @@ void RemoveWindow(uint64_t handle) {
   if (world.foregroundWindow == handle) world.foregroundWindow = 0;
 }
 
-namespace {
-
-std::map<win::Module, std::vector<const win::DialogTemplate*>>& ModuleDialogs() {
-  static std::map<win::Module, std::vector<const win::DialogTemplate*>> dialogs;
-  return dialogs;
-}
-
-}  // namespace
-
 void AddModuleDialogs(win::Module module, const win::DialogTemplate* const* dialogs, int count) {
-  ModuleDialogs()[module].assign(dialogs, dialogs + count);
+  TheWorld().moduleDialogs[module].assign(dialogs, dialogs + count);
 }
 
 const win::DialogTemplate* FindModuleDialog(win::Module module, int resourceId) {
-  auto found = ModuleDialogs().find(module);
-  if (found == ModuleDialogs().end()) return nullptr;
+  auto& modules = TheWorld().moduleDialogs;
+  auto found = modules.find(module);
+  if (found == modules.end()) return nullptr;
   for (const win::DialogTemplate* dialog : found->second)
     if (dialog->resourceId == resourceId) return dialog;
   return nullptr;
 }
 
 namespace {
+// Process-wide, not the world's: the host's signal handler sets it, and a
+// handler may touch nothing but a flag of this type.
 volatile sig_atomic_t g_break = 0;
 }  // namespace
 
@@ -156,26 +167,33 @@ void Waiting() {
 }
 
 void LogUi(const std::string& line) {
-  TheWorld().uiLog.push_back(line);
-  if (g_logFile) {
-    *g_logFile << line << '\n';
-    g_logFile->flush();
+  World& world = TheWorld();
+  world.uiLog.push_back(line);
+  if (world.logFile) {
+    *world.logFile << line << '\n';
+    world.logFile->flush();
   }
 }
 
 void SetLogFile(const std::string& path) {
-  g_logFile = std::make_unique<std::ofstream>(path, std::ios::app);
+  TheWorld().logFile = std::make_shared<std::ofstream>(path, std::ios::app);
 }
 
-bool TakeAnswer(const std::string& kind, std::string& answer) {
+void NoteUnanswered(const std::string& asker) {
+  if (TheWorld().unanswered) TheWorld().unanswered(asker);
+}
+
+bool TakeAnswer(answers::Kind kind, std::string& answer, const std::string& asker) {
   auto& queue = TheWorld().answers[kind];
+  std::string name = answers::KindName(kind);
   if (queue.empty()) {
-    LogUi("no " + kind + " answer left");
+    LogUi("no " + name + " answer left");
+    NoteUnanswered(asker);
     return false;
   }
   answer = queue.front();
   queue.pop_front();
-  LogUi("answer " + kind + ": " + answer);
+  LogUi("answer " + name + ": " + answer);
   return true;
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/keyboard.h"
 #include "platform/sim/failure_switches.h"
+#include "platform/sim/handles.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -96,9 +99,15 @@ struct Console {
 // A lag after which a mirroring window never shows the new title.
 inline constexpr uint64_t kNeverMs = UINT64_MAX;
 
+// The kinds of dialog the simulated system shows: the three common dialogs,
+// a message box, and a dialog box built from a module's resource.
+enum class DialogKind { kNone, kColor, kOpen, kSave, kMessage, kResource };
+// Its name in the log: "color", "open", "save", "message", "dialog".
+const char* DialogKindName(DialogKind kind);
+
 // What a common dialog was asked for and what the user answered.
 struct CommonDialog {
-  std::string kind;  // "color", "open", "save", "message", "dialog" (a resource)
+  DialogKind kind = DialogKind::kNone;
   // The color dialog: the initial color, the custom colors, the result.
   win::ColorRef color = 0;
   win::ColorRef custom[16] = {};
@@ -192,6 +201,42 @@ struct Keyboard {
   std::vector<win::CtrlHandler> handlers;
 };
 
+// The registry: a small store kept in `path` (empty: in memory only), read
+// when set.
+struct RegistryValue {
+  win::Dword type = 0;
+  std::string data;  // the raw bytes
+};
+struct RegistryKey {
+  std::map<std::u16string, RegistryValue> values;  // by lower-case name
+  std::map<std::u16string, std::u16string> names;  // lower-case -> as written
+};
+struct Registry {
+  std::map<std::u16string, RegistryKey> keys;         // by lower-case path below the hive
+  std::map<std::u16string, std::u16string> keyNames;  // lower-case path -> as first written
+  // The keys open now, by handle: the path (lower case) and the access asked.
+  struct OpenKey {
+    std::u16string path;
+    win::Dword access = 0;
+  };
+  std::map<uintptr_t, OpenKey> open;
+  std::string path;
+};
+
+// A view of a mapped file: its size and the bytes it shows.
+struct MappedView {
+  size_t size = 0;
+  std::shared_ptr<const uint8_t[]> shown;
+};
+
+// What the simulated calls have open: the handles they gave out and the
+// views of files mapped, and the count that temporary file names go on from.
+struct Files {
+  std::map<uintptr_t, HandleEntry> handles;
+  std::map<const void*, MappedView> views;
+  unsigned temporaryCounter = 0;
+};
+
 struct World {
   Console console;
   std::map<uint64_t, Window> windows;  // by handle number
@@ -257,12 +302,30 @@ struct World {
   static constexpr size_t kLoggedCalls = 65536;
   std::vector<Call> calls;
 
+  // The dialog templates of the modules loaded (the Linux stand-in for their
+  // resources), by module handle.
+  std::map<win::Module, std::vector<const win::DialogTemplate*>> moduleDialogs;
+  Registry registry;
+  Files files;
+  // Where the user-interface log is written too (vantor's --log), if anywhere.
+  std::shared_ptr<std::ofstream> logFile;
+
+  // Tests: a dialog or a key read that finds no answer left calls this with
+  // the dialog's title or "key" (after logging it), so that a test which
+  // forgot an answer fails instead of passing on a quiet Cancel; the caller
+  // still cancels. Unset (vantor), nothing but the log notes it. It belongs
+  // to the program that runs the world, so a Reset() keeps it.
+  std::function<void(const std::string& what)> unanswered;
+
   // Where message boxes are echoed for a person watching (the terminal).
   std::function<void(const std::u16string& caption, const std::u16string& text)> showMessage;
 };
 
 World& TheWorld();
-// A fresh world: a new console, the console window, no failures, empty log.
+// A fresh world: a new console, the console window, no failures, empty log,
+// no module dialogs, an empty registry in memory, no log file. The handles
+// and views still open stay open (see Reset in world.cc), and so does the
+// world's `unanswered`.
 void Reset();
 
 // Records the call and says whether it is to fail now (then sets the error).
@@ -288,33 +351,21 @@ void ClearBreak();
 void SetLogFile(const std::string& path);
 
 // Takes the next scripted answer of `kind`, logging it; false when none is
-// left (logged as well: the caller then cancels, never waits).
-bool TakeAnswer(const std::string& kind, std::string& answer);
+// left (logged as well: the caller then cancels, never waits). `asker`, the
+// dialog's title or "key", names what went unanswered.
+bool TakeAnswer(answers::Kind kind, std::string& answer, const std::string& asker);
+// Nothing is left to answer `asker` (a dialog's title or "key"): tells the
+// world's `unanswered`, if set. The caller logs what it does instead.
+void NoteUnanswered(const std::string& asker);
 
 // A new window on top of the z-order, of this program's thread.
 uint64_t AddDialogWindow(const std::u16string& title, uint64_t owner, int width, int height);
 void RemoveWindow(uint64_t handle);
 
-// The dialog templates of the modules loaded (the Linux stand-in for their
-// resources), by module handle.
+// Adds or finds the dialog templates of a module (see World::moduleDialogs).
 void AddModuleDialogs(win::Module module, const win::DialogTemplate* const* dialogs, int count);
 const win::DialogTemplate* FindModuleDialog(win::Module module, int resourceId);
 
-// The registry: a small store kept in `path` (empty: in memory only), read
-// when set.
-struct RegistryValue {
-  win::Dword type = 0;
-  std::string data;  // the raw bytes
-};
-struct RegistryKey {
-  std::map<std::u16string, RegistryValue> values;  // by lower-case name
-  std::map<std::u16string, std::u16string> names;  // lower-case -> as written
-};
-struct Registry {
-  std::map<std::u16string, RegistryKey> keys;  // by lower-case path below the hive
-  std::string path;
-};
-Registry& TheRegistry();
 // Points the registry at a file and reads it; false with `error` when the
 // file exists and cannot be read as a registry.
 bool OpenRegistry(const std::string& path, std::string& error);

@@ -6,6 +6,11 @@
 
 namespace win {
 
+// The button kinds are the system's values.
+static_assert(kBsTypeMask == BS_TYPEMASK && kBsPushButton == BS_PUSHBUTTON &&
+              kBsDefPushButton == BS_DEFPUSHBUTTON && kBsRadioButton == BS_RADIOBUTTON &&
+              kBsGroupBox == BS_GROUPBOX && kBsAutoRadioButton == BS_AUTORADIOBUTTON);
+
 // Our records are handed to the system as they stand: they must lie exactly
 // like the system's.
 static_assert(sizeof(ChooseColorRecord) == sizeof(CHOOSECOLORW));

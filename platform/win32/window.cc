@@ -4,6 +4,15 @@
 
 namespace win {
 
+// The system's own values, handed over as they stand.
+static_assert(kMbOk == MB_OK && kMbOkCancel == MB_OKCANCEL && kMbYesNo == MB_YESNO &&
+              kMbTypeMask == MB_TYPEMASK && kMbIconError == MB_ICONERROR &&
+              kMbIconInformation == MB_ICONINFORMATION);
+static_assert(kIdOk == IDOK && kIdCancel == IDCANCEL && kIdAbort == IDABORT &&
+              kIdRetry == IDRETRY && kIdIgnore == IDIGNORE && kIdYes == IDYES && kIdNo == IDNO);
+static_assert(kMbAbortRetryIgnore == MB_ABORTRETRYIGNORE && kMbYesNoCancel == MB_YESNOCANCEL &&
+              kMbRetryCancel == MB_RETRYCANCEL);
+
 namespace {
 
 HWND H(Hwnd w) { return static_cast<HWND>(w); }

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/host_api.h"
 #include "platform/wide_format.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool LoadFromDialog(win::ConsoleInfoEx* record) {
   if (LoadZiruroz(g_fileName, &colors,
                   ZirurozFlags::kNoErrorMessages | ZirurozFlags::kNoSuccessMessage, reason) != 0) {
     // The loader's own words say more than the system's text for its 1.
-    FmtMsgBox(0, kBoxTitle, u"Error loading file:\n%s\n", reason);
+    FmtMsgBox(win::kMbOk, kBoxTitle, u"Error loading file:\n%s\n", reason);
     return false;
   }
   ApplyEditorZiruroz(colors, *record);
@@ -94,7 +95,7 @@ int32_t SaveFromDialog(FileInfoRecord* info, const win::ConsoleInfoEx& record) {
   }
   char16_t text[kMessageCapacity];
   FormatSystemError(text, result);
-  FmtMsgBox(0, kBoxTitle, u"Error saving file:\n%s\n", text);
+  FmtMsgBox(win::kMbOk, kBoxTitle, u"Error saving file:\n%s\n", text);
   return result;
 }
 

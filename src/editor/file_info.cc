@@ -3,14 +3,6 @@
 #include "commands/dialog_windows.h"
 #include "platform/registry.h"
 #include "platform/window.h"
-#include "resources/file_info_dialog.inc"
-
-static_assert(kFileInfoDialogId == FILE_INFO_DIALOG_ID && kFileInfoNameField == FILE_INFO_NAME &&
-              kFileInfoAuthorField == FILE_INFO_AUTHOR && kFileInfoUrlField == FILE_INFO_URL &&
-              kFileInfoLicenseField == FILE_INFO_LICENSE &&
-              kFileInfoEveryTimeButton == FILE_INFO_EVERY_TIME &&
-              kFileInfoIfEmptyButton == FILE_INFO_IF_EMPTY &&
-              kFileInfoNeverButton == FILE_INFO_NEVER);
 
 namespace {
 

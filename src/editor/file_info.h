@@ -8,6 +8,7 @@
 
 #include "color/ziruroz.h"
 #include "platform/dialogs.h"
+#include "resources/file_info_dialog.inc"
 
 inline constexpr size_t kFileInfoTextCapacity = 1024;
 // An edit field takes one character less than its text's room.
@@ -34,15 +35,15 @@ struct FileInfoRecord {
 // The record's texts and attributes as SaveZiruroz takes them.
 ZirurozInfo FileInfoAsZirurozInfo(const FileInfoRecord& record);
 
-// The dialog resource and its controls.
-inline constexpr int kFileInfoDialogId = 101;
-inline constexpr int kFileInfoNameField = 1005;
-inline constexpr int kFileInfoAuthorField = 1006;
-inline constexpr int kFileInfoUrlField = 1003;
-inline constexpr int kFileInfoLicenseField = 1004;
-inline constexpr int kFileInfoEveryTimeButton = 1007;
-inline constexpr int kFileInfoIfEmptyButton = 1008;
-inline constexpr int kFileInfoNeverButton = 1009;
+// The dialog resource and its controls, as its one description has them.
+inline constexpr int kFileInfoDialogId = FILE_INFO_DIALOG_ID;
+inline constexpr int kFileInfoNameField = FILE_INFO_NAME;
+inline constexpr int kFileInfoAuthorField = FILE_INFO_AUTHOR;
+inline constexpr int kFileInfoUrlField = FILE_INFO_URL;
+inline constexpr int kFileInfoLicenseField = FILE_INFO_LICENSE;
+inline constexpr int kFileInfoEveryTimeButton = FILE_INFO_EVERY_TIME;
+inline constexpr int kFileInfoIfEmptyButton = FILE_INFO_IF_EMPTY;
+inline constexpr int kFileInfoNeverButton = FILE_INFO_NEVER;
 
 // The stored mode 0 to 2; 1 when none is stored or it cannot be read.
 uint32_t ReadSfiMode();
