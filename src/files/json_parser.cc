@@ -40,6 +40,24 @@ constexpr char16_t kNoMatch = 0xFFFF;
 
 bool IsJsonSpace(int32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Passes over the blanks and line ends of bytes from `at`, counting a line
+// for each LF, CR or CR LF; the first byte that is none of them.
+const uint8_t* SkipSpaceBytes(const uint8_t* at, const uint8_t* end, uint32_t& line) {
+  bool afterCr = false;
+  for (; at != end; ++at) {
+    const uint8_t b = *at;
+    if (b == '\n') {
+      line += afterCr ? 0 : 1;
+    } else if (b == '\r') {
+      ++line;
+    } else if (b != ' ' && b != '\t') {
+      break;
+    }
+    afterCr = b == '\r';
+  }
+  return at;
+}
+
 // The high bit of each byte of `word` that ends a run inside a string: a
 // quote, a backslash or a control character. Only the lowest mark is sure
 // (a borrow may mark a byte after it), and only the lowest is used.
@@ -79,25 +97,14 @@ class JsonReader {
   }
 
   void SkipSpace() {
-    bool afterCr = false;
     if (bytes_ && IsJsonSpace(current_)) {
       // Blanks and line ends are single bytes here: a run of them at once.
-      uint32_t p = position_;
-      for (; p < size_; ++p) {
-        const uint8_t b = data_[p];
-        if (b == '\n') {
-          line_ += afterCr ? 0 : 1;
-        } else if (b == '\r') {
-          ++line_;
-        } else if (b != ' ' && b != '\t') {
-          break;
-        }
-        afterCr = b == '\r';
-      }
-      position_ = p;
+      position_ =
+          static_cast<uint32_t>(SkipSpaceBytes(data_ + position_, data_ + size_, line_) - data_);
       Load();
       return;
     }
+    bool afterCr = false;
     while (IsJsonSpace(current_)) {
       if (current_ == '\r') ++line_;
       if (current_ == '\n' && !afterCr) ++line_;
@@ -548,20 +555,7 @@ class FlatSchemeReader {
   }
 
   // As JsonReader::SkipSpace counts lines.
-  void SkipSpace() {
-    bool afterCr = false;
-    for (; at_ != end_; ++at_) {
-      const uint8_t b = *at_;
-      if (b == '\n') {
-        line_ += afterCr ? 0 : 1;
-      } else if (b == '\r') {
-        ++line_;
-      } else if (b != ' ' && b != '\t') {
-        break;
-      }
-      afterCr = b == '\r';
-    }
-  }
+  void SkipSpace() { at_ = SkipSpaceBytes(at_, end_, line_); }
 
   // A string of printable ASCII without escapes: its first kStringCapacity
   // characters in `text`, its length in `*length`.
