@@ -17,6 +17,7 @@
 #include "host/file_names.h"
 #include "host/printable.h"
 #include "host/screen.h"
+#include "host/terminal/keys.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
 #include "platform/window.h"
@@ -50,13 +51,13 @@ enum Key {
 // interrupt key cancels a form as Esc does.
 int ReadKey() {
   for (;;) {
-    sim::TerminalKey key = sim::ReadTerminalInput(-1);
+    TerminalKey key = ReadTerminalInput(-1);
     switch (key.kind) {
-      case sim::TerminalKey::Kind::kNone: continue;
-      case sim::TerminalKey::Kind::kEnd: return kEnd;
-      case sim::TerminalKey::Kind::kInterrupt:
-      case sim::TerminalKey::Kind::kQuit: return kEscape;
-      case sim::TerminalKey::Kind::kExtended:
+      case TerminalKey::Kind::kNone: continue;
+      case TerminalKey::Kind::kEnd: return kEnd;
+      case TerminalKey::Kind::kInterrupt:
+      case TerminalKey::Kind::kQuit: return kEscape;
+      case TerminalKey::Kind::kExtended:
         switch (key.lead << 8 | key.code) {
           case 0xE048: return kUp;
           case 0xE050: return kDown;
@@ -68,7 +69,7 @@ int ReadKey() {
           case 0x000F: return kBackTab;
           default: return kNone;
         }
-      case sim::TerminalKey::Kind::kCharacter: break;
+      case TerminalKey::Kind::kCharacter: break;
     }
     char32_t c = key.character;
     if (key.alt) return kNone;
@@ -577,7 +578,7 @@ int RunForm(uint64_t handle) {
   // What the console holds shows behind the form.
   sim::Waiting();
   // The form reads raw keys; the terminal is left as it was found.
-  bool wasRaw = sim::TerminalIsRaw();
+  bool wasRaw = TerminalIsRaw();
   int button;
   if (kind == "color")
     button = ColorForm(handle);
@@ -587,7 +588,7 @@ int RunForm(uint64_t handle) {
     button = MessageForm(handle);
   else
     button = ResourceForm(handle);
-  if (!wasRaw) sim::RestoreTerminal();
+  if (!wasRaw) RestoreTerminal();
   std::fputs("\x1b[?25h", stdout);
   RedrawScreen();
   sim::LogUi(kind + " form closed with " + std::to_string(button));

@@ -2,8 +2,6 @@
 // plays the terminal: it answers the palette queries with a palette of its
 // own (or not at all) and records everything the shell sends; tmux plays a
 // real one.
-#include "host/terminal_palette.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/terminal/palette.h"
 #include "tests/test_support.h"
 
 extern char** environ;
