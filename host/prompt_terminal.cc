@@ -4,6 +4,7 @@
 
 #include "host/host.h"
 #include "host/line_editor.h"
+#include "host/screen.h"
 #include "host/terminal/keys.h"
 #include "platform/console.h"
 #include "platform/sim/world.h"
@@ -112,7 +113,13 @@ PromptRead EditLine(std::u16string_view prompt, std::u16string& line) {
     EditKey edit;
     char16_t character;
     // Esc empties the line, as the system's console does.
-    if (key.kind == TerminalKey::Kind::kCharacter && key.character == 27 && !key.alt) {
+    bool plain = key.kind == TerminalKey::Kind::kCharacter && !key.alt;
+    if (plain && key.character == 12) {
+      // Ctrl+L: the terminal cleared and the view drawn again.
+      ClearAndRedrawScreen();
+      continue;
+    }
+    if (plain && key.character == 27) {
       editor.Press(EditKey::kEnd);
       editor.Press(EditKey::kKillToStart);
     } else if (!EditKeyOf(key, edit, character)) {

@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/terminal/exit.h"
+#include "host/terminal/inline_view.h"
 #include "host/terminal/palette.h"
 #include "platform/console.h"
 #include "platform/utf.h"
@@ -17,13 +18,24 @@ namespace host {
 
 namespace {
 
+constexpr char kAlternateScreen[] = "\x1b[?1049h\x1b[H\x1b[2J";
+constexpr char kMainScreen[] = "\x1b[0m\x1b[?1049l";
+
 struct Screen {
   ScreenSetup setup;
-  TerminalView view;
+  InlineView flow;
+  TerminalView window;  // the whole window: full-screen work, or --full-window
   std::function<void(std::u16string_view)> streamOut;
   std::function<void(std::u16string_view)> streamErr;
   // The console changed since the last frame.
   bool dirty = true;
+  // The alternate screen shows the window: for forms (nested), and for a
+  // program that reads single keys while it handles Ctrl+C itself (the
+  // editor), until it stops handling it.
+  bool alternate = false;
+  int forms = 0;
+  bool program = false;
+  uint64_t keyReads = 0;
 };
 Screen* g_screen = nullptr;
 
@@ -33,22 +45,103 @@ void WriteTerminal(const std::string& bytes) {
   std::fflush(stdout);
 }
 
-void Draw() {
-  if (g_screen == nullptr) return;
-  g_screen->dirty = false;
-  if (g_screen->setup.terminalPalette) SyncTerminalPalette(sim::TheWorld().console.colors);
-  if (!g_screen->setup.draw) return;
-  int rows = 1000, columns = 1000;
+void TerminalSize(int& rows, int& columns) {
+  rows = 1000;
+  columns = 1000;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows = size.ws_row;
     columns = size.ws_col;
   }
-  WriteTerminal(g_screen->view.Update(sim::TheWorld().console, rows, columns));
+}
+
+bool WholeWindow() { return g_screen->setup.fullWindow || g_screen->alternate; }
+
+// The rows and columns of the window that the terminal shows; a terminal
+// smaller than the window keeps its last row to say so.
+bool WindowArea(int rows, int columns, int& shownRows, int& shownColumns) {
+  const sim::Console& console = sim::TheWorld().console;
+  bool small = rows < WindowHeight(console) || columns < WindowWidth(console);
+  shownRows = std::min(WindowHeight(console), small && rows > 1 ? rows - 1 : rows);
+  shownColumns = std::min(WindowWidth(console), columns);
+  return small;
+}
+
+std::string SmallTerminalNote(int rows, int columns) {
+  const sim::Console& console = sim::TheWorld().console;
+  std::string note = "vantor: the terminal (" + std::to_string(columns) + "x" +
+                     std::to_string(rows) + ") is smaller than the console window (" +
+                     std::to_string(WindowWidth(console)) + "x" +
+                     std::to_string(WindowHeight(console)) + "); enlarge it to see it all";
+  if (static_cast<int>(note.size()) > columns) note.resize(static_cast<size_t>(columns));
+  // Saved and restored around the note: the view's cursor and colors.
+  return "\x1b"
+         "7\x1b[" +
+         std::to_string(rows) + ";1H\x1b[0;7m" + note +
+         "\x1b[0m\x1b[K\x1b"
+         "8";
+}
+
+void SetExitBytes() {
+  std::string bytes;
+  if (g_screen->setup.fullWindow)
+    bytes = g_screen->window.Leave(sim::TheWorld().console);
+  else
+    bytes = std::string(g_screen->alternate ? kMainScreen : "") + g_screen->flow.ExitBytes();
   // Should a signal end the shell now, the terminal is left as StopScreen
   // would leave it, with its cursor shown.
-  SetTerminalExitBytes(ExitSlot::kScreen, STDOUT_FILENO,
-                       g_screen->view.Leave(sim::TheWorld().console) + "\x1b[?25h");
+  SetTerminalExitBytes(ExitSlot::kScreen, STDOUT_FILENO, bytes + "\x1b[?25h");
+}
+
+void EnterAlternate(std::string& out) {
+  if (g_screen->alternate || g_screen->setup.fullWindow) return;
+  out += kAlternateScreen;
+  g_screen->alternate = true;
+  g_screen->window = TerminalView(g_screen->setup.terminalPalette);
+}
+
+void LeaveAlternate(std::string& out) {
+  if (!g_screen->alternate) return;
+  out += kMainScreen;
+  g_screen->alternate = false;
+  // The terminal's cursor is back where it was on the main screen.
+  g_screen->flow.LoseCursor();
+}
+
+void Draw() {
+  if (g_screen == nullptr) return;
+  g_screen->dirty = false;
+  if (g_screen->setup.terminalPalette) SyncTerminalPalette(sim::TheWorld().console.colors);
+  if (!g_screen->setup.draw) return;
+  const sim::World& world = sim::TheWorld();
+  const sim::Console& console = world.console;
+  std::string out;
+  // A program that reads single keys and handles Ctrl+C itself draws on
+  // the whole window; the terminal's lines are given back when it stops.
+  bool program = world.keyboard.reads != g_screen->keyReads && !world.keyboard.handlers.empty();
+  g_screen->keyReads = world.keyboard.reads;
+  if (program && !g_screen->program) {
+    g_screen->program = true;
+    EnterAlternate(out);
+  } else if (g_screen->program && world.keyboard.handlers.empty()) {
+    g_screen->program = false;
+    if (g_screen->forms == 0) {
+      LeaveAlternate(out);
+      g_screen->flow.Resume(console);
+    }
+  }
+  int rows, columns;
+  TerminalSize(rows, columns);
+  if (WholeWindow()) {
+    int shownRows, shownColumns;
+    bool small = WindowArea(rows, columns, shownRows, shownColumns);
+    out += g_screen->window.Update(console, shownRows, shownColumns);
+    if (small) out += SmallTerminalNote(rows, columns);
+  } else {
+    out += g_screen->flow.Update(console, rows, columns);
+  }
+  WriteTerminal(out);
+  SetExitBytes();
 }
 
 void ToConsole(std::u16string_view text) {
@@ -56,11 +149,45 @@ void ToConsole(std::u16string_view text) {
   win::WriteConsoleDirect(copy.c_str());
 }
 
+// A line typed for a console read, as the terminal echoed it: controls as
+// "^X", the line end as the console's.
+void ShowTyped(std::string_view typed) {
+  const sim::Console& console = sim::TheWorld().console;
+  int from = console.cursor.Y;
+  std::u16string text;
+  for (char16_t c : utf::FromUtf8(typed)) {
+    if (c == u'\n') {
+      text += u"\r\n";
+    } else if (c == u'\r') {
+    } else if (c < 0x20 || c == 0x7F) {
+      text += u'^';
+      text += static_cast<char16_t>(c ^ 0x40);
+    } else {
+      text += c;
+    }
+  }
+  ToConsole(text);
+  if (WholeWindow())
+    g_screen->window.Invalidate();
+  else
+    g_screen->flow.TakeEchoed(console, from);
+}
+
+// Text a program writes to standard output or error where that is the
+// terminal the console is shown on.
+bool WriteToConsole(int fd, std::string_view bytes) {
+  if ((fd != 1 || !g_screen->setup.outToConsole) && (fd != 2 || !g_screen->setup.errToConsole))
+    return false;
+  ToConsole(utf::FromUtf8(bytes));
+  return true;
+}
+
 }  // namespace
 
 void StartScreen(const ScreenSetup& setup) {
   if (g_screen != nullptr) return;
-  g_screen = new Screen{setup, TerminalView(setup.terminalPalette), TheState().out, TheState().err};
+  g_screen = new Screen{setup, InlineView(setup.terminalPalette),
+                        TerminalView(setup.terminalPalette), TheState().out, TheState().err};
   State& state = TheState();
   state.out = [](std::u16string_view text) {
     if (g_screen->setup.outToConsole) ToConsole(text);
@@ -73,7 +200,8 @@ void StartScreen(const ScreenSetup& setup) {
   if (setup.echoInput) {
     state.echo = [](std::u16string_view line) {
       // The terminal echoed the line itself and may have scrolled.
-      g_screen->view.Invalidate();
+      g_screen->window.Invalidate();
+      g_screen->flow.LoseCursor();
       ToConsole(std::u16string(line) + u"\r\n");
     };
   }
@@ -83,6 +211,7 @@ void StartScreen(const ScreenSetup& setup) {
     // redraw of many writes reaches the terminal as one frame, with the
     // palette's change beside it.
     sim::World& world = sim::TheWorld();
+    g_screen->keyReads = world.keyboard.reads;
     if (setup.framePerWrite) {
       world.console.onChange = Draw;
     } else {
@@ -91,37 +220,79 @@ void StartScreen(const ScreenSetup& setup) {
         if (g_screen->dirty) Draw();
       };
     }
+    if (setup.draw && setup.echoInput) world.typedAtTerminal = ShowTyped;
+    if (setup.draw) world.writeToConsole = WriteToConsole;
     Draw();
   }
 }
 
 bool DrawnViewSize(int& rows, int& columns) {
   if (g_screen == nullptr || !g_screen->setup.draw) return false;
-  const sim::Console& console = sim::TheWorld().console;
-  rows = WindowHeight(console);
-  columns = WindowWidth(console);
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = std::min(rows, static_cast<int>(size.ws_row));
-    columns = std::min(columns, static_cast<int>(size.ws_col));
-  }
+  int terminalRows, terminalColumns;
+  TerminalSize(terminalRows, terminalColumns);
+  WindowArea(terminalRows, terminalColumns, rows, columns);
   return rows > 0 && columns > 0;
 }
 
 void RedrawScreen() {
   if (g_screen == nullptr || !g_screen->setup.draw) return;
-  g_screen->view.Invalidate();
+  g_screen->window.Invalidate();
+  g_screen->flow.LoseCursor();
+  Draw();
+}
+
+void ClearAndRedrawScreen() {
+  if (g_screen == nullptr || !g_screen->setup.draw) return;
+  if (WholeWindow()) {
+    g_screen->window = TerminalView(g_screen->setup.terminalPalette);
+    Draw();
+    return;
+  }
+  int rows, columns;
+  TerminalSize(rows, columns);
+  g_screen->dirty = false;
+  WriteTerminal(g_screen->flow.Redraw(sim::TheWorld().console, rows, columns));
+  SetExitBytes();
+}
+
+void EnterFullScreen() {
+  if (g_screen == nullptr || !g_screen->setup.draw) return;
+  if (g_screen->forms++ > 0) return;
+  std::string out;
+  EnterAlternate(out);
+  WriteTerminal(out);
+  Draw();
+}
+
+void LeaveFullScreen() {
+  if (g_screen == nullptr || !g_screen->setup.draw || g_screen->forms == 0) return;
+  if (--g_screen->forms > 0 || g_screen->program) return;
+  std::string out;
+  LeaveAlternate(out);
+  WriteTerminal(out);
   Draw();
 }
 
 void StopScreen() {
   if (g_screen == nullptr) return;
-  sim::TheWorld().console.onChange = nullptr;
-  sim::TheWorld().beforeWait = nullptr;
+  sim::World& world = sim::TheWorld();
+  world.console.onChange = nullptr;
+  world.beforeWait = nullptr;
+  world.typedAtTerminal = nullptr;
+  world.writeToConsole = nullptr;
   // The last frame: the view and the palette as the console ends.
   if (g_screen->dirty) Draw();
   if (g_screen->setup.draw) {
-    WriteTerminal(g_screen->view.Leave(sim::TheWorld().console));
+    std::string out;
+    if (g_screen->setup.fullWindow) {
+      out = g_screen->window.Leave(world.console);
+    } else {
+      bool resume = g_screen->alternate;
+      LeaveAlternate(out);
+      if (resume) g_screen->flow.Resume(world.console);
+      out += g_screen->flow.Leave(world.console);
+    }
+    WriteTerminal(out);
     SetTerminalExitBytes(ExitSlot::kScreen, -1, {});
   }
   State& state = TheState();

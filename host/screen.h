@@ -17,6 +17,9 @@ struct ScreenSetup {
   bool echoInput = false;        // lines read at the prompt appear in the console
   bool terminalPalette = false;  // the terminal's palette is the color table
   bool framePerWrite = false;    // a frame after every console write (to compare)
+  // The console window drawn over the whole terminal, as a console shows
+  // it, instead of its rows flowing inline.
+  bool fullWindow = false;
 };
 
 // Routes the shell's output as `setup` says and starts drawing.
@@ -24,8 +27,16 @@ void StartScreen(const ScreenSetup& setup);
 // The console view's size on the terminal (rows, columns), when it is drawn
 // there; false otherwise.
 bool DrawnViewSize(int& rows, int& columns);
-// Draws the whole console view again (after a form covered part of it).
+// Draws the whole console view again (after a form covered part of it, or
+// the terminal echoed a key).
 void RedrawScreen();
+// Clears the terminal and draws the view again from its top (Ctrl+L).
+void ClearAndRedrawScreen();
+// Full-screen work (a form) begins and ends: the terminal shows the console
+// window on its alternate screen meanwhile, and gets its lines back as they
+// were. Nested calls count.
+void EnterFullScreen();
+void LeaveFullScreen();
 
 // Leaves the terminal with its cursor below the console's output and its
 // colors reset. Nothing when the screen was not started.

@@ -78,6 +78,7 @@ void AddGui(const ShellOptions& options) {
 ScreenSetup ChooseScreen(const ShellOptions& options) {
   ScreenSetup setup;
   setup.draw = !options.noScreen && isatty(STDOUT_FILENO) == 1;
+  setup.fullWindow = options.fullWindow;
   bool errOnTerminal = setup.draw && isatty(STDERR_FILENO) == 1;
   bool picture = !options.svg.empty();
   setup.outToConsole = setup.draw || picture;

@@ -23,6 +23,8 @@ int PaletteSgr(uint32_t shade, int base) {
   return ansi < 8 ? base + ansi : base + 60 + ansi - 8;
 }
 
+}  // namespace
+
 std::string Sgr(uint32_t foreground, uint32_t background, bool underline) {
   if (foreground & kPaletteIndex)
     return "\x1b[0;" + std::to_string(PaletteSgr(foreground, 30)) + ";" +
@@ -34,8 +36,6 @@ std::string Sgr(uint32_t foreground, uint32_t background, bool underline) {
   return "\x1b[0;38;2;" + rgb(foreground) + ";48;2;" + rgb(background) + (underline ? ";4" : "") +
          "m";
 }
-
-}  // namespace
 
 std::string TerminalView::Update(const sim::Console& console, int rows, int columns) {
   int width = std::min(WindowWidth(console), columns);

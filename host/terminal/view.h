@@ -9,6 +9,10 @@
 
 namespace host {
 
+// The terminal's sequence that selects a look's colors (palette indices or
+// 24-bit values) and underline, from the default rendition on.
+std::string Sgr(uint32_t foreground, uint32_t background, bool underline);
+
 // What the terminal shows of the console's window, so that a redraw sends
 // only the cells that changed. A change of the color table changes the
 // colors of every cell that uses the entry, so those cells are sent again.

@@ -176,6 +176,7 @@ void RaiseCtrlEvent(win::Dword event) {
 namespace win {
 
 int KeyWaiting() {
+  ++sim::TheWorld().keyboard.reads;
   sim::Waiting();
   // Input that cannot be read has no key waiting.
   if (sim::CallFails(sim::Call::KeyWaiting)) return 0;
@@ -193,6 +194,7 @@ int KeyWaiting() {
 }
 
 int ReadKey() {
+  ++sim::TheWorld().keyboard.reads;
   sim::Waiting();
   // The C library's reading that fails gives EOF.
   if (sim::CallFails(sim::Call::ReadKey)) return -1;

@@ -86,6 +86,9 @@ struct Console {
   // sequences passed on to the terminal.
   win::Dword outputMode = 0x3;
   win::Dword inputMode = 0x1F7;
+  // How many rows the buffer has scrolled up by since it was made, so that a
+  // view can follow its rows.
+  uint64_t scrolledRows = 0;
   // A sequence that a write ended in the middle of, kept for the next one.
   std::u16string pendingSequence;
   ConsoleTerminal terminal;
@@ -196,6 +199,9 @@ struct Keyboard {
   // a control event: the host gives the terminal back its own mode.
   std::function<void()> releaseTerminal;
   bool altDown = false;  // the key read last was typed with Alt
+  // How often a program asked for a key (KeyWaiting, ReadKey): a program
+  // that reads single keys draws on the whole window.
+  uint64_t reads = 0;
   std::vector<win::CtrlHandler> handlers;
 };
 
@@ -258,6 +264,13 @@ struct World {
   // Called where the program waits (a key, a sleep, a download, a read of
   // a pipe or the console): the host shows what the console holds then.
   std::function<void()> beforeWait;
+  // A line was read from the console at a terminal, which echoed it as it
+  // was typed: the bytes read, for the host to show in the console.
+  std::function<void(std::string_view typed)> typedAtTerminal;
+  // The console shown on the terminal: a write to a standard handle whose
+  // descriptor `fd` is that terminal goes into the console, as it does on
+  // the system; false when `fd` is no such handle.
+  std::function<bool(int fd, std::string_view bytes)> writeToConsole;
 
   Keyboard keyboard;
 
