@@ -36,6 +36,7 @@ struct Screen {
   int forms = 0;
   bool program = false;
   uint64_t keyReads = 0;
+  int programRow = 0;  // the console's cursor row at the program's last frame
 };
 Screen* g_screen = nullptr;
 
@@ -127,9 +128,10 @@ void Draw() {
     g_screen->program = false;
     if (g_screen->forms == 0) {
       LeaveAlternate(out);
-      g_screen->flow.Resume(console);
+      g_screen->flow.Resume(console, g_screen->programRow);
     }
   }
+  if (g_screen->program) g_screen->programRow = console.cursor.Y;
   int rows, columns;
   TerminalSize(rows, columns);
   if (WholeWindow()) {
@@ -287,9 +289,9 @@ void StopScreen() {
     if (g_screen->setup.fullWindow) {
       out = g_screen->window.Leave(world.console);
     } else {
-      bool resume = g_screen->alternate;
+      bool resume = g_screen->alternate && g_screen->program;
       LeaveAlternate(out);
-      if (resume) g_screen->flow.Resume(world.console);
+      if (resume) g_screen->flow.Resume(world.console, g_screen->programRow);
       out += g_screen->flow.Leave(world.console);
     }
     WriteTerminal(out);

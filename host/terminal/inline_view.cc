@@ -139,7 +139,7 @@ std::string InlineView::Update(const sim::Console& console, int rows, int column
                     : -1;
     }
     if (before.size() > now.size()) {
-      if (column_ < 0) MoveTo(out, line, static_cast<int>(now.size()));
+      MoveTo(out, line, static_cast<int>(now.size()));
       if (!sgr_.empty()) out += "\x1b[0m";
       sgr_.clear();
       out += "\x1b[K";
@@ -174,7 +174,7 @@ void InlineView::TakeEchoed(const sim::Console& console, int from) {
   sgr_ = "?";
 }
 
-void InlineView::Resume(const sim::Console& console) {
+void InlineView::Resume(const sim::Console& console, int fromRow) {
   if (!started_) return;
   Follow(console);
   int64_t last = top_ + static_cast<int64_t>(lines_.size()) - 1;
@@ -182,7 +182,7 @@ void InlineView::Resume(const sim::Console& console) {
   // start of the line after it, or on it when nothing is drawn there.
   int64_t next = lines_[static_cast<size_t>(line_ - top_)].empty() ? line_ : line_ + 1;
   next = std::min(next, last + 1);
-  shift_ = next - console.cursor.Y;
+  shift_ = next - std::min<int>(fromRow, console.cursor.Y);
   firstLine_ = next;
   sgr_ = "?";
 }

@@ -41,10 +41,10 @@ class InlineView {
   // default colors, the cursor at the start of the line after the output.
   std::string ExitBytes() const;
   // The terminal was given back after full-screen work: its cursor is where
-  // it was, and the console's rows from its cursor row on continue the
-  // flow below what was drawn; the rows above it (the full-screen work) are
-  // no part of it.
-  void Resume(const sim::Console& console);
+  // it was, and the console's rows from `fromRow` on (where the work's
+  // cursor stood last) continue the flow below what was drawn; the rows
+  // above it (the full-screen work) are no part of it.
+  void Resume(const sim::Console& console, int fromRow);
   // Clears the terminal and draws the flow's last rows again from its top
   // (Ctrl+L).
   std::string Redraw(const sim::Console& console, int rows, int columns);
