@@ -142,8 +142,10 @@ void Draw() {
   } else {
     out += g_screen->flow.Update(console, rows, columns);
   }
-  WriteTerminal(out);
+  // Set before the frame goes out: a signal meanwhile must already find the
+  // way back from the screen the frame may have switched to.
   SetExitBytes();
+  WriteTerminal(out);
 }
 
 void ToConsole(std::u16string_view text) {
@@ -253,8 +255,9 @@ void ClearAndRedrawScreen() {
   int rows, columns;
   TerminalSize(rows, columns);
   g_screen->dirty = false;
-  WriteTerminal(g_screen->flow.Redraw(sim::TheWorld().console, rows, columns));
+  std::string out = g_screen->flow.Redraw(sim::TheWorld().console, rows, columns);
   SetExitBytes();
+  WriteTerminal(out);
 }
 
 void EnterFullScreen() {
@@ -262,6 +265,7 @@ void EnterFullScreen() {
   if (g_screen->forms++ > 0) return;
   std::string out;
   EnterAlternate(out);
+  SetExitBytes();
   WriteTerminal(out);
   Draw();
 }
@@ -271,6 +275,7 @@ void LeaveFullScreen() {
   if (--g_screen->forms > 0 || g_screen->program) return;
   std::string out;
   LeaveAlternate(out);
+  SetExitBytes();
   WriteTerminal(out);
   Draw();
 }

@@ -336,8 +336,9 @@ TEST_F(TerminalPaletteRunTest, ASignalGivesTheTerminalBack) {
                           true, {}, 16, "Exit", signal);
     EXPECT_TRUE(run.modesBack) << signal;
     ASSERT_NE(run.sent.find(SettingOfAll(FileColor, false)), std::string::npos) << run.sent;
-    // The main screen back, the colors reset, the cursor below the output.
-    size_t leave = run.sent.rfind("\x1b[0m\x1b[?1049l\x1b[0m\r\r\n\x1b[?25h");
+    // The main screen back with the colors reset (SIGINT is the break,
+    // which ends the editor and then the shell as a command's end does).
+    size_t leave = run.sent.rfind("\x1b[0m\x1b[?1049l");
     ASSERT_NE(leave, std::string::npos) << signal << run.sent;
     EXPECT_EQ(run.sent.find("38;2;", leave), std::string::npos) << signal;
     EXPECT_NE(run.sent.find(SettingOfAll(TerminalColor, true), leave), std::string::npos)

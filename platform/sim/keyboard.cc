@@ -134,6 +134,15 @@ void ReleaseTerminal() {
   if (TheWorld().keyboard.releaseTerminal) TheWorld().keyboard.releaseTerminal();
 }
 
+// A break requested while a program that handles Ctrl+C reads keys is that
+// program's Ctrl+C, as the console delivers it.
+bool DeliverBreak(Keyboard& keyboard) {
+  if (!BreakRequested() || keyboard.handlers.empty()) return false;
+  ClearBreak();
+  RaiseCtrlEvent(win::kCtrlCEvent);
+  return true;
+}
+
 }  // namespace
 
 bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::string& error) {
@@ -184,10 +193,10 @@ int KeyWaiting() {
   sim::PumpTerminalInput();
   if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
   // A control event is not a key: after one, no key is waiting this time.
-  if (sim::DeliverEvents(keyboard)) return 0;
+  if (sim::DeliverEvents(keyboard) || sim::DeliverBreak(keyboard)) return 0;
   if (keyboard.keys.empty() && keyboard.fromTerminal) {
     sim::ReadTerminalKey(keyboard, 0);
-    if (sim::DeliverEvents(keyboard)) return 0;
+    if (sim::DeliverEvents(keyboard) || sim::DeliverBreak(keyboard)) return 0;
   }
   // Without a terminal, Esc is always waiting once the script has run out.
   return !keyboard.keys.empty() || !keyboard.fromTerminal;
@@ -204,6 +213,7 @@ int ReadKey() {
     sim::PumpTerminalInput();
     if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
     sim::DeliverEvents(keyboard);
+    sim::DeliverBreak(keyboard);
     if (!keyboard.keys.empty()) break;
     if (!keyboard.fromTerminal) {
       sim::LogUi("keys: none left, Esc");
