@@ -262,8 +262,10 @@ TerminalKey DecodeTerminalKey(const KeySource& source, int waitMs) {
 }
 
 TerminalKey ReadTerminalInput(int waitMs) {
-  sim::Waiting();
+  // Raw mode before the frame: once what waits for the key shows, a key
+  // typed reaches it as a key.
   EnterRawMode();
+  sim::Waiting();
   KeySource terminal{StandardInputReady, ReadStandardInput, nullptr};
   if (g_terminal.saved) {
     terminal.interrupt = g_terminal.original.c_cc[VINTR];

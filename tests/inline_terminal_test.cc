@@ -1,0 +1,120 @@
+// The shell at a real terminal (tmux) as a person meets it: output flows
+// inline and stays, full-screen work gives the terminal back, Ctrl+L draws
+// again, and Ctrl+C ends the command of a -c run or a batch file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/test_support.h"
+
+namespace {
+
+class InlineTerminalTest : public ::testing::Test, protected testing_support::Tmux {
+ protected:
+  InlineTerminalTest() : Tmux("inline") {}
+  void SetUp() override {
+    if (!Available()) GTEST_SKIP() << "no tmux";
+    dir_ = testing_support::MakeTempDir();
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    Stop();
+    testing_support::RemoveTree(dir_);
+  }
+  // Runs `script` in the test's directory, `vantor` standing for the shell.
+  void Run(const std::string& script, int columns = 100, int rows = 40) {
+    std::string text = "cd " + dir_ + " && PATH=" + testing_support::BinaryDir() + ":$PATH; " +
+                       script + "; sleep 60";
+    ASSERT_TRUE(Start(text, columns, rows));
+  }
+  std::string WhenWritten(const std::string& name) {
+    return testing_support::ReadFileWhenWritten(dir_ + "/" + name);
+  }
+
+  std::string dir_;
+};
+
+// What was on the terminal stays, and a -c run's text stays after it.
+TEST_F(InlineTerminalTest, ARunsOutputStaysBelowWhatWasThere) {
+  Run("echo BEFORE; vantor -c 'ziruroz /D /Q /SI:-'; echo AFTER");
+  ASSERT_TRUE(WaitFor("AFTER")) << Screen();
+  const std::string screen = Screen();
+  EXPECT_EQ(screen.rfind("BEFORE\n[Table]\nDARK_BLACK     = 0,0,0\n", 0), 0u) << screen;
+  EXPECT_NE(screen.find("BRIGHT_WHITE   = 255,255,255\n"), std::string::npos) << screen;
+  EXPECT_LT(screen.find("BRIGHT_WHITE"), screen.find("AFTER")) << screen;
+}
+
+// Lines typed for a console read stay where they were typed, the command's
+// answer and the next prompt below them; Ctrl+L clears the terminal and
+// draws the shell's last lines from its top.
+TEST_F(InlineTerminalTest, TypedLinesStayAndCtrlLDrawsAgain) {
+  Run("echo BEFORE; vantor");
+  ASSERT_TRUE(WaitForCursorAfter("> ")) << Screen();
+  Keys("'ziruroz /R:- /V' Enter");
+  ASSERT_TRUE(WaitFor("(^Z ends)")) << Screen();
+  Keys("'black #102030' Enter 'white #f0f0f0' Enter C-z Enter");
+  ASSERT_TRUE(WaitForCursorAfter("> ")) << Screen();
+  Keys("'echo after' Enter");
+  ASSERT_TRUE(WaitFor("\nafter\n")) << Screen();
+  std::string screen = Screen();
+  EXPECT_EQ(screen.rfind("BEFORE\nTinctor v", 0), 0u) << screen;
+  EXPECT_NE(screen.find("> ziruroz /R:- /V\nReading text from the console: (^Z ends)\n"
+                        "black #102030\nwhite #f0f0f0\n^Z\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("\n> echo after\nafter\n>"), std::string::npos) << screen;
+
+  ASSERT_TRUE(WaitForCursorAfter("> ")) << Screen();
+  Keys("C-l");
+  ASSERT_TRUE(
+      testing_support::Eventually([&] { return Screen().find("BEFORE") == std::string::npos; }, 10))
+      << Screen();
+  screen = Screen();
+  EXPECT_EQ(screen.rfind("Tinctor v", 0), 0u) << screen;
+  EXPECT_NE(screen.find("\n> echo after\nafter\n>"), std::string::npos) << screen;
+}
+
+// PALEDIT takes the whole terminal and gives it back as it was: the lines
+// before it are there again, its screen is gone. A terminal smaller than
+// the console's window says so instead of cutting the screen silently.
+TEST_F(InlineTerminalTest, TheEditorTakesTheTerminalAndGivesItBack) {
+  Run("echo BEFORE; vantor", 80, 20);
+  ASSERT_TRUE(WaitForCursorAfter("> ")) << Screen();
+  Keys("'paledit' Enter");
+  ASSERT_TRUE(WaitFor("ESC: Exit")) << Screen();
+  std::string screen = Screen();
+  EXPECT_EQ(screen.find("BEFORE"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("is smaller than the console window (80x25)"), std::string::npos) << screen;
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("> paledit\n>")) << Screen();
+  screen = Screen();
+  EXPECT_EQ(screen.rfind("BEFORE\nTinctor v", 0), 0u) << screen;
+  EXPECT_EQ(screen.find("ESC: Exit"), std::string::npos) << screen;
+}
+
+// Ctrl+C in a -c run or a batch file ends the command that waits (here for
+// a named pipe nobody writes) as the break does; a batch file then ends,
+// and the shell's status is the command's, not that of a killed process.
+TEST_F(InlineTerminalTest, CtrlCEndsTheCommandOfARunOrABatchFile) {
+  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+  testing_support::WriteFile(dir_ + "/two.btm", "echo first\nziruroz /R:fifo\necho NEVER\n");
+  Run("vantor -c 'ziruroz /R:fifo'; echo status $? > status; vantor two.btm; "
+      "echo status $? > status2");
+  // No sign shows that the open waits; the break is sent once it surely does.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Keys("C-c");
+  EXPECT_EQ(WhenWritten("status"), "status 2\n") << Screen();
+  ASSERT_TRUE(WaitFor("\nfirst\n")) << Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Keys("C-c");
+  EXPECT_EQ(WhenWritten("status2"), "status 2\n") << Screen();
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("The I/O operation has been aborted"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("^C\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("NEVER"), std::string::npos) << screen;
+}
+
+}  // namespace
