@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/keyboard.h"
+#include "platform/sim/world.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -115,6 +117,49 @@ TEST_F(InlineTerminalTest, CtrlCEndsTheCommandOfARunOrABatchFile) {
   EXPECT_NE(screen.find("The I/O operation has been aborted"), std::string::npos) << screen;
   EXPECT_NE(screen.find("^C\n"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("NEVER"), std::string::npos) << screen;
+}
+
+// The simulated console reads a person's keys through the hook the shell
+// sets; a break requested while a program that handles Ctrl+C reads keys
+// reaches that program as its Ctrl+C, and an input that ended gives Esc.
+class TerminalKeyboardTest : public testing_support::WorldTest {};
+
+win::Dword g_event = 99;
+win::Bool PLAT_STDCALL Handler(win::Dword event) noexcept {
+  g_event = event;
+  return 1;
+}
+
+TEST_F(TerminalKeyboardTest, KeysComeThroughTheHookAndABreakIsCtrlC) {
+  sim::Keyboard& keyboard = sim::TheWorld().keyboard;
+  keyboard.fromTerminal = true;
+  std::deque<std::vector<sim::KeyEntry>> typed = {{{0xE0}, {0x48}}, {{'a', true}}};
+  keyboard.readTerminal = [&typed](int, std::deque<sim::KeyEntry>& keys) {
+    if (typed.empty()) return false;
+    keys.insert(keys.end(), typed.front().begin(), typed.front().end());
+    typed.pop_front();
+    return true;
+  };
+  EXPECT_EQ(win::ReadKey(), 0xE0);
+  EXPECT_EQ(win::ReadKey(), 0x48);
+  EXPECT_EQ(win::ReadKey(), 'a');
+  EXPECT_NE(win::GetAsyncKeyState(win::kVkMenu), 0);
+
+  ASSERT_TRUE(win::SetConsoleCtrlHandler(Handler, 1));
+  sim::RequestBreak();
+  EXPECT_EQ(win::KeyWaiting(), 0);
+  EXPECT_EQ(g_event, win::kCtrlCEvent);
+  EXPECT_FALSE(sim::BreakRequested());
+  bool released = false;
+  keyboard.releaseTerminal = [&released] { released = true; };
+  ASSERT_TRUE(win::SetConsoleCtrlHandler(Handler, 0));
+  EXPECT_TRUE(released);
+  // Nobody is left to type.
+  EXPECT_EQ(win::ReadKey(), 27);
+  EXPECT_FALSE(keyboard.fromTerminal);
+  // The hooks hold this test's locals.
+  keyboard.readTerminal = nullptr;
+  keyboard.releaseTerminal = nullptr;
 }
 
 }  // namespace
