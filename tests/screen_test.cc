@@ -211,6 +211,19 @@ TEST_F(ScreenTest, InlineFollowsTheBufferWhenItScrolls) {
   EXPECT_EQ(view.Update(console, 25, 100), "");
 }
 
+// Lines the terminal echoed as they were typed (more than it has rows) are
+// taken as shown: not drawn again, and what follows goes below them.
+TEST_F(ScreenTest, InlineTakesEchoedLinesAsShown) {
+  host::InlineView view;
+  view.Update(console, 3, 100);
+  int from = console.cursor.Y;
+  win::WriteConsoleDirect(u"one\r\ntwo\r\nthree\r\nfour\r\n");
+  view.TakeEchoed(console, from);
+  EXPECT_EQ(view.Update(console, 3, 100), kPlain);
+  win::WriteConsoleDirect(u"five");
+  EXPECT_EQ(view.Update(console, 3, 100), "five");
+}
+
 // Ctrl+L: the terminal cleared and the flow's last rows drawn from its top.
 TEST_F(ScreenTest, InlineRedrawClearsAndDrawsTheRowsAgain) {
   host::InlineView view;

@@ -64,7 +64,7 @@ void InlineView::Reach(std::string& out, int64_t line, int rows) {
   for (; last < line; ++last) {
     out += "\r\n";
     lines_.emplace_back();
-    if (static_cast<int64_t>(lines_.size()) > rows) {
+    while (static_cast<int64_t>(lines_.size()) > rows) {
       lines_.erase(lines_.begin());
       ++top_;
     }
@@ -91,6 +91,7 @@ void InlineView::Follow(const sim::Console& console) {
 
 std::string InlineView::Update(const sim::Console& console, int rows, int columns) {
   if (rows <= 0 || columns <= 0) return {};
+  height_ = rows;
   Follow(console);
   std::string out;
   int cursorRow = console.cursor.Y;
@@ -164,6 +165,11 @@ void InlineView::TakeEchoed(const sim::Console& console, int from) {
   int64_t cursorLine = LineOf(console.cursor.Y);
   int64_t lastDrawn = top_ + static_cast<int64_t>(lines_.size()) - 1;
   for (int64_t line = lastDrawn + 1; line <= cursorLine; ++line) lines_.emplace_back();
+  // The echo scrolled the terminal: the lines above its top are gone.
+  while (static_cast<int64_t>(lines_.size()) > height_) {
+    lines_.erase(lines_.begin());
+    ++top_;
+  }
   for (int64_t line = std::max<int64_t>(LineOf(from), top_); line <= cursorLine; ++line)
     lines_[static_cast<size_t>(line - top_)] =
         RowLooks(console, static_cast<int>(line - shift_), console.width, paletteIndices_);
@@ -180,8 +186,8 @@ void InlineView::Resume(const sim::Console& console, int fromRow) {
   int64_t last = top_ + static_cast<int64_t>(lines_.size()) - 1;
   // The terminal's cursor is back where it was; the flow goes on at the
   // start of the line after it, or on it when nothing is drawn there.
-  int64_t next = lines_[static_cast<size_t>(line_ - top_)].empty() ? line_ : line_ + 1;
-  next = std::min(next, last + 1);
+  int64_t at = std::clamp(line_, top_, last);
+  int64_t next = lines_[static_cast<size_t>(at - top_)].empty() ? at : at + 1;
   shift_ = next - std::min<int>(fromRow, console.cursor.Y);
   firstLine_ = next;
   sgr_ = "?";
@@ -191,7 +197,7 @@ std::string InlineView::Redraw(const sim::Console& console, int rows, int column
   if (!started_ || rows <= 0) return Update(console, rows, columns);
   Follow(console);
   int64_t last = top_ + static_cast<int64_t>(lines_.size()) - 1;
-  int64_t newTop = std::max(firstLine_, std::max(top_, last - rows + 1));
+  int64_t newTop = std::max(std::min(firstLine_, last), std::max(top_, last - rows + 1));
   // The terminal's first line becomes `newTop`, every line blank.
   lines_.assign(static_cast<size_t>(last - newTop + 1), {});
   top_ = newTop;

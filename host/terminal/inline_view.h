@@ -69,6 +69,7 @@ class InlineView {
   int64_t firstLine_ = 0;  // the flow's first line; the lines above are not ours
   int64_t top_ = 0;        // the first line of `lines_`, the oldest still on screen
   std::vector<std::vector<CellLook>> lines_;  // what the lines show, trailing blanks cut
+  int64_t height_ = 1 << 30;                  // the terminal's rows at the last update
   int64_t line_ = 0;                          // the terminal's cursor
   int column_ = 0;                            // -1: unknown
   std::string sgr_;                           // the terminal's colors; empty: the default
