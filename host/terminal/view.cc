@@ -53,6 +53,7 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
     // No real cell shows NUL, so every cell differs from these.
     shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), CellLook{});
     sgr_.clear();
+    sgrKnown_ = false;
     atRow_ = atColumn_ = -1;
     width_ = width;
     height_ = height;
@@ -67,8 +68,15 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
                                 static_cast<size_t>(column)];
       if (before == now) continue;
       if (row != atRow_ || column != atColumn_) out += MoveTo(row, column);
-      std::string sgr = Sgr(now.foreground, now.background, now.underline);
-      if (sgr != sgr_) out += sgr_ = sgr;
+      // The sequence is built only when the colors change: most cells of a
+      // frame share the colors of the cell before them.
+      if (!sgrKnown_ || now.foreground != sgrLook_.foreground ||
+          now.background != sgrLook_.background || now.underline != sgrLook_.underline) {
+        std::string sgr = Sgr(now.foreground, now.background, now.underline);
+        if (sgr != sgr_) out += sgr_ = sgr;
+        sgrLook_ = now;
+        sgrKnown_ = true;
+      }
       out += Utf8(now.ch);
       before = now;
       atRow_ = row;
@@ -89,7 +97,10 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
       atRow_ = shownRow;
       atColumn_ = cursorColumn;
     }
-    if (sgr != sgr_) out += sgr_ = sgr;
+    if (sgr != sgr_) {
+      out += sgr_ = sgr;
+      sgrKnown_ = false;  // the console's colors, which no look was taken for
+    }
     cursorRow_ = shownRow;
     cursorColumn_ = cursorColumn;
   }

@@ -44,7 +44,10 @@ class TerminalView {
   int height_ = 0;
   int firstRow_ = 0;  // the window's first row that the terminal shows
   std::string sgr_;   // the terminal's current colors
-  int atRow_ = -1;    // the terminal's cursor, when known
+  // The look whose colors `sgr_` selects, when known.
+  bool sgrKnown_ = false;
+  CellLook sgrLook_{};
+  int atRow_ = -1;  // the terminal's cursor, when known
   int atColumn_ = -1;
   int cursorRow_ = -1;
   int cursorColumn_ = -1;
