@@ -226,6 +226,15 @@ void StartScreen(const ScreenSetup& setup) {
     }
     if (setup.draw && setup.echoInput) world.typedAtTerminal = ShowTyped;
     if (setup.draw) world.writeToConsole = WriteToConsole;
+    if (setup.draw && !setup.fullWindow) {
+      // Rows flow inline cut at the terminal's width: said once, up front.
+      int rows, columns;
+      TerminalSize(rows, columns);
+      if (columns < world.console.width)
+        WriteTerminal("vantor: the terminal has " + std::to_string(columns) +
+                      " columns; the console's rows have " + std::to_string(world.console.width) +
+                      " and are cut at the terminal's edge\r\n");
+    }
     Draw();
   }
 }

@@ -49,6 +49,17 @@ TEST_F(InlineTerminalTest, ARunsOutputStaysBelowWhatWasThere) {
   EXPECT_LT(screen.find("BRIGHT_WHITE"), screen.find("AFTER")) << screen;
 }
 
+// A terminal narrower than the console's rows is told that they are cut.
+TEST_F(InlineTerminalTest, ANarrowTerminalSaysThatRowsAreCut) {
+  Run("vantor -c 'ziruroz /D /Q /SI:-'; echo AFTER", 60, 40);
+  ASSERT_TRUE(WaitFor("AFTER")) << Screen();
+  EXPECT_EQ(Screen().rfind("vantor: the terminal has 60 columns; the console's rows have\n 80 and "
+                           "are cut at the terminal's edge\n[Table]\n",
+                           0),
+            0u)
+      << Screen();
+}
+
 // Lines typed for a console read stay where they were typed, the command's
 // answer and the next prompt below them; Ctrl+L clears the terminal and
 // draws the shell's last lines from its top.
