@@ -18,6 +18,7 @@
 #include "host/forms/message_form.h"
 #include "host/forms/resource_form.h"
 #include "host/screen.h"
+#include "host/terminal/keys.h"
 #include "platform/sim/world.h"
 #include "platform/window.h"
 
@@ -29,13 +30,13 @@ namespace {
 // the forms' terms; the interrupt and quit keys cancel a form as Esc does.
 FormKey ReadFormKey() {
   for (;;) {
-    sim::TerminalKey key = sim::ReadTerminalInput(-1);
+    TerminalKey key = ReadTerminalInput(-1);
     switch (key.kind) {
-      case sim::TerminalKey::Kind::kNone: continue;
-      case sim::TerminalKey::Kind::kEnd: return Pressed(FormKeyKind::kClosed);
-      case sim::TerminalKey::Kind::kInterrupt:
-      case sim::TerminalKey::Kind::kQuit: return Pressed(FormKeyKind::kInterrupt);
-      case sim::TerminalKey::Kind::kExtended:
+      case TerminalKey::Kind::kNone: continue;
+      case TerminalKey::Kind::kEnd: return Pressed(FormKeyKind::kClosed);
+      case TerminalKey::Kind::kInterrupt:
+      case TerminalKey::Kind::kQuit: return Pressed(FormKeyKind::kInterrupt);
+      case TerminalKey::Kind::kExtended:
         switch (key.code) {
           case 0x48: return Pressed(FormKeyKind::kUp);
           case 0x50: return Pressed(FormKeyKind::kDown);
@@ -50,7 +51,7 @@ FormKey ReadFormKey() {
           case 0x0F: return Pressed(FormKeyKind::kBackTab);
           default: continue;
         }
-      case sim::TerminalKey::Kind::kCharacter: break;
+      case TerminalKey::Kind::kCharacter: break;
     }
     char32_t c = key.character;
     // Characters beyond the first plane are not typed into a form's fields;
@@ -112,7 +113,7 @@ int RunForm(uint64_t handle) {
   sim::Window* dialog = sim::FindWindow(handle);
   if (dialog == nullptr) return win::kIdCancel;
   // The form reads raw keys; the terminal is left as it was found.
-  bool wasRaw = sim::TerminalIsRaw();
+  bool wasRaw = TerminalIsRaw();
   int rows = 25, columns = 80;
   DrawnViewSize(rows, columns);
   std::string kind;
@@ -128,7 +129,7 @@ int RunForm(uint64_t handle) {
     if (form->Press(ReadFormKey()) == FormResult::kClosed) break;
   }
   int button = form->Button();
-  if (!wasRaw) sim::RestoreTerminal();
+  if (!wasRaw) RestoreTerminal();
   std::fputs("\x1b[?25h", stdout);
   RedrawScreen();
   sim::LogUi(kind + " form closed with " + std::to_string(button));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/color_answer.h"
+#include "host/screen.h"
 #include "platform/answers.h"
 #include "platform/sim/world.h"
 #include "platform/utf.h"
@@ -105,7 +106,14 @@ int AnswerFromScript(uint64_t handle) {
 }
 
 int AnswerDialog(uint64_t dialog) {
-  if (!sim::TheWorld().scripted && g_form != nullptr) return g_form(dialog);
+  if (!sim::TheWorld().scripted && g_form != nullptr) {
+    // A form covers the console window: on the alternate screen, so that
+    // the terminal's lines come back as they were.
+    EnterFullScreen();
+    int button = g_form(dialog);
+    LeaveFullScreen();
+    return button;
+  }
   return AnswerFromScript(dialog);
 }
 

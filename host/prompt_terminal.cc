@@ -4,6 +4,8 @@
 
 #include "host/host.h"
 #include "host/line_editor.h"
+#include "host/screen.h"
+#include "host/terminal/keys.h"
 #include "platform/console.h"
 #include "platform/sim/world.h"
 
@@ -57,8 +59,8 @@ void BeginLine(Shown& shown) {
 }
 
 // The editor's key for what the terminal sent; false for a key it ignores.
-bool EditKeyOf(const sim::TerminalKey& key, EditKey& edit, char16_t& character) {
-  using Kind = sim::TerminalKey::Kind;
+bool EditKeyOf(const TerminalKey& key, EditKey& edit, char16_t& character) {
+  using Kind = TerminalKey::Kind;
   character = 0;
   if (key.kind == Kind::kInterrupt || key.kind == Kind::kQuit) {
     edit = EditKey::kInterrupt;
@@ -106,12 +108,18 @@ PromptRead EditLine(std::u16string_view prompt, std::u16string& line) {
   WriteOut(prompt);
   BeginLine(shown);
   for (;;) {
-    sim::TerminalKey key = sim::ReadTerminalInput(-1);
-    if (key.kind == sim::TerminalKey::Kind::kEnd) return PromptRead::kEnded;
+    TerminalKey key = ReadTerminalInput(-1);
+    if (key.kind == TerminalKey::Kind::kEnd) return PromptRead::kEnded;
     EditKey edit;
     char16_t character;
     // Esc empties the line, as the system's console does.
-    if (key.kind == sim::TerminalKey::Kind::kCharacter && key.character == 27 && !key.alt) {
+    bool plain = key.kind == TerminalKey::Kind::kCharacter && !key.alt;
+    if (plain && key.character == 12) {
+      // Ctrl+L: the terminal cleared and the view drawn again.
+      ClearAndRedrawScreen();
+      continue;
+    }
+    if (plain && key.character == 27) {
       editor.Press(EditKey::kEnd);
       editor.Press(EditKey::kKillToStart);
     } else if (!EditKeyOf(key, edit, character)) {
@@ -156,7 +164,7 @@ PromptRead ReadPromptLine(std::u16string_view prompt, std::u16string& line) {
   }
   PromptRead read = EditLine(prompt, line);
   // The command that runs next reads the terminal as it is used to.
-  sim::RestoreTerminal();
+  RestoreTerminal();
   return read;
 }
 

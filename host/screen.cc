@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "host/printable.h"
-#include "host/terminal_exit.h"
-#include "host/terminal_palette.h"
+#include "host/terminal/exit.h"
+#include "host/terminal/inline_view.h"
+#include "host/terminal/palette.h"
 #include "platform/console.h"
 #include "platform/utf.h"
 
@@ -18,210 +18,25 @@ namespace host {
 
 namespace {
 
-constexpr win::Word kReverseVideo = 0x4000;
-constexpr win::Word kUnderscore = 0x8000;
-
-uint32_t Rgb(win::ColorRef color) {
-  return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-}
-
-// A palette index stands in a look's color with this bit, which no RGB
-// value has.
-constexpr uint32_t kPaletteIndex = 0x1000000;
-
-// Color `index` of the console as a look holds it: its RGB value, or with
-// `indices` the index itself.
-uint32_t Shade(const sim::Console& console, int index, bool indices) {
-  return indices ? kPaletteIndex | static_cast<uint32_t>(index) : Rgb(console.colors[index]);
-}
-
-CellLook LookOf(const sim::Console& console, int column, int row, bool indices = false) {
-  CellLook look{u' ', Shade(console, 7, indices), Shade(console, 0, indices), false};
-  if (column < 0 || row < 0 || column >= console.width || row >= console.height) return look;
-  const sim::Cell& cell =
-      console.cells[static_cast<size_t>(row) * static_cast<size_t>(console.width) +
-                    static_cast<size_t>(column)];
-  int foreground = cell.attr & 0x0F;
-  int background = (cell.attr >> 4) & 0x0F;
-  if (cell.attr & kReverseVideo) std::swap(foreground, background);
-  return {Visible(cell.ch), Shade(console, foreground, indices),
-          Shade(console, background, indices), (cell.attr & kUnderscore) != 0};
-}
-
-std::string Utf8(char16_t c) { return utf::ToUtf8(std::u16string_view(&c, 1)); }
-
-std::string MoveTo(int row, int column) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
-
-// The terminal's SGR number for a palette color: 30-37 and 90-97 for the
-// foreground (40-47, 100-107 for the background), in the terminal's order.
-int PaletteSgr(uint32_t shade, int base) {
-  int ansi = AnsiIndex(static_cast<int>(shade & 0x0F));
-  return ansi < 8 ? base + ansi : base + 60 + ansi - 8;
-}
-
-std::string Sgr(uint32_t foreground, uint32_t background, bool underline) {
-  if (foreground & kPaletteIndex)
-    return "\x1b[0;" + std::to_string(PaletteSgr(foreground, 30)) + ";" +
-           std::to_string(PaletteSgr(background, 40)) + (underline ? ";4" : "") + "m";
-  auto rgb = [](uint32_t value) {
-    return std::to_string((value >> 16) & 0xFF) + ";" + std::to_string((value >> 8) & 0xFF) + ";" +
-           std::to_string(value & 0xFF);
-  };
-  return "\x1b[0;38;2;" + rgb(foreground) + ";48;2;" + rgb(background) + (underline ? ";4" : "") +
-         "m";
-}
-
-int WindowWidth(const sim::Console& console) {
-  return console.window.Right - console.window.Left + 1;
-}
-int WindowHeight(const sim::Console& console) {
-  return console.window.Bottom - console.window.Top + 1;
-}
-
-}  // namespace
-
-std::string TerminalView::Update(const sim::Console& console, int rows, int columns) {
-  int width = std::min(WindowWidth(console), columns);
-  int height = std::min(WindowHeight(console), rows);
-  if (width <= 0 || height <= 0) return {};
-  // A terminal lower than the window shows the rows that hold the cursor.
-  int cursorRow = console.cursor.Y - console.window.Top;
-  int firstRow = std::clamp(cursorRow - height + 1, 0, WindowHeight(console) - height);
-
-  std::string out;
-  bool resized = width != width_ || height != height_ || firstRow != firstRow_;
-  if (resized || shown_.empty()) {
-    // Whatever the terminal showed may lie outside the new area.
-    if (resized) out += "\x1b[0m\x1b[H\x1b[2J";
-    // No real cell shows NUL, so every cell differs from these.
-    shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), CellLook{});
-    sgr_.clear();
-    atRow_ = atColumn_ = -1;
-    width_ = width;
-    height_ = height;
-    firstRow_ = firstRow;
-  }
-
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      CellLook now = LookOf(console, console.window.Left + column,
-                            console.window.Top + firstRow + row, paletteIndices_);
-      CellLook& before = shown_[static_cast<size_t>(row) * static_cast<size_t>(width) +
-                                static_cast<size_t>(column)];
-      if (before == now) continue;
-      if (row != atRow_ || column != atColumn_) out += MoveTo(row, column);
-      std::string sgr = Sgr(now.foreground, now.background, now.underline);
-      if (sgr != sgr_) out += sgr_ = sgr;
-      out += Utf8(now.ch);
-      before = now;
-      atRow_ = row;
-      // A character that may take two columns leaves the cursor uncertain.
-      atColumn_ = now.ch < 0x1100 ? column + 1 : -1;
-    }
-  }
-
-  int cursorColumn = console.cursor.X - console.window.Left;
-  int shownRow = cursorRow - firstRow;
-  std::string sgr = Sgr(Shade(console, console.attributes & 0x0F, paletteIndices_),
-                        Shade(console, (console.attributes >> 4) & 0x0F, paletteIndices_), false);
-  bool cursorMoved = shownRow != cursorRow_ || cursorColumn != cursorColumn_;
-  if (!out.empty() || cursorMoved || sgr != sgr_) {
-    bool inside = shownRow >= 0 && shownRow < height && cursorColumn >= 0 && cursorColumn < width;
-    if (inside && (shownRow != atRow_ || cursorColumn != atColumn_)) {
-      out += MoveTo(shownRow, cursorColumn);
-      atRow_ = shownRow;
-      atColumn_ = cursorColumn;
-    }
-    if (sgr != sgr_) out += sgr_ = sgr;
-    cursorRow_ = shownRow;
-    cursorColumn_ = cursorColumn;
-  }
-  return out;
-}
-
-std::string TerminalView::Leave(const sim::Console& console) const {
-  int row = console.cursor.Y - console.window.Top - firstRow_ + (console.cursor.X > 0 ? 1 : 0);
-  row = std::clamp(row, 0, height_);
-  return MoveTo(row, 0) + "\x1b[0m\x1b[J";
-}
-
-std::string ConsoleSvg(const sim::Console& console) {
-  constexpr int kCellWidth = 9;
-  constexpr int kCellHeight = 18;
-  constexpr int kBaseline = 14;
-  int width = std::max(WindowWidth(console), 0);
-  int height = std::max(WindowHeight(console), 0);
-  auto color = [](uint32_t rgb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", rgb);
-    return std::string(text);
-  };
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                    std::to_string(width * kCellWidth) + "\" height=\"" +
-                    std::to_string(height * kCellHeight) +
-                    "\" font-family=\"'DejaVu Sans Mono', Consolas, monospace\" "
-                    "font-size=\"15\" shape-rendering=\"crispEdges\">\n";
-  for (int row = 0; row < height; ++row) {
-    int y = console.window.Top + row;
-    // Backgrounds, one rectangle per run of cells of one color.
-    for (int column = 0; column < width;) {
-      uint32_t background = LookOf(console, console.window.Left + column, y).background;
-      int end = column + 1;
-      while (end < width && LookOf(console, console.window.Left + end, y).background == background)
-        ++end;
-      svg += "<rect x=\"" + std::to_string(column * kCellWidth) + "\" y=\"" +
-             std::to_string(row * kCellHeight) + "\" width=\"" +
-             std::to_string((end - column) * kCellWidth) + "\" height=\"" +
-             std::to_string(kCellHeight) + "\" fill=\"" + color(background) + "\"/>\n";
-      column = end;
-    }
-    // Characters, one text per run of non-blank cells of one look; every
-    // character gets its own position so that the grid holds in any font.
-    for (int column = 0; column < width;) {
-      CellLook look = LookOf(console, console.window.Left + column, y);
-      if (look.ch == u' ') {
-        ++column;
-        continue;
-      }
-      std::string positions, text;
-      int end = column;
-      for (; end < width; ++end) {
-        CellLook next = LookOf(console, console.window.Left + end, y);
-        if (next.ch == u' ' || next.foreground != look.foreground ||
-            next.underline != look.underline)
-          break;
-        if (!positions.empty()) positions += ' ';
-        positions += std::to_string(end * kCellWidth);
-        if (next.ch == u'&')
-          text += "&amp;";
-        else if (next.ch == u'<')
-          text += "&lt;";
-        else if (next.ch == u'>')
-          text += "&gt;";
-        else
-          text += Utf8(next.ch);
-      }
-      svg += "<text x=\"" + positions + "\" y=\"" + std::to_string(row * kCellHeight + kBaseline) +
-             "\" fill=\"" + color(look.foreground) + "\"" +
-             (look.underline ? " text-decoration=\"underline\"" : "") + ">" + text + "</text>\n";
-      column = end;
-    }
-  }
-  svg += "</svg>\n";
-  return svg;
-}
-
-namespace {
+constexpr char kAlternateScreen[] = "\x1b[?1049h\x1b[H\x1b[2J";
+constexpr char kMainScreen[] = "\x1b[0m\x1b[?1049l";
 
 struct Screen {
   ScreenSetup setup;
-  TerminalView view;
+  InlineView flow;
+  TerminalView window;  // the whole window: full-screen work, or --full-window
   std::function<void(std::u16string_view)> streamOut;
   std::function<void(std::u16string_view)> streamErr;
   // The console changed since the last frame.
   bool dirty = true;
+  // The alternate screen shows the window: for forms (nested), and for a
+  // program that reads single keys while it handles Ctrl+C itself (the
+  // editor), until it stops handling it.
+  bool alternate = false;
+  int forms = 0;
+  bool program = false;
+  uint64_t keyReads = 0;
+  int programRow = 0;  // the console's cursor row at the program's last frame
 };
 Screen* g_screen = nullptr;
 
@@ -231,22 +46,106 @@ void WriteTerminal(const std::string& bytes) {
   std::fflush(stdout);
 }
 
-void Draw() {
-  if (g_screen == nullptr) return;
-  g_screen->dirty = false;
-  if (g_screen->setup.terminalPalette) SyncTerminalPalette(sim::TheWorld().console.colors);
-  if (!g_screen->setup.draw) return;
-  int rows = 1000, columns = 1000;
+void TerminalSize(int& rows, int& columns) {
+  rows = 1000;
+  columns = 1000;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows = size.ws_row;
     columns = size.ws_col;
   }
-  WriteTerminal(g_screen->view.Update(sim::TheWorld().console, rows, columns));
+}
+
+bool WholeWindow() { return g_screen->setup.fullWindow || g_screen->alternate; }
+
+// The rows and columns of the window that the terminal shows; a terminal
+// smaller than the window keeps its last row to say so.
+bool WindowArea(int rows, int columns, int& shownRows, int& shownColumns) {
+  const sim::Console& console = sim::TheWorld().console;
+  bool small = rows < WindowHeight(console) || columns < WindowWidth(console);
+  shownRows = std::min(WindowHeight(console), small && rows > 1 ? rows - 1 : rows);
+  shownColumns = std::min(WindowWidth(console), columns);
+  return small;
+}
+
+std::string SmallTerminalNote(int rows, int columns) {
+  const sim::Console& console = sim::TheWorld().console;
+  std::string note = "vantor: the terminal (" + std::to_string(columns) + "x" +
+                     std::to_string(rows) + ") is smaller than the console window (" +
+                     std::to_string(WindowWidth(console)) + "x" +
+                     std::to_string(WindowHeight(console)) + "); enlarge it to see it all";
+  if (static_cast<int>(note.size()) > columns) note.resize(static_cast<size_t>(columns));
+  // Saved and restored around the note: the view's cursor and colors.
+  return "\x1b"
+         "7\x1b[" +
+         std::to_string(rows) + ";1H\x1b[0;7m" + note +
+         "\x1b[0m\x1b[K\x1b"
+         "8";
+}
+
+void SetExitBytes() {
+  std::string bytes;
+  if (g_screen->setup.fullWindow)
+    bytes = g_screen->window.Leave(sim::TheWorld().console);
+  else
+    bytes = std::string(g_screen->alternate ? kMainScreen : "") + g_screen->flow.ExitBytes();
   // Should a signal end the shell now, the terminal is left as StopScreen
   // would leave it, with its cursor shown.
-  SetTerminalExitBytes(ExitSlot::kScreen, STDOUT_FILENO,
-                       g_screen->view.Leave(sim::TheWorld().console) + "\x1b[?25h");
+  SetTerminalExitBytes(ExitSlot::kScreen, STDOUT_FILENO, bytes + "\x1b[?25h");
+}
+
+void EnterAlternate(std::string& out) {
+  if (g_screen->alternate || g_screen->setup.fullWindow) return;
+  out += kAlternateScreen;
+  g_screen->alternate = true;
+  g_screen->window = TerminalView(g_screen->setup.terminalPalette);
+}
+
+void LeaveAlternate(std::string& out) {
+  if (!g_screen->alternate) return;
+  out += kMainScreen;
+  g_screen->alternate = false;
+  // The terminal's cursor is back where it was on the main screen.
+  g_screen->flow.LoseCursor();
+}
+
+void Draw() {
+  if (g_screen == nullptr) return;
+  g_screen->dirty = false;
+  if (g_screen->setup.terminalPalette) SyncTerminalPalette(sim::TheWorld().console.colors);
+  if (!g_screen->setup.draw) return;
+  const sim::World& world = sim::TheWorld();
+  const sim::Console& console = world.console;
+  std::string out;
+  // A program that reads single keys and handles Ctrl+C itself draws on
+  // the whole window; the terminal's lines are given back when it stops.
+  bool program = world.keyboard.reads != g_screen->keyReads && !world.keyboard.handlers.empty();
+  g_screen->keyReads = world.keyboard.reads;
+  if (program && !g_screen->program) {
+    g_screen->program = true;
+    EnterAlternate(out);
+  } else if (g_screen->program && world.keyboard.handlers.empty()) {
+    g_screen->program = false;
+    if (g_screen->forms == 0) {
+      LeaveAlternate(out);
+      g_screen->flow.Resume(console, g_screen->programRow);
+    }
+  }
+  if (g_screen->program) g_screen->programRow = console.cursor.Y;
+  int rows, columns;
+  TerminalSize(rows, columns);
+  if (WholeWindow()) {
+    int shownRows, shownColumns;
+    bool small = WindowArea(rows, columns, shownRows, shownColumns);
+    out += g_screen->window.Update(console, shownRows, shownColumns);
+    if (small) out += SmallTerminalNote(rows, columns);
+  } else {
+    out += g_screen->flow.Update(console, rows, columns);
+  }
+  // Set before the frame goes out: a signal meanwhile must already find the
+  // way back from the screen the frame may have switched to.
+  SetExitBytes();
+  WriteTerminal(out);
 }
 
 void ToConsole(std::u16string_view text) {
@@ -254,11 +153,45 @@ void ToConsole(std::u16string_view text) {
   win::WriteConsoleDirect(copy.c_str());
 }
 
+// A line typed for a console read, as the terminal echoed it: controls as
+// "^X", the line end as the console's.
+void ShowTyped(std::string_view typed) {
+  const sim::Console& console = sim::TheWorld().console;
+  int from = console.cursor.Y;
+  std::u16string text;
+  for (char16_t c : utf::FromUtf8(typed)) {
+    if (c == u'\n') {
+      text += u"\r\n";
+    } else if (c == u'\r') {
+    } else if (c < 0x20 || c == 0x7F) {
+      text += u'^';
+      text += static_cast<char16_t>(c ^ 0x40);
+    } else {
+      text += c;
+    }
+  }
+  ToConsole(text);
+  if (WholeWindow())
+    g_screen->window.Invalidate();
+  else
+    g_screen->flow.TakeEchoed(console, from);
+}
+
+// Text a program writes to standard output or error where that is the
+// terminal the console is shown on.
+bool WriteToConsole(int fd, std::string_view bytes) {
+  if ((fd != 1 || !g_screen->setup.outToConsole) && (fd != 2 || !g_screen->setup.errToConsole))
+    return false;
+  ToConsole(utf::FromUtf8(bytes));
+  return true;
+}
+
 }  // namespace
 
 void StartScreen(const ScreenSetup& setup) {
   if (g_screen != nullptr) return;
-  g_screen = new Screen{setup, TerminalView(setup.terminalPalette), TheState().out, TheState().err};
+  g_screen = new Screen{setup, InlineView(setup.terminalPalette),
+                        TerminalView(setup.terminalPalette), TheState().out, TheState().err};
   State& state = TheState();
   state.out = [](std::u16string_view text) {
     if (g_screen->setup.outToConsole) ToConsole(text);
@@ -271,7 +204,8 @@ void StartScreen(const ScreenSetup& setup) {
   if (setup.echoInput) {
     state.echo = [](std::u16string_view line) {
       // The terminal echoed the line itself and may have scrolled.
-      g_screen->view.Invalidate();
+      g_screen->window.Invalidate();
+      g_screen->flow.LoseCursor();
       ToConsole(std::u16string(line) + u"\r\n");
     };
   }
@@ -281,6 +215,7 @@ void StartScreen(const ScreenSetup& setup) {
     // redraw of many writes reaches the terminal as one frame, with the
     // palette's change beside it.
     sim::World& world = sim::TheWorld();
+    g_screen->keyReads = world.keyboard.reads;
     if (setup.framePerWrite) {
       world.console.onChange = Draw;
     } else {
@@ -289,37 +224,91 @@ void StartScreen(const ScreenSetup& setup) {
         if (g_screen->dirty) Draw();
       };
     }
+    if (setup.draw && setup.echoInput) world.typedAtTerminal = ShowTyped;
+    if (setup.draw) world.writeToConsole = WriteToConsole;
+    if (setup.draw && !setup.fullWindow) {
+      // Rows flow inline cut at the terminal's width: said once, up front.
+      int rows, columns;
+      TerminalSize(rows, columns);
+      if (columns < world.console.width)
+        WriteTerminal("vantor: the terminal has " + std::to_string(columns) +
+                      " columns; the console's rows have " + std::to_string(world.console.width) +
+                      " and are cut at the terminal's edge\r\n");
+    }
     Draw();
   }
 }
 
 bool DrawnViewSize(int& rows, int& columns) {
   if (g_screen == nullptr || !g_screen->setup.draw) return false;
-  const sim::Console& console = sim::TheWorld().console;
-  rows = WindowHeight(console);
-  columns = WindowWidth(console);
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = std::min(rows, static_cast<int>(size.ws_row));
-    columns = std::min(columns, static_cast<int>(size.ws_col));
-  }
+  int terminalRows, terminalColumns;
+  TerminalSize(terminalRows, terminalColumns);
+  WindowArea(terminalRows, terminalColumns, rows, columns);
   return rows > 0 && columns > 0;
 }
 
 void RedrawScreen() {
   if (g_screen == nullptr || !g_screen->setup.draw) return;
-  g_screen->view.Invalidate();
+  g_screen->window.Invalidate();
+  g_screen->flow.LoseCursor();
+  Draw();
+}
+
+void ClearAndRedrawScreen() {
+  if (g_screen == nullptr || !g_screen->setup.draw) return;
+  if (WholeWindow()) {
+    g_screen->window = TerminalView(g_screen->setup.terminalPalette);
+    Draw();
+    return;
+  }
+  int rows, columns;
+  TerminalSize(rows, columns);
+  g_screen->dirty = false;
+  std::string out = g_screen->flow.Redraw(sim::TheWorld().console, rows, columns);
+  SetExitBytes();
+  WriteTerminal(out);
+}
+
+void EnterFullScreen() {
+  if (g_screen == nullptr || !g_screen->setup.draw) return;
+  if (g_screen->forms++ > 0) return;
+  std::string out;
+  EnterAlternate(out);
+  SetExitBytes();
+  WriteTerminal(out);
+  Draw();
+}
+
+void LeaveFullScreen() {
+  if (g_screen == nullptr || !g_screen->setup.draw || g_screen->forms == 0) return;
+  if (--g_screen->forms > 0 || g_screen->program) return;
+  std::string out;
+  LeaveAlternate(out);
+  SetExitBytes();
+  WriteTerminal(out);
   Draw();
 }
 
 void StopScreen() {
   if (g_screen == nullptr) return;
-  sim::TheWorld().console.onChange = nullptr;
-  sim::TheWorld().beforeWait = nullptr;
+  sim::World& world = sim::TheWorld();
+  world.console.onChange = nullptr;
+  world.beforeWait = nullptr;
+  world.typedAtTerminal = nullptr;
+  world.writeToConsole = nullptr;
   // The last frame: the view and the palette as the console ends.
   if (g_screen->dirty) Draw();
   if (g_screen->setup.draw) {
-    WriteTerminal(g_screen->view.Leave(sim::TheWorld().console));
+    std::string out;
+    if (g_screen->setup.fullWindow) {
+      out = g_screen->window.Leave(world.console);
+    } else {
+      bool resume = g_screen->alternate && g_screen->program;
+      LeaveAlternate(out);
+      if (resume) g_screen->flow.Resume(world.console, g_screen->programRow);
+      out += g_screen->flow.Leave(world.console);
+    }
+    WriteTerminal(out);
     SetTerminalExitBytes(ExitSlot::kScreen, -1, {});
   }
   State& state = TheState();

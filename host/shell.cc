@@ -400,13 +400,21 @@ int RunBatch(const std::u16string& path) {
   int result = 0;
   std::string bytes;
   state.batchLine = 0;
+  // Ctrl+C ends the command that runs, as the console's break does, and
+  // then the batch file.
+  BreakOnInterrupt(true);
   while (std::getline(file, bytes) && !state.exitRequested) {
     ++state.batchLine;
     // Editors may start a UTF-8 file with a byte-order mark; it is no command.
     if (state.batchLine == 1 && bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
     result = RunLine(utf::FromUtf8(bytes));
+    if (TakeBreak()) {
+      WriteErr(u"^C\r\n");
+      break;
+    }
   }
+  BreakOnInterrupt(false);
   --state.batchLevel;
   return state.exitRequested ? state.exitCode : result;
 }

@@ -64,7 +64,12 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
   }
   int result;
   if (options.commandGiven) {
+    // Ctrl+C ends the command, as the console's break does, and the shell
+    // ends as the command did.
+    host::BreakOnInterrupt(true);
     result = host::RunLine(utf::FromUtf8(options.command));
+    host::BreakOnInterrupt(false);
+    if (host::TakeBreak()) host::WriteErr(u"^C\r\n");
   } else if (!options.batch.empty()) {
     result = host::RunBatch(utf::FromUtf8(options.batch));
   } else {

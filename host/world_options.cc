@@ -152,10 +152,13 @@ const char* ShellOptionsHelp() {
          "                          succeed first, then TIMES fail (-1 every one)\n"
          "                          with ERROR (default 5); an unknown CALL lists them\n"
          "\nThe console you see:\n"
-         "  On a terminal, vantor draws the console window in its colors, and the shell's\n"
-         "  output goes into the console; otherwise output goes to the streams.\n"
+         "  On a terminal, the shell's output goes into the console, whose rows vantor\n"
+         "  draws in their colors inline, as any program's output; PALEDIT and the\n"
+         "  dialogs' forms take the whole terminal meanwhile. Otherwise output goes to\n"
+         "  the streams.\n"
          "  --svg FILE              at the end, save the console window as an SVG picture\n"
          "  --no-screen             write to the streams even on a terminal\n"
+         "  --full-window           draw the whole console window over the terminal\n"
          "  --terminal-palette      the terminal's own palette is the console's color table:\n"
          "                          read from the terminal at start (OSC 4; on the Linux\n"
          "                          console from the kernel), set on it at every change, and\n"
@@ -198,6 +201,8 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
       options.guiRedrawFails = true;
     } else if (arg == "--no-screen") {
       options.noScreen = true;
+    } else if (arg == "--full-window") {
+      options.fullWindow = true;
     } else if (arg == "--terminal-palette") {
       options.terminalPalette = 1;
     } else if (arg == "--no-terminal-palette") {

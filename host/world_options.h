@@ -34,6 +34,7 @@ struct ShellOptions {
   bool guiRedrawFails = false;
   std::string svg;              // picture of the console window at the end
   bool noScreen = false;        // streams even on a terminal
+  bool fullWindow = false;      // the console window over the whole terminal
   int terminalPalette = -1;     // 1 on, 0 off, -1 as VANTOR_TERMINAL_PALETTE says
   bool restorePalette = false;  // the terminal's palette back at the end
   int ansiCodePage = 0;

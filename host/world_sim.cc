@@ -18,8 +18,10 @@
 #include "host/printable.h"
 #include "host/prompt_terminal.h"
 #include "host/screen.h"
-#include "host/terminal_exit.h"
-#include "host/terminal_palette.h"
+#include "host/terminal/desktop.h"
+#include "host/terminal/exit.h"
+#include "host/terminal/keys.h"
+#include "host/terminal/palette.h"
 #include "host/world_options.h"
 #include "platform/sim/failure_switches.h"
 #include "platform/sim/handles.h"
@@ -76,6 +78,7 @@ void AddGui(const ShellOptions& options) {
 ScreenSetup ChooseScreen(const ShellOptions& options) {
   ScreenSetup setup;
   setup.draw = !options.noScreen && isatty(STDOUT_FILENO) == 1;
+  setup.fullWindow = options.fullWindow;
   bool errOnTerminal = setup.draw && isatty(STDERR_FILENO) == 1;
   bool picture = !options.svg.empty();
   setup.outToConsole = setup.draw || picture;
@@ -172,7 +175,8 @@ void ApplyWorldOptions(const ShellOptions& options) {
     world.clipboard.hasText = true;
     world.clipboard.text = utf::FromUtf8(options.clipboard);
   } else {
-    world.clipboard.useDesktop = true;  // a person running vantor sees their own clipboard
+    world.clipboard.desktop =
+        ReadDesktopClipboard;  // a person running vantor sees their own clipboard
   }
   if (!options.log.empty()) sim::SetLogFile(options.log);
   bool keysScripted = !options.keys.empty();
@@ -199,6 +203,10 @@ void ApplyWorldOptions(const ShellOptions& options) {
   if (keysScripted) world.scripted = true;
   // A person at the terminal types the keys that no script gives.
   world.keyboard.fromTerminal = !keysScripted && isatty(STDIN_FILENO) == 1;
+  if (world.keyboard.fromTerminal) {
+    ConnectTerminalKeyboard(world.keyboard);
+    world.realSleep = SleepRealTime;
+  }
   OpenRegistryFile(options.registry);
   world.answerDialog = AnswerDialog;
   for (const std::string& failure : options.failures) AddFailure(failure);
@@ -246,7 +254,7 @@ void FinishShellOptions(const ShellOptions& options) {
     if (!file.flush())
       std::fprintf(stderr, "vantor: can't write \"%s\"\n", options.terminalOut.c_str());
   }
-  sim::RestoreTerminal();
+  RestoreTerminal();
   StopScreen();
   StopTerminalPalette(options.restorePalette);
   if (options.svg.empty()) return;

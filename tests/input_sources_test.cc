@@ -24,6 +24,7 @@
 
 #include "base/messages.h"
 #include "base/paths.h"
+#include "host/terminal/desktop.h"
 #include "input/text_decoding.h"
 #include "platform/files.h"
 #include "platform/sim/world.h"
@@ -394,7 +395,7 @@ TEST_F(SourcesTest, DesktopClipboard) {
   close(number[0]);
   std::string previous = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
   setenv("DISPLAY", display.c_str(), 1);
-  sim::TheWorld().clipboard.useDesktop = true;
+  sim::TheWorld().clipboard.desktop = host::ReadDesktopClipboard;
 
   EXPECT_EQ(Open("clip:"), ToInt(SourceResult::kNoClipboardText));  // nothing copied yet
   EXPECT_EQ(Err(), "Tinctor plugin: No text on the clipboard\r\n");

@@ -47,27 +47,28 @@ class PromptTerminalTest : public ::testing::Test, protected testing_support::Tm
 // Each row's keys are typed at a fresh prompt; the screen then shows the
 // row's text (each line's command echoes what it was given).
 TEST_F(PromptTerminalTest, EditingHistoryCompletionAndCtrlC) {
+  // `after`: what the cursor stands after once the shell waits for the
+  // row's keys (keys typed before would meet the terminal in line mode).
   const struct {
+    const char* after;
     const char* keys;
     const char* shows;
   } rows[] = {
-      {"'echo one' Enter", "\n> echo one\none\n"},
-      {"'ech x' Left Left 'o' End ' y' Enter", "\n> echo x y\nx y\n"},
-      {"Up Up End ' three' Enter", "\n> echo one three\none three\n"},
-      {"Up Up Down Enter", "\n> echo one three\none three\n> echo one three\n"},
-      {"'echo one' Home DC DC 'E' C-e ' four' Enter", "\n> Eho one four\n"},
-      {"'echo gone' C-c", "\n> echo gone^C\n>"},
-      {"'echo /R:alp' Tab Tab", "\nalpha.ini  alphabet.txt\n> echo /R:alpha"},
-      {"'.ini' Enter", "\n/R:alpha.ini\n"},
-      {"'echo my' Tab Enter", "\n\"my scheme.txt\"\n"},
+      {"> ", "'echo one' Enter", "\n> echo one\none\n"},
+      {"> ", "'ech x' Left Left 'o' End ' y' Enter", "\n> echo x y\nx y\n"},
+      {"> ", "Up Up End ' three' Enter", "\n> echo one three\none three\n"},
+      {"> ", "Up Up Down Enter", "\n> echo one three\none three\n> echo one three\n"},
+      {"> ", "'echo one' Home DC DC 'E' C-e ' four' Enter", "\n> Eho one four\n"},
+      {"> ", "'echo gone' C-c", "\n> echo gone^C\n>"},
+      {"> ", "'echo /R:alp' Tab Tab", "\nalpha.ini  alphabet.txt\n> echo /R:alpha"},
+      {"alpha", "'.ini' Enter", "\n/R:alpha.ini\n"},
+      {"> ", "'echo my' Tab Enter", "\n\"my scheme.txt\"\n"},
       // Ctrl+C while a command reads the console still reaches the command.
-      {"'ziruroz /R:-' Enter", "Reading text from the console"},
-      {"C-c", "File is empty"},
+      {"> ", "'ziruroz /R:-' Enter", "Reading text from the console"},
+      {"", "C-c", "File is empty"},
   };
   for (const auto& row : rows) {
-    // Keys typed before the shell is back at its prompt (or before a command
-    // waits for its line) would meet the terminal in line mode.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(WaitForCursorAfter(row.after)) << row.keys << "\n" << Screen();
     Keys(row.keys);
     ASSERT_TRUE(WaitFor(row.shows)) << row.keys << "\n" << Screen();
   }

@@ -9,6 +9,8 @@
 
 #include "color/console_ziruroz.h"
 #include "frame/plugin.h"
+#include "host/terminal/inline_view.h"
+#include "platform/console.h"
 #include "tests/test_support.h"
 
 extern char** environ;
@@ -134,7 +136,13 @@ std::string RunOnTerminal(const std::vector<std::string>& arguments) {
 }
 
 TEST(ScreenShellTest, OnATerminalTheOutputGoesIntoTheVisibleConsole) {
+  // Inline: the console's row where the terminal's cursor stood, nothing
+  // cleared or placed by position, and the cursor left on the next line.
   std::string shown = RunOnTerminal({"-c", "echo %@ZIRUROZ[1]"});
+  EXPECT_EQ(shown, kPlain + "#0037da\x1b[0m\r\r\n" + kPlain + "\x1b[0m");
+
+  // The whole window, as a console shows it.
+  shown = RunOnTerminal({"--full-window", "-c", "echo %@ZIRUROZ[1]"});
   EXPECT_EQ(shown.rfind(kClear + "\x1b[1;1H" + kPlain, 0), 0u);
   // The echo lands in row 1 of the console; its line end moves the cursor.
   EXPECT_NE(shown.find("\x1b[1;1H#0037da\x1b[2;1H"), std::string::npos);
@@ -151,6 +159,84 @@ TEST(ScreenShellTest, OnATerminalTheOutputGoesIntoTheVisibleConsole) {
 
   shown = RunOnTerminal({"--no-screen", "-c", "echo %@ZIRUROZ[1]"});
   EXPECT_EQ(shown, "#0037da\r\r\n");  // the terminal turns the line feed into CR LF
+}
+
+// What a person sees of the inline view: rows appear below where the
+// cursor stood, a row that changes is redrawn in place, rows beyond the
+// terminal's height scroll it, and rows that scrolled away are never
+// reached for again.
+TEST_F(ScreenTest, InlineRowsFlowAndScrollTheTerminal) {
+  host::InlineView view;
+  auto write = [](const char16_t* text) { win::WriteConsoleDirect(text); };
+  // The first frame starts where the terminal's cursor stands.
+  EXPECT_EQ(view.Update(console, 5, 100), kPlain);
+  write(u"ab\r\ncd");
+  EXPECT_EQ(view.Update(console, 5, 100), "ab\x1b[0m\r\n" + kPlain + "cd");
+  // A changed row: from its first changed cell, and the cells that went
+  // blank erased.
+  console.cursor = {0, 0};
+  write(u"aX");
+  console.cursor = {1, 1};
+  write(u" ");
+  console.cursor = {1, 1};
+  EXPECT_EQ(view.Update(console, 5, 100), "\x1b[1A\x1b[2GX\x1b[1B\x1b[2G\x1b[0m\x1b[K" + kPlain);
+  // Six more rows on a terminal of five: each drawn as it comes, the
+  // terminal scrolling, ending with the cursor on the last.
+  write(u"\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6");
+  std::string frame = view.Update(console, 5, 100);
+  EXPECT_EQ(frame.find("\x1b[H"), std::string::npos);
+  for (const char* text : {"1", "2", "3", "4", "5", "6"})
+    EXPECT_NE(frame.find(text), std::string::npos);
+  // Row 0 scrolled away: a change to it is not drawn, nor is the cursor
+  // sent up to reach it.
+  console.cursor = {0, 0};
+  write(u"Z");
+  console.cursor = {1, 7};
+  frame = view.Update(console, 5, 100);
+  EXPECT_EQ(frame.find("Z"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find("A"), std::string::npos) << frame;
+  // Leaving puts the cursor on the line after the output.
+  EXPECT_EQ(view.Leave(console), "\x1b[0m\r\n");
+}
+
+// The console's buffer scrolls at its last row: the view follows its rows
+// instead of drawing the shifted buffer again.
+TEST_F(ScreenTest, InlineFollowsTheBufferWhenItScrolls) {
+  host::InlineView view;
+  console.cursor = {0, static_cast<int16_t>(console.height - 2)};
+  view.Update(console, 25, 100);
+  win::WriteConsoleDirect(u"x\r\ny\r\nz");
+  std::string frame = view.Update(console, 25, 100);
+  EXPECT_EQ(frame, "x\x1b[0m\r\n" + kPlain + "y\x1b[0m\r\n" + kPlain + "z") << frame;
+  EXPECT_EQ(view.Update(console, 25, 100), "");
+}
+
+// Lines the terminal echoed as they were typed (more than it has rows) are
+// taken as shown: not drawn again, and what follows goes below them.
+TEST_F(ScreenTest, InlineTakesEchoedLinesAsShown) {
+  host::InlineView view;
+  view.Update(console, 3, 100);
+  int from = console.cursor.Y;
+  win::WriteConsoleDirect(u"one\r\ntwo\r\nthree\r\nfour\r\n");
+  view.TakeEchoed(console, from);
+  EXPECT_EQ(view.Update(console, 3, 100), kPlain);
+  win::WriteConsoleDirect(u"five");
+  EXPECT_EQ(view.Update(console, 3, 100), "five");
+}
+
+// Ctrl+L: the terminal cleared and the flow's last rows drawn from its top.
+TEST_F(ScreenTest, InlineRedrawClearsAndDrawsTheRowsAgain) {
+  host::InlineView view;
+  view.Update(console, 3, 100);
+  win::WriteConsoleDirect(u"A\r\nB\r\nC\r\nD");
+  view.Update(console, 3, 100);
+  std::string redraw = view.Redraw(console, 3, 100);
+  EXPECT_EQ(redraw.rfind(kClear, 0), 0u) << redraw;
+  EXPECT_EQ(redraw.find("A"), std::string::npos) << redraw;
+  EXPECT_EQ(redraw.find("\x1b[1A"), std::string::npos) << redraw;
+  EXPECT_NE(redraw.find("B"), std::string::npos) << redraw;
+  EXPECT_LT(redraw.find("B"), redraw.find("C")) << redraw;
+  EXPECT_LT(redraw.find("C"), redraw.find("D")) << redraw;
 }
 
 }  // namespace

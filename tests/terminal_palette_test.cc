@@ -2,8 +2,6 @@
 // plays the terminal: it answers the palette queries with a palette of its
 // own (or not at all) and records everything the shell sends; tmux plays a
 // real one.
-#include "host/terminal_palette.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/terminal/palette.h"
 #include "tests/test_support.h"
 
 extern char** environ;
@@ -337,7 +336,9 @@ TEST_F(TerminalPaletteRunTest, ASignalGivesTheTerminalBack) {
                           true, {}, 16, "Exit", signal);
     EXPECT_TRUE(run.modesBack) << signal;
     ASSERT_NE(run.sent.find(SettingOfAll(FileColor, false)), std::string::npos) << run.sent;
-    size_t leave = run.sent.rfind("\x1b[0m\x1b[J\x1b[?25h");
+    // The main screen back with the colors reset (SIGINT is the break,
+    // which ends the editor and then the shell as a command's end does).
+    size_t leave = run.sent.rfind("\x1b[0m\x1b[?1049l");
     ASSERT_NE(leave, std::string::npos) << signal << run.sent;
     EXPECT_EQ(run.sent.find("38;2;", leave), std::string::npos) << signal;
     EXPECT_NE(run.sent.find(SettingOfAll(TerminalColor, true), leave), std::string::npos)

@@ -235,6 +235,23 @@ bool Tmux::WaitFor(const std::string& text, bool colors, int seconds) const {
   return Eventually([&] { return Screen(colors).find(text) != std::string::npos; }, seconds);
 }
 
+bool Tmux::WaitForCursorAfter(const std::string& text, int seconds) const {
+  return Eventually(
+      [&] {
+        std::string at = CommandOutput(tmux_ + "display -p '#{cursor_x} #{cursor_y}'");
+        int x = std::atoi(at.c_str());
+        int y = std::atoi(at.c_str() + at.find(' ') + 1);
+        std::string line = CommandOutput(tmux_ + "capture-pane -p -S " + std::to_string(y) +
+                                         " -E " + std::to_string(y));
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        line.resize(std::min(line.size(), static_cast<size_t>(x)));
+        // capture-pane drops the blanks at a line's end; the cursor stands after them.
+        line.resize(static_cast<size_t>(x), ' ');
+        return line.ends_with(text);
+      },
+      seconds);
+}
+
 int Tmux::PanePid() const {
   return std::atoi(CommandOutput(tmux_ + "list-panes -F '#{pane_pid}'").c_str());
 }

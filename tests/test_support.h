@@ -97,6 +97,9 @@ class Tmux {
   // The screen's text; with `colors` also its SGR sequences.
   std::string Screen(bool colors = false) const;
   bool WaitFor(const std::string& text, bool colors = false, int seconds = 10) const;
+  // Waits until the text on the cursor's line up to the cursor ends with
+  // `text` (a prompt, say): a sign that the program waits there.
+  bool WaitForCursorAfter(const std::string& text, int seconds = 10) const;
   int PanePid() const;  // the process the session runs
 
  private:

@@ -56,6 +56,7 @@ void NewLine(sim::Console& console) {
     ++console.cursor.Y;
   } else {
     std::rotate(console.cells.begin(), console.cells.begin() + console.width, console.cells.end());
+    ++console.scrolledRows;
     std::fill(console.cells.end() - console.width, console.cells.end(),
               sim::Cell{u' ', console.attributes});
   }

@@ -118,6 +118,8 @@ ssize_t ReadConsoleLine(int fd, void* buffer, size_t bytes, bool* aborted) {
   ssize_t n = *aborted ? 0 : ReadRetrying(fd, buffer, bytes);
   int readError = errno;
   if (restore) tcsetattr(fd, TCSANOW, &saved);
+  if (n > 0 && sim::TheWorld().typedAtTerminal)
+    sim::TheWorld().typedAtTerminal(std::string_view(static_cast<const char*>(buffer), n));
   errno = readError;
   if (n > 0 && static_cast<const char*>(buffer)[0] == kCtrlZ &&
       !sim::TheWorld().console.ctrlZAsText)
@@ -209,6 +211,13 @@ Bool WriteFile(Handle file, const void* buffer, Dword toWrite, Dword* written) {
   static const bool kNoPipeSignal = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)kNoPipeSignal;
   const char* bytes = static_cast<const char*>(buffer);
+  sim::HandleEntry* entry = sim::FindHandle(file);
+  if (entry != nullptr && entry->kind == sim::HandleKind::StdStream &&
+      sim::TheWorld().writeToConsole &&
+      sim::TheWorld().writeToConsole(fd, std::string_view(bytes, toWrite))) {
+    if (written != nullptr) *written = toWrite;
+    return 1;
+  }
   Dword done = 0;
   while (done < toWrite) {
     ssize_t n = write(fd, bytes + done, toWrite - done);

@@ -61,6 +61,7 @@ constexpr Dword kErrorOperationAborted = 995;
 // writer to send something or to come and go.
 // 0 once a writer came, else why not: none within the deadline, or a break.
 Dword AwaitWriter(int fd) {
+  sim::Waiting();
   pollfd writer{fd, POLLIN, 0};
   int ready;
   do ready = poll(&writer, 1, static_cast<int>(SourceDeadlineMs()));

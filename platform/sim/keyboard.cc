@@ -1,21 +1,12 @@
-// The console input of the simulated world: scripted keys, or the terminal's
-// keyboard in raw mode with its escape sequences turned into the console's
-// key codes; and the console control events, delivered on a thread of their
-// own.
+// The console input of the simulated world: scripted keys, or the keys the
+// host reads from a person's terminal; and the console control events,
+// delivered on a thread of their own.
 #include "platform/keyboard.h"
 
-#include <poll.h>
 #include <strings.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <thread>
 
 #include "platform/sim/console_terminal.h"
@@ -27,13 +18,6 @@ namespace sim {
 namespace {
 
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kExtended = 0xE0;
-// How long an Esc waits for the rest of an escape sequence.
-constexpr int kSequenceWaitMs = 30;
-// How long a terminal's string (an answer to a query) may pause between
-// bytes, and how long it may be, before the rest is read as keys again.
-constexpr int kStringWaitMs = 200;
-constexpr size_t kLongestString = 65536;
 
 // ----- key names -----
 
@@ -119,184 +103,6 @@ bool AddKey(const std::string& name, std::deque<KeyEntry>& keys) {
   return false;
 }
 
-// ----- the terminal -----
-
-struct TerminalState {
-  bool saved = false;
-  std::atomic<bool> raw{false};
-  termios original{};
-  std::map<int, struct sigaction> previous;
-};
-TerminalState g_terminal;
-
-void PutTerminalBack() {
-  if (g_terminal.saved && g_terminal.raw.exchange(false))
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.original);
-}
-
-// A crash or a kill: the terminal first, then what the signal would have done.
-void OnFatalSignal(int signal) {
-  PutTerminalBack();
-  auto it = g_terminal.previous.find(signal);
-  if (it != g_terminal.previous.end())
-    sigaction(signal, &it->second, nullptr);
-  else
-    std::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-void EnterRawMode() {
-  if (g_terminal.raw) return;
-  if (!g_terminal.saved) {
-    if (tcgetattr(STDIN_FILENO, &g_terminal.original) != 0) return;
-    g_terminal.saved = true;
-    std::atexit(PutTerminalBack);
-    for (int signal :
-         {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-      struct sigaction action {};
-      action.sa_handler = OnFatalSignal;
-      sigemptyset(&action.sa_mask);
-      struct sigaction before {};
-      sigaction(signal, &action, &before);
-      g_terminal.previous[signal] = before;
-    }
-  }
-  termios raw = g_terminal.original;
-  // No line editing, no echo; the interrupt and quit keys arrive as
-  // characters and become control events, as in the console.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_terminal.raw = true;
-}
-
-bool StandardInputReady(void*, int waitMs) {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  return poll(&fd, 1, waitMs) > 0;
-}
-
-// -1 at the end of the input.
-int ReadStandardInput(void*) {
-  unsigned char byte = 0;
-  for (;;) {
-    ssize_t n = read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return byte;
-    if (n == 0 || errno != EINTR) return -1;
-  }
-}
-
-// The bytes the decoder reads: the terminal's, or a test's.
-const KeySource* g_source = nullptr;
-
-bool ByteReady(int waitMs) { return g_source->ready(g_source->context, waitMs); }
-int ReadByte() { return g_source->read(g_source->context); }
-
-// "ESC [ params final" or "ESC O final", the introducer already read; false
-// for a sequence of no key we know.
-bool ReadSequence(int introducer, uint8_t& lead, uint8_t& code) {
-  std::string params;
-  int final = -1;
-  while (ByteReady(kSequenceWaitMs)) {
-    int byte = ReadByte();
-    if (byte < 0) break;
-    if (byte >= 0x40 && byte <= 0x7E && !(introducer == '[' && params.empty() && byte == '[')) {
-      final = byte;
-      break;
-    }
-    params += static_cast<char>(byte);
-  }
-  static const std::map<int, std::pair<uint8_t, uint8_t>> letters = {
-      {'A', {kExtended, 0x48}}, {'B', {kExtended, 0x50}}, {'C', {kExtended, 0x4D}},
-      {'D', {kExtended, 0x4B}}, {'H', {kExtended, 0x47}}, {'F', {kExtended, 0x4F}},
-      {'P', {0, 0x3B}},         {'Q', {0, 0x3C}},         {'R', {0, 0x3D}},
-      {'S', {0, 0x3E}},         {'Z', {0, 0x0F}},
-  };
-  static const std::map<int, std::pair<uint8_t, uint8_t>> tilde = {
-      {1, {kExtended, 0x47}},  {2, {kExtended, 0x52}},  {3, {kExtended, 0x53}},
-      {4, {kExtended, 0x4F}},  {5, {kExtended, 0x49}},  {6, {kExtended, 0x51}},
-      {7, {kExtended, 0x47}},  {8, {kExtended, 0x4F}},  {11, {0, 0x3B}},
-      {12, {0, 0x3C}},         {13, {0, 0x3D}},         {14, {0, 0x3E}},
-      {15, {0, 0x3F}},         {17, {0, 0x40}},         {18, {0, 0x41}},
-      {19, {0, 0x42}},         {20, {0, 0x43}},         {21, {0, 0x44}},
-      {23, {kExtended, 0x85}}, {24, {kExtended, 0x86}},
-  };
-  // Modifiers ("1;3A") do not change the key.
-  auto it = final == '~' ? tilde.find(std::atoi(params.c_str())) : letters.find(final);
-  if (it == (final == '~' ? tilde.end() : letters.end())) return false;
-  lead = it->second.first;
-  code = it->second.second;
-  return true;
-}
-
-// A UTF-8 character from its first byte on ("?" when it is malformed,
-// overlong, a surrogate or beyond Unicode).
-char32_t ReadCharacter(int first) {
-  if (first < 0x80) return static_cast<char32_t>(first);
-  int more = (first & 0xE0) == 0xC0   ? 1
-             : (first & 0xF0) == 0xE0 ? 2
-             : (first & 0xF8) == 0xF0 ? 3
-                                      : 0;
-  if (more == 0) return U'?';
-  char32_t c = static_cast<char32_t>(first) & (0x3Fu >> more);
-  for (int i = 0; i < more; ++i) {
-    int byte = ByteReady(kSequenceWaitMs) ? ReadByte() : -1;
-    if (byte < 0 || (byte & 0xC0) != 0x80) return U'?';
-    c = (c << 6) | (static_cast<char32_t>(byte) & 0x3Fu);
-  }
-  constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return U'?';
-  return c;
-}
-
-// The introducers, after Esc, of the strings a terminal sends (OSC, DCS,
-// APC, PM, SOS): answers to queries, never keys.
-bool StartsString(int byte) {
-  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
-}
-
-// Reads and drops a terminal string up to its end (BEL or ST) or until the
-// terminal stops sending: nothing of an answer, late or broken, may be read
-// as typed keys.
-void SkipString() {
-  bool escape = false;
-  for (size_t length = 0; length < kLongestString && ByteReady(kStringWaitMs); ++length) {
-    int byte = ReadByte();
-    if (byte < 0 || byte == 0x07 || (escape && byte == '\\')) return;
-    escape = byte == kEsc;
-  }
-}
-
-void PushExtended(std::deque<KeyEntry>& keys, uint8_t lead, uint8_t code) {
-  keys.push_back({lead, false, -1});
-  keys.push_back({code, false, -1});
-}
-
-// Reads what the terminal sent for one key into the keyboard's entries, as
-// the console's 8-bit codes; waits when `waitMs` is -1.
-void ReadTerminalKey(Keyboard& keyboard, int waitMs) {
-  TerminalKey key = ReadTerminalInput(waitMs);
-  switch (key.kind) {
-    case TerminalKey::Kind::kNone: return;
-    case TerminalKey::Kind::kEnd:
-      // The input ended: nobody is left to type, so the reader gets Esc.
-      keyboard.fromTerminal = false;
-      return;
-    case TerminalKey::Kind::kInterrupt:
-      keyboard.keys.push_back({0, false, static_cast<int>(win::kCtrlCEvent)});
-      return;
-    case TerminalKey::Kind::kQuit:
-      keyboard.keys.push_back({0, false, static_cast<int>(win::kCtrlBreakEvent)});
-      return;
-    case TerminalKey::Kind::kExtended: return PushExtended(keyboard.keys, key.lead, key.code);
-    case TerminalKey::Kind::kCharacter: {
-      uint8_t code = key.character <= 0xFF ? static_cast<uint8_t>(key.character) : '?';
-      keyboard.keys.push_back({code, key.alt, -1});
-      return;
-    }
-  }
-}
-
 const char* EventName(win::Dword event) {
   switch (event) {
     case win::kCtrlCEvent: return "Ctrl+C";
@@ -317,83 +123,27 @@ bool DeliverEvents(Keyboard& keyboard) {
   return delivered;
 }
 
-}  // namespace
-
-TerminalKey ReadTerminalInput(int waitMs) {
-  Waiting();
-  EnterRawMode();
-  KeySource terminal{StandardInputReady, ReadStandardInput, nullptr};
-  if (g_terminal.saved) {
-    terminal.interrupt = g_terminal.original.c_cc[VINTR];
-    terminal.quit = g_terminal.original.c_cc[VQUIT];
-  }
-  return DecodeTerminalKey(terminal, waitMs);
+// Asks the host for the next key the person types; once the input ended,
+// nobody is left to type and the reader gets Esc.
+void ReadTerminalKey(Keyboard& keyboard, int waitMs) {
+  if (keyboard.readTerminal && keyboard.readTerminal(waitMs, keyboard.keys)) return;
+  keyboard.fromTerminal = false;
 }
 
-namespace {
-
-// A C1 control is no typed character: the 8-bit CSI starts a key's
-// sequence, the introducers of strings start an answer that is dropped.
-void NoControlTyped(TerminalKey& key) {
-  char32_t c = key.character;
-  if (c < 0x80 || c >= 0xA0) return;
-  if (c == 0x9B && !key.alt) {
-    key.kind = ReadSequence('[', key.lead, key.code) ? TerminalKey::Kind::kExtended
-                                                     : TerminalKey::Kind::kNone;
-    return;
-  }
-  if (c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F) SkipString();
-  key.kind = TerminalKey::Kind::kNone;
+void ReleaseTerminal() {
+  if (TheWorld().keyboard.releaseTerminal) TheWorld().keyboard.releaseTerminal();
 }
 
-TerminalKey DecodeKey(const KeySource& source, int waitMs) {
-  TerminalKey key;
-  if (!ByteReady(waitMs)) return key;
-  int byte = ReadByte();
-  if (byte < 0) {
-    key.kind = TerminalKey::Kind::kEnd;
-  } else if (byte == source.interrupt) {
-    key.kind = TerminalKey::Kind::kInterrupt;
-  } else if (byte == source.quit) {
-    key.kind = TerminalKey::Kind::kQuit;
-  } else if (byte == kEsc) {
-    key.kind = TerminalKey::Kind::kCharacter;
-    key.character = kEsc;
-    if (!ByteReady(kSequenceWaitMs)) return key;
-    int next = ReadByte();
-    if (next == '[' || next == 'O') {
-      key.kind = ReadSequence(next, key.lead, key.code) ? TerminalKey::Kind::kExtended
-                                                        : TerminalKey::Kind::kNone;
-    } else if (StartsString(next)) {
-      SkipString();
-      key.kind = TerminalKey::Kind::kNone;
-    } else if (next >= 0) {
-      key.character = ReadCharacter(next);
-      key.alt = true;
-      NoControlTyped(key);
-    }
-  } else if (byte == 0x7F) {
-    key.kind = TerminalKey::Kind::kCharacter;
-    key.character = 8;
-  } else {
-    key.kind = TerminalKey::Kind::kCharacter;
-    key.character = ReadCharacter(byte);
-    NoControlTyped(key);
-  }
-  return key;
+// A break requested while a program that handles Ctrl+C reads keys is that
+// program's Ctrl+C, as the console delivers it.
+bool DeliverBreak(Keyboard& keyboard) {
+  if (!BreakRequested() || keyboard.handlers.empty()) return false;
+  ClearBreak();
+  RaiseCtrlEvent(win::kCtrlCEvent);
+  return true;
 }
 
 }  // namespace
-
-TerminalKey DecodeTerminalKey(const KeySource& source, int waitMs) {
-  const KeySource* before = g_source;
-  g_source = &source;
-  TerminalKey key = DecodeKey(source, waitMs);
-  g_source = before;
-  return key;
-}
-
-bool TerminalIsRaw() { return g_terminal.raw; }
 
 bool ParseKeyNames(const std::string& text, std::deque<KeyEntry>& keys, std::string& error) {
   size_t i = 0;
@@ -426,17 +176,16 @@ void RaiseCtrlEvent(win::Dword event) {
   delivery.join();
   if (handled) return;
   LogUi("control event not handled: the process ends");
-  PutTerminalBack();
+  ReleaseTerminal();
   std::_Exit(0xC000013A & 0xFF);
 }
-
-void RestoreTerminal() { PutTerminalBack(); }
 
 }  // namespace sim
 
 namespace win {
 
 int KeyWaiting() {
+  ++sim::TheWorld().keyboard.reads;
   sim::Waiting();
   // Input that cannot be read has no key waiting.
   if (sim::CallFails(sim::Call::KeyWaiting)) return 0;
@@ -444,16 +193,17 @@ int KeyWaiting() {
   sim::PumpTerminalInput();
   if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
   // A control event is not a key: after one, no key is waiting this time.
-  if (sim::DeliverEvents(keyboard)) return 0;
+  if (sim::DeliverEvents(keyboard) || sim::DeliverBreak(keyboard)) return 0;
   if (keyboard.keys.empty() && keyboard.fromTerminal) {
     sim::ReadTerminalKey(keyboard, 0);
-    if (sim::DeliverEvents(keyboard)) return 0;
+    if (sim::DeliverEvents(keyboard) || sim::DeliverBreak(keyboard)) return 0;
   }
   // Without a terminal, Esc is always waiting once the script has run out.
   return !keyboard.keys.empty() || !keyboard.fromTerminal;
 }
 
 int ReadKey() {
+  ++sim::TheWorld().keyboard.reads;
   sim::Waiting();
   // The C library's reading that fails gives EOF.
   if (sim::CallFails(sim::Call::ReadKey)) return -1;
@@ -463,6 +213,7 @@ int ReadKey() {
     sim::PumpTerminalInput();
     if (keyboard.keys.empty() && keyboard.refill) keyboard.refill();
     sim::DeliverEvents(keyboard);
+    sim::DeliverBreak(keyboard);
     if (!keyboard.keys.empty()) break;
     if (!keyboard.fromTerminal) {
       sim::LogUi("keys: none left, Esc");
@@ -498,7 +249,7 @@ Bool SetConsoleCtrlHandler(CtrlHandler handler, Bool add) {
     if (*it != handler) continue;
     handlers.erase(std::next(it).base());
     // Nobody reads keys any more: the terminal goes back to its line mode.
-    if (handlers.empty()) sim::RestoreTerminal();
+    if (handlers.empty()) sim::ReleaseTerminal();
     return 1;
   }
   SetLastError(kErrorInvalidParameter);

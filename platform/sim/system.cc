@@ -150,7 +150,7 @@ void Sleep(Dword ms) {
   world.clockMs += ms;
   // A person at the terminal waits in real time, and the waiting editor
   // leaves the processor alone.
-  if (world.keyboard.fromTerminal) usleep(static_cast<useconds_t>(ms) * 1000);
+  if (world.realSleep) world.realSleep(ms);
 }
 Dword GetTickCount() { return static_cast<Dword>(sim::TheWorld().clockMs); }
 

@@ -89,6 +89,9 @@ struct Console {
   // sequences passed on to the terminal.
   win::Dword outputMode = 0x3;
   win::Dword inputMode = 0x1F7;
+  // How many rows the buffer has scrolled up by since it was made, so that a
+  // view can follow its rows.
+  uint64_t scrolledRows = 0;
   // A sequence that a write ended in the middle of, kept for the next one.
   std::u16string pendingSequence;
   ConsoleTerminal terminal;
@@ -162,9 +165,9 @@ struct Window {
 struct Clipboard {
   bool hasText = false;  // the simulated clipboard holds Unicode text
   std::u16string text;
-  // Without text of its own, ask the desktop's clipboard (wl-paste or xclip)
-  // when a display is set. Off for tests, so that they never see it.
-  bool useDesktop = false;
+  // Without text of its own, the desktop's clipboard text, when the host
+  // gives one (false: none). Unset for tests, so that they never see it.
+  std::function<bool(std::u16string& text)> desktop;
   bool open = false;
   std::u16string block;  // what GetClipboardData handed out, until closed
   int locks = 0;
@@ -197,7 +200,17 @@ struct Keyboard {
   // Keys come from the terminal on standard input, read in raw mode, instead
   // of the script; the clock then runs in real time.
   bool fromTerminal = false;
+  // The host's reader of the terminal, set with `fromTerminal`: adds one
+  // key's entries (or a control event) to `keys` when one comes within
+  // `waitMs` (-1: waits); false once the input ended.
+  std::function<bool(int waitMs, std::deque<KeyEntry>& keys)> readTerminal;
+  // Called when nobody reads keys any more, and before the process ends on
+  // a control event: the host gives the terminal back its own mode.
+  std::function<void()> releaseTerminal;
   bool altDown = false;  // the key read last was typed with Alt
+  // How often a program asked for a key (KeyWaiting, ReadKey): a program
+  // that reads single keys draws on the whole window.
+  uint64_t reads = 0;
   std::vector<win::CtrlHandler> handlers;
 };
 
@@ -267,6 +280,9 @@ struct World {
   std::map<std::u16string, std::u16string> environment;
   unsigned ansiCodePage = 1252;
   uint64_t clockMs = 0;
+  // A person at the terminal waits in real time: the host's sleep, which
+  // Sleep calls besides moving the clock on.
+  std::function<void(win::Dword ms)> realSleep;
   unsigned processId = 0;  // the real process id after Reset()
   Clipboard clipboard;
   // The internet module's time-outs: connecting, and a silence while
@@ -293,6 +309,13 @@ struct World {
   // Called where the program waits (a key, a sleep, a download, a read of
   // a pipe or the console): the host shows what the console holds then.
   std::function<void()> beforeWait;
+  // A line was read from the console at a terminal, which echoed it as it
+  // was typed: the bytes read, for the host to show in the console.
+  std::function<void(std::string_view typed)> typedAtTerminal;
+  // The console shown on the terminal: a write to a standard handle whose
+  // descriptor `fd` is that terminal goes into the console, as it does on
+  // the system; false when `fd` is no such handle.
+  std::function<bool(int fd, std::string_view bytes)> writeToConsole;
 
   Keyboard keyboard;
 
@@ -391,39 +414,5 @@ std::string LinuxPath(std::u16string_view name);
 inline int TerminalIndex(int index) {
   return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
 }
-
-// Puts the terminal of standard input back into the mode it had before keys
-// were read from it in raw mode. Raw mode returns with the next key test.
-void RestoreTerminal();
-
-// One key as the terminal sent it, its escape sequence or UTF-8 decoded.
-struct TerminalKey {
-  enum class Kind { kNone, kEnd, kCharacter, kExtended, kInterrupt, kQuit };
-  Kind kind = Kind::kNone;  // kEnd: the input ended
-  char32_t character = 0;   // kCharacter: the character, control codes too
-  bool alt = false;         // kCharacter: typed with Alt
-  uint8_t lead = 0;         // kExtended: the console's lead code (0 or 0xE0)
-  uint8_t code = 0;         // ... and scan code
-};
-// Reads one key from the terminal of standard input, in raw mode (the
-// interrupt and quit keys arrive as keys); kNone when none came within
-// `waitMs` (-1: waits).
-// Escape sequences of keys we do not know, the terminal's answers (OSC,
-// DCS and the like, also late ones) and C1 controls are read as kNone.
-TerminalKey ReadTerminalInput(int waitMs);
-// Where the key decoder reads its bytes: `ready` says whether a byte comes
-// within `waitMs` (-1: waits), `read` gives it (-1 at the end); the
-// interrupt and quit keys' bytes, or -1.
-struct KeySource {
-  bool (*ready)(void* context, int waitMs);
-  int (*read)(void* context);
-  void* context;
-  int interrupt = -1;
-  int quit = -1;
-};
-// One key from `source`, as ReadTerminalInput decodes the terminal's.
-TerminalKey DecodeTerminalKey(const KeySource& source, int waitMs);
-// Whether the terminal of standard input is in raw mode now.
-bool TerminalIsRaw();
 
 }  // namespace sim

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/world.h"
+#include "host/terminal/keys.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using fuzz_support::Check;
@@ -37,27 +37,27 @@ int Read(void* context) {
 // The keys in `bytes`, as text: one entry a key, none for what is no key.
 std::vector<std::string> Keys(const std::string& bytes) {
   Buffer buffer{bytes};
-  sim::KeySource source{Ready, Read, &buffer, 3, 28};
+  host::KeySource source{Ready, Read, &buffer, 3, 28};
   std::vector<std::string> keys;
   for (size_t rounds = 0;; ++rounds) {
     Check(rounds <= bytes.size() + 1, "the decoder reads nothing and goes on");
     size_t before = buffer.at;
-    sim::TerminalKey key = sim::DecodeTerminalKey(source, 0);
-    if (key.kind == sim::TerminalKey::Kind::kNone && buffer.at == before) break;
+    host::TerminalKey key = host::DecodeTerminalKey(source, 0);
+    if (key.kind == host::TerminalKey::Kind::kNone && buffer.at == before) break;
     Check(buffer.at > before, "a key of no bytes");
     switch (key.kind) {
-      case sim::TerminalKey::Kind::kNone: break;
-      case sim::TerminalKey::Kind::kEnd: return keys;
-      case sim::TerminalKey::Kind::kCharacter:
+      case host::TerminalKey::Kind::kNone: break;
+      case host::TerminalKey::Kind::kEnd: return keys;
+      case host::TerminalKey::Kind::kCharacter:
         Check(key.character < 0x80 || key.character >= 0xA0, "a C1 control typed");
         Check(key.character <= 0x10FFFF, "a character beyond Unicode");
         keys.push_back((key.alt ? "alt " : "char ") + std::to_string(key.character));
         break;
-      case sim::TerminalKey::Kind::kExtended:
+      case host::TerminalKey::Kind::kExtended:
         keys.push_back("key " + std::to_string(key.lead) + " " + std::to_string(key.code));
         break;
-      case sim::TerminalKey::Kind::kInterrupt: keys.push_back("interrupt"); break;
-      case sim::TerminalKey::Kind::kQuit: keys.push_back("quit"); break;
+      case host::TerminalKey::Kind::kInterrupt: keys.push_back("interrupt"); break;
+      case host::TerminalKey::Kind::kQuit: keys.push_back("quit"); break;
     }
   }
   return keys;

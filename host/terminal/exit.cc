@@ -1,4 +1,4 @@
-#include "host/terminal_exit.h"
+#include "host/terminal/exit.h"
 
 #include <signal.h>
 #include <termios.h>

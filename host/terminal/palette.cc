@@ -1,4 +1,4 @@
-#include "host/terminal_palette.h"
+#include "host/terminal/palette.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/terminal_exit.h"
+#include "host/terminal/exit.h"
 #include "platform/rgb_spec.h"
 #include "platform/sim/world.h"
 

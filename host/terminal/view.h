@@ -1,0 +1,56 @@
+// The simulated console drawn on a real terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/console_look.h"
+#include "platform/sim/world.h"
+
+namespace host {
+
+// The terminal's sequence that selects a look's colors (palette indices or
+// 24-bit values) and underline, from the default rendition on.
+std::string Sgr(uint32_t foreground, uint32_t background, bool underline);
+
+// What the terminal shows of the console's window, so that a redraw sends
+// only the cells that changed. A change of the color table changes the
+// colors of every cell that uses the entry, so those cells are sent again.
+class TerminalView {
+ public:
+  // With `paletteIndices`, cells are drawn with the terminal's sixteen
+  // palette colors instead of RGB values: the terminal's palette is then the
+  // console's color table, and a change of the table changes no cell.
+  explicit TerminalView(bool paletteIndices = false) : paletteIndices_(paletteIndices) {}
+  // The escape sequences that bring the terminal from what it shows to the
+  // console's window as it is now, ending with the terminal's cursor on the
+  // console's cursor and the console's current colors selected (so that
+  // typed text shows in them). At most `rows` x `columns` cells are drawn.
+  std::string Update(const sim::Console& console, int rows, int columns);
+  // The terminal's contents are unknown (after it echoed input, say): the
+  // next update draws every cell.
+  void Invalidate() {
+    shown_.clear();
+    atRow_ = atColumn_ = -1;
+  }
+  // Puts the terminal's cursor at the start of the line after the console's
+  // output, resets the colors and clears the rest of the terminal.
+  std::string Leave(const sim::Console& console) const;
+
+ private:
+  bool paletteIndices_;
+  std::vector<CellLook> shown_;  // empty: the terminal's contents are unknown
+  int width_ = 0;
+  int height_ = 0;
+  int firstRow_ = 0;  // the window's first row that the terminal shows
+  std::string sgr_;   // the terminal's current colors
+  // The look whose colors `sgr_` selects, when known.
+  bool sgrKnown_ = false;
+  CellLook sgrLook_{};
+  int atRow_ = -1;  // the terminal's cursor, when known
+  int atColumn_ = -1;
+  int cursorRow_ = -1;
+  int cursorColumn_ = -1;
+};
+
+}  // namespace host
