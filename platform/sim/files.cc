@@ -126,7 +126,9 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
       return InvalidHandle();
     }
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A regular file never blocks, so its descriptor keeps the flag: two calls
+  // less on every file opened.
+  if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return sim::NewHandle({sim::HandleKind::File, fd, linuxPath, nullptr});
 }
 
