@@ -15,7 +15,16 @@
 namespace sim {
 
 std::string LinuxPath(std::u16string_view name) {
-  std::string path = utf::ToUtf8(name);
+  // Most names are ASCII, the same bytes in UTF-8: taken without converting.
+  std::string path;
+  path.resize(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] >= 0x80) {
+      path = utf::ToUtf8(name);
+      break;
+    }
+    path[i] = static_cast<char>(name[i]);
+  }
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
