@@ -27,13 +27,7 @@ bool ReadDecimal(const char16_t*& p, uint32_t& value) {
 }  // namespace
 
 void ExpandHostVariables(char16_t* buffer, const char16_t* variables) {
-  // A plain copy: the formatter cost more than the expansion on every load.
-  size_t length = 0;
-  while (length + 1 < kMessageCapacity && variables[length] != 0) {
-    buffer[length] = variables[length];
-    ++length;
-  }
-  buffer[length] = 0;
+  CopyCut(buffer, kMessageCapacity, variables);
   // What could not be expanded has no value.
   if (ExpandVariables(buffer, 1) != 0) buffer[0] = 0;
 }
