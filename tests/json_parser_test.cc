@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -94,6 +95,60 @@ TEST_F(JsonParserTest, WhatCountsAsAColorAndAsTheScheme) {
     EXPECT_EQ(parsed.found, c.found);
     EXPECT_EQ(parsed.colors[4], c.red);
     EXPECT_EQ(parsed.outcome.schemes, c.schemes);
+  }
+}
+
+// Every near miss of every key: one letter's case changed, the last cut off,
+// one more, the letter that tells the keys apart replaced by another.
+TEST_F(JsonParserTest, OnlyAKeySpeltExactlyNamesAColor) {
+  for (int key = 0; key < 16; ++key) {
+    const std::string name = utf::ToUtf8(JsonColorKeys[key]);
+    std::vector<std::string> misses = {name.substr(0, name.size() - 1), name + "s", name + "\u00e9",
+                                       "x" + name.substr(1)};
+    for (size_t i = 0; i < name.size(); ++i) {
+      std::string changed = name;
+      changed[i] = static_cast<char>(std::isupper(static_cast<unsigned char>(changed[i]))
+                                         ? std::tolower(changed[i])
+                                         : std::toupper(changed[i]));
+      misses.push_back(changed);
+    }
+    const size_t deciding = key < 8 ? 0 : 6;
+    for (char letter : std::string("brgypcwBRGYPCW"))
+      if (letter != name[deciding]) {
+        std::string other = name;
+        other[deciding] = letter;
+        misses.push_back(other);
+      }
+    for (const std::string& miss : misses) {
+      const Parsed parsed = Parse("{\"" + miss + "\": \"#f00\"}");
+      EXPECT_EQ(parsed.found, 0u) << miss;
+    }
+    EXPECT_NE(Parse("{\"" + name + "\": \"#f00\"}").found, 0u) << name;
+  }
+}
+
+TEST_F(JsonParserTest, EveryDigitMustBeHex) {
+  const struct {
+    const char* value;
+    win::ColorRef red;
+  } cases[] = {
+      {"#09afAF", 0xAFAF09},
+      {"#9aF", 0xFFAA99},
+      {"#g00", AbsentColor},
+      {"#0g0", AbsentColor},
+      {"#00g", AbsentColor},
+      {"#ff00fg", AbsentColor},
+      {"#/00", AbsentColor},
+      {"#:00", AbsentColor},
+      {"#@00", AbsentColor},
+      {"#G00", AbsentColor},
+      {"#`00", AbsentColor},
+      {"#\u0660\u0660\u0660", AbsentColor},
+      {"#\uff10\uff10\uff10", AbsentColor},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(std::string("{\"red\": \"") + c.value + "\"}");
+    EXPECT_EQ(parsed.colors[4], c.red) << c.value;
   }
 }
 

@@ -106,8 +106,10 @@ TEST(RealToComponent, PlainDecimalsAsTheExactConversionReadsThem) {
   for (const std::string& number : numbers) {
     const std::u16string wide = utf::FromUtf8(number);
     ASSERT_EQ(RealToComponent(wide.c_str()), ExactComponent(wide.c_str())) << number;
-    // The quick reading of the bytes, where it decides.
-    const int quick = QuickComponent(reinterpret_cast<const uint8_t*>(number.data()),
+    // The quick reading of the bytes, where it decides; in a file a closing
+    // tag follows them, here eight bytes that are no digits.
+    const std::string padded = number + std::string(8, 'x');
+    const int quick = QuickComponent(reinterpret_cast<const uint8_t*>(padded.data()),
                                      static_cast<uint32_t>(number.size()));
     if (quick != kUndecidedComponent) {
       ASSERT_EQ(quick, ExactComponent(wide.c_str())) << number;

@@ -66,6 +66,33 @@ TEST_F(SimContractsTest, FullPathNameAnswersAShortBufferWithTheSizeItNeeds) {
   EXPECT_EQ(win::GetLastError(), static_cast<win::Dword>(win::kErrorInvalidName));
 }
 
+// Names of ASCII and names beyond it take different ways to the same rules.
+TEST_F(SimContractsTest, FullPathNameDropsDotsAndDoubledSeparatorsInEveryName) {
+  const struct {
+    const char16_t* name;
+    const char16_t* full;
+  } cases[] = {
+      {u"/a/b/c.txt", u"/a/b/c.txt"},
+      {u"/a//b/./c.txt", u"/a/b/c.txt"},
+      {u"\\a\\b\\..\\c.txt", u"/a/c.txt"},
+      {u"/a/b/../../../c", u"/c"},
+      {u"/a/b/", u"/a/b/"},
+      {u"/a/b/.", u"/a/b"},
+      {u"/", u"/"},
+      {u"//", u"/"},
+      {u"/..", u"/"},
+      {u"/a/..", u"/"},
+      {u"/a/../", u"/"},
+      {u"/\u00e9t\u00e9//x/../y", u"/\u00e9t\u00e9/y"},
+      {u"\\\u00e9t\u00e9\\.\\y\\", u"/\u00e9t\u00e9/y/"},
+  };
+  for (const auto& c : cases) {
+    char16_t buffer[4096];
+    const win::Dword length = win::GetFullPathName(c.name, buffer, 4096);
+    EXPECT_EQ(std::u16string(buffer, length), c.full) << utf::ToUtf8(c.name);
+  }
+}
+
 TEST_F(SimContractsTest, ModuleFileNameSaysWhenItWasCut) {
   char16_t whole[4096];
   win::Dword length = win::GetModuleFileName(nullptr, whole, 4096);

@@ -207,6 +207,10 @@ TEST(DetectZirurozFileFormat, FirstLineThatPassesATestDecides) {
     EXPECT_EQ(DetectZirurozFileFormat(&source.text), c.format) << c.text;
     EXPECT_EQ(source.text.position, source.text.bomLength);
   }
+  // One line longer than a line holds, as schemes written on one line may be.
+  MemorySource oneLine("{\"name\": \"" + std::string(20000, 'x') + "\", \"black\": \"#000\"}");
+  EXPECT_EQ(DetectZirurozFileFormat(&oneLine.text), ZirurozFormat::kJson);
+  EXPECT_EQ(oneLine.text.position, 0u);
 }
 
 TEST(DetectZirurozFileFormat, KeepsThePositionBehindAByteOrderMark) {

@@ -15,7 +15,16 @@
 namespace sim {
 
 std::string LinuxPath(std::u16string_view name) {
-  std::string path = utf::ToUtf8(name);
+  // Most names are ASCII, the same bytes in UTF-8: taken without converting.
+  std::string path;
+  path.resize(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] >= 0x80) {
+      path = utf::ToUtf8(name);
+      break;
+    }
+    path[i] = static_cast<char>(name[i]);
+  }
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
@@ -127,7 +136,9 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
       return InvalidHandle();
     }
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A regular file never blocks, so its descriptor keeps the flag: two calls
+  // less on every file opened.
+  if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return sim::NewHandle({sim::HandleKind::File, fd, linuxPath, nullptr});
 }
 
@@ -166,6 +177,45 @@ Dword GetFileAttributes(const char16_t* path) {
   return S_ISDIR(st.st_mode) ? kFileAttributeDirectory : kFileAttributeNormal;
 }
 
+namespace {
+
+// `path` (absolute, "/" between components) without empty and "."
+// components, with ".." resolved: each kept component is "/" and its name,
+// so ".." cuts back to the last "/".
+template <typename Char>
+std::basic_string<Char> Normalized(const std::basic_string<Char>& path) {
+  constexpr Char kSlash = '/', kDot = '.';
+  std::basic_string<Char> normal;
+  normal.reserve(path.size());
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(kSlash, start);
+    if (end == std::basic_string<Char>::npos) end = path.size();
+    const std::basic_string_view<Char> part(path.data() + start, end - start);
+    if (part.size() == 2 && part[0] == kDot && part[1] == kDot) {
+      if (const size_t slash = normal.rfind(kSlash); slash != std::basic_string<Char>::npos)
+        normal.resize(slash);
+    } else if (!part.empty() && !(part.size() == 1 && part[0] == kDot)) {
+      normal += kSlash;
+      normal += part;
+    }
+    start = end + 1;
+  }
+  if (normal.empty()) normal.assign(1, kSlash);
+  if (path.size() > 1 && path.back() == kSlash && normal.size() != 1) normal += kSlash;
+  return normal;
+}
+
+// An absolute name of ASCII: the same text in UTF-8 and UTF-16.
+bool IsAbsoluteAscii(const char16_t* name) {
+  if (name[0] != u'/' && name[0] != u'\\') return false;
+  for (const char16_t* c = name; *c != 0; ++c)
+    if (*c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
   if (sim::CallFails(sim::Call::GetFullPathNameW)) return 0;
   if (name == nullptr || name[0] == 0) {
@@ -175,6 +225,12 @@ Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
   std::u16string wide;
   if (const char16_t* device = NullDeviceName(name)) {
     wide = std::u16string(u"\\\\.\\") + device;
+  } else if (IsAbsoluteAscii(name)) {
+    // Normalized as it stands, without the two conversions of every open.
+    std::u16string path(name);
+    for (char16_t& c : path)
+      if (c == u'\\') c = u'/';
+    wide = Normalized(path);
   } else {
     std::string path = sim::LinuxPath(name);
     if (path[0] != '/') {
@@ -185,27 +241,7 @@ Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
       }
       path = std::string(cwd) + "/" + path;
     }
-    // Drop empty and "." components, resolve "..": each kept component is
-    // "/" and its name, so ".." cuts back to the last "/".
-    std::string normal;
-    normal.reserve(path.size());
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t end = path.find('/', start);
-      if (end == std::string::npos) end = path.size();
-      const std::string_view part(path.data() + start, end - start);
-      if (part == "..") {
-        if (const size_t slash = normal.rfind('/'); slash != std::string::npos)
-          normal.resize(slash);
-      } else if (!part.empty() && part != ".") {
-        normal += '/';
-        normal += part;
-      }
-      start = end + 1;
-    }
-    if (normal.empty()) normal = "/";
-    if (path.size() > 1 && path.back() == '/' && normal != "/") normal += "/";
-    wide = utf::FromUtf8(normal);
+    wide = utf::FromUtf8(Normalized(path));
   }
   if (buffer == nullptr || wide.size() + 1 > capacity) return static_cast<Dword>(wide.size() + 1);
   std::char_traits<char16_t>::copy(buffer, wide.data(), wide.size());

@@ -27,7 +27,7 @@ bool ReadDecimal(const char16_t*& p, uint32_t& value) {
 }  // namespace
 
 void ExpandHostVariables(char16_t* buffer, const char16_t* variables) {
-  BoundedFormat(buffer, kMessageCapacity, u"%s", variables);
+  CopyCut(buffer, kMessageCapacity, variables);
   // What could not be expanded has no value.
   if (ExpandVariables(buffer, 1) != 0) buffer[0] = 0;
 }

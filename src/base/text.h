@@ -1,5 +1,7 @@
-// Character classes shared by the whole module.
+// Character classes and small text helpers shared by the whole module.
 #pragma once
+
+#include <cstddef>
 
 #include "platform/system.h"
 
@@ -43,4 +45,12 @@ inline bool StartsWithIgnoreCase(const char16_t* text, const char16_t* prefix) {
   for (; *prefix != 0; ++text, ++prefix)
     if (*text == 0 || AsciiLower(*text) != AsciiLower(*prefix)) return false;
   return true;
+}
+
+// Copies `text` into the `capacity` units at `buffer`, cut to fit, always
+// terminated (`capacity` is at least 1).
+inline void CopyCut(char16_t* buffer, size_t capacity, const char16_t* text) {
+  size_t length = 0;
+  for (; length + 1 < capacity && text[length] != 0; ++length) buffer[length] = text[length];
+  buffer[length] = 0;
 }

@@ -217,7 +217,7 @@ OptionResult TakeReadName(char16_t* argument) {
     return ReportArgumentError(u"Can\u2019t read multiple /R:files: \"%s\"\r\n", argument);
   }
   if (argument[3] == 0) return ReportArgumentError(u"Missing filename: \"%s\"\r\n", argument);
-  BoundedFormat(g_state.readName, kPathCapacity, u"%s", argument + 3);
+  CopyCut(g_state.readName, kPathCapacity, argument + 3);
   g_state.changed = true;
   g_state.listing = false;
   return OptionResult::kContinue;

@@ -1,15 +1,28 @@
 #include "files/json_parser.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "base/text.h"
 #include "input/text_decoding.h"
 
-const char16_t* const JsonColorKeys[16] = {
+namespace {
+
+// The keys, where the look-ups below can read them while compiling.
+constexpr const char16_t* JsonColorKeysText[16] = {
     u"black",      u"red",          u"green",       u"yellow",     u"blue",        u"purple",
     u"cyan",       u"white",        u"brightBlack", u"brightRed",  u"brightGreen", u"brightYellow",
     u"brightBlue", u"brightPurple", u"brightCyan",  u"brightWhite"};
+
+}  // namespace
+
+const char16_t* const JsonColorKeys[16] = {
+    JsonColorKeysText[0],  JsonColorKeysText[1],  JsonColorKeysText[2],  JsonColorKeysText[3],
+    JsonColorKeysText[4],  JsonColorKeysText[5],  JsonColorKeysText[6],  JsonColorKeysText[7],
+    JsonColorKeysText[8],  JsonColorKeysText[9],  JsonColorKeysText[10], JsonColorKeysText[11],
+    JsonColorKeysText[12], JsonColorKeysText[13], JsonColorKeysText[14], JsonColorKeysText[15]};
 
 const char16_t* JsonErrorText(JsonError error) {
   switch (error) {
@@ -267,44 +280,71 @@ bool SameText(const char16_t* text, uint32_t length, const char16_t* known) {
   return known[i] == 0;
 }
 
+// The key's number for the letter that tells it ("b" stands for blue here),
+// -1 for a letter no key has: a look-up, where a switch on the letter cost
+// a mispredicted jump for most keys of a file.
+constexpr auto kKeyOfLetter = [] {
+  std::array<int8_t, 128> table{};
+  table.fill(-1);
+  table['b'] = 4;
+  table['r'] = 1;
+  table['g'] = 2;
+  table['y'] = 3;
+  table['p'] = 5;
+  table['c'] = 6;
+  table['w'] = 7;
+  return table;
+}();
+
+constexpr auto kColorKeyLengths = [] {
+  std::array<uint32_t, 16> lengths{};
+  for (size_t key = 0; key < 16; ++key)
+    lengths[key] =
+        static_cast<uint32_t>(std::char_traits<char16_t>::length(JsonColorKeysText[key]));
+  return lengths;
+}();
+
 // The key's number in the terminal's order, or -1. Most keys of a file are
 // color keys: one comparison after a look at the length and a letter.
 int FindColorKey(const char16_t* text, uint32_t length) {
   if (length < 3 || length > 12) return -1;
   const bool bright = length > 6 && text[0] == u'b' && text[1] == u'r' && text[2] == u'i';
   const char16_t letter = bright ? AsciiLower(text[6]) : text[0];
-  int key = -1;
-  switch (letter) {
-    case u'b': key = length == 5 && text[1] == u'l' && text[2] == u'a' ? 0 : 4; break;
-    case u'r': key = 1; break;
-    case u'g': key = 2; break;
-    case u'y': key = 3; break;
-    case u'p': key = 5; break;
-    case u'c': key = 6; break;
-    case u'w': key = 7; break;
-    default: return -1;
+  if (letter >= 128) return -1;
+  int key = kKeyOfLetter[letter];
+  if (key < 0) return -1;
+  if (key == 4) {
+    // "black" and "blue" share their first letter, "brightBlack" and
+    // "brightBlue" theirs after "bright".
+    if (bright ? length == 11 : length == 5 && text[1] == u'l' && text[2] == u'a') key = 0;
   }
-  if (bright) {
-    // "brightBlack" and "brightBlue" share their letter after "bright".
-    if (key == 4 && length == 11) key = 0;
-    key += 8;
-  }
-  return SameText(text, length, JsonColorKeys[key]) ? key : -1;
+  if (bright) key += 8;
+  return length == kColorKeyLengths[key] &&
+                 std::memcmp(text, JsonColorKeysText[key], length * sizeof(char16_t)) == 0
+             ? key
+             : -1;
 }
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+// The value of each ASCII hex digit, -1 for any other character.
+constexpr auto kHexValues = [] {
+  std::array<int8_t, 128> table{};
+  table.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<int8_t>(c - 'A' + 10);
+  return table;
+}();
 
-// "#rrggbb" or "#rgb" as a COLORREF; AbsentColor for any other text.
+int HexValue(char16_t c) { return c < 128 ? kHexValues[c] : -1; }
+
+// "#rrggbb" or "#rgb" as a COLORREF; AbsentColor for any other text. The
+// digits are all read before one test, which costs no branch a digit.
 win::ColorRef HexColor(const char16_t* text, uint32_t length) {
   if ((length != 7 && length != 4) || text[0] != u'#') return AbsentColor;
   int digits[6];
-  for (uint32_t i = 1; i < length; ++i)
-    if ((digits[i - 1] = HexValue(text[i])) < 0) return AbsentColor;
+  int any = 0;
+  for (uint32_t i = 1; i < length; ++i) any |= digits[i - 1] = HexValue(text[i]);
+  if (any < 0) return AbsentColor;
   const bool shortForm = length == 4;
   auto component = [&](int i) {
     return shortForm ? digits[i] * 17 : digits[2 * i] * 16 + digits[2 * i + 1];

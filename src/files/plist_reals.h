@@ -33,13 +33,10 @@ inline constexpr int kUndecidedComponent = -2;
 // be taken as characters, and when it may be longer than the kept text holds.
 int PlainComponentInBytes(const uint8_t* text, const uint8_t* end);
 
-// The eight ASCII digits at `text` as a number, the first the highest;
-// false when a byte is no digit.
-inline bool EightDigits(const uint8_t* text, uint64_t* value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
+// The eight ASCII digits in `word` (the first the lowest byte) as a number,
+// the first the highest; false when a byte is no digit.
+inline bool EightDigitsOf(uint64_t word, uint64_t* value) {
   constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
-  uint64_t word;
-  std::memcpy(&word, text, 8);
   // Every byte 0x30 to 0x39: its high half 3, and still 3 with 6 added.
   if ((word & kHighNibbles) != kZeros || ((word + 0x0606060606060606u) & kHighNibbles) != kZeros)
     return false;
@@ -49,6 +46,29 @@ inline bool EightDigits(const uint8_t* text, uint64_t* value) {
   word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
   *value = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
   return true;
+}
+
+// The eight ASCII digits at `text` as a number, the first the highest;
+// false when a byte is no digit.
+inline bool EightDigits(const uint8_t* text, uint64_t* value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t word;
+  std::memcpy(&word, text, 8);
+  return EightDigitsOf(word, value);
+}
+
+// The 1 to 7 ASCII digits at `text` as a number, in one step whatever their
+// count: the eight bytes from `text` on must be readable, those after the
+// digits are not looked at. False when a byte is no digit, and always on a
+// machine whose words are not little-endian.
+inline bool FewDigits(const uint8_t* text, uint32_t count, uint64_t* value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr uint64_t kZeros = 0x3030303030303030u;
+  uint64_t word;
+  std::memcpy(&word, text, 8);
+  // The digits moved to the end, zeros before them.
+  const unsigned shift = 8 * (8 - count);
+  return EightDigitsOf(word << shift | kZeros >> (64 - shift), value);
 }
 
 // The byte of the plain decimal `digits` / 10^`decimals` (at most 19
@@ -80,6 +100,7 @@ inline int RoundedComponent(uint64_t digits, int decimals) {
 // A real's bytes in the forms writers use, "0", "1", "1." with zeros and
 // "0." with at most 19 decimals, read as RealToComponent reads them; kUndecidedComponent for
 // any other text, which PlainComponentInBytes and RealToComponent then read.
+// The eight bytes after the text must be readable.
 inline int QuickComponent(const uint8_t* text, uint32_t length) {
   if (length == 1) return text[0] == '0' ? 0 : text[0] == '1' ? 255 : kUndecidedComponent;
   if (length < 2 || length > 21 || text[1] != '.') return kUndecidedComponent;
@@ -98,10 +119,20 @@ inline int QuickComponent(const uint8_t* text, uint32_t length) {
     if (!EightDigits(decimals + i, &eight)) return kUndecidedComponent;
     digits = digits * 100000000 + eight;
   }
-  for (; i < count; ++i) {
-    const unsigned digit = decimals[i] - unsigned{'0'};
-    if (digit > 9) return kUndecidedComponent;
-    digits = digits * 10 + digit;
+  if (i < count) {
+    // The last few digits at once: a loop over them ended where their
+    // count changed, which it does from one number to the next.
+    static constexpr uint64_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    uint64_t few = 0;
+    if (FewDigits(decimals + i, count - i, &few)) {
+      digits = digits * kPowers[count - i] + few;
+    } else {
+      for (; i < count; ++i) {
+        const unsigned digit = decimals[i] - unsigned{'0'};
+        if (digit > 9) return kUndecidedComponent;
+        digits = digits * 10 + digit;
+      }
+    }
   }
   return digits == 0 ? 0 : RoundedComponent(digits, static_cast<int>(count));
 }

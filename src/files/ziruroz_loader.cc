@@ -99,6 +99,12 @@ ZirurozFormat DetectZirurozFileFormat(SourceText* source) {
   for (int32_t c = PeekChar(source); c > 0 && IsWhiteSpace(static_cast<char32_t>(c));
        c = PeekChar(source))
     ReadChar(source);
+  // A "{" first begins a first line that is a JSON text's start, however the
+  // line goes on: a scheme written on one line is not read twice.
+  if (PeekChar(source) == u'{') {
+    source->position = start;
+    return ZirurozFormat::kJson;
+  }
   while (result == ZirurozFormat::kNotRecognised && source->position < source->size &&
          ReadLine(source, line) == 0) {
     NormalizeLine(line);

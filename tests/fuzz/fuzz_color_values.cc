@@ -70,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The quick reading of a real's bytes, where it decides.
     std::string bytes;
     for (char16_t c : text) bytes += static_cast<char>(c < 0x80 ? c : 0x80);
-    const int quick = QuickComponent(reinterpret_cast<const uint8_t*>(bytes.data()),
+    // As in a file, where a closing tag follows the number.
+    const std::string padded = bytes + "</real>0";
+    const int quick = QuickComponent(reinterpret_cast<const uint8_t*>(padded.data()),
                                      static_cast<uint32_t>(bytes.size()));
     Check(quick == kUndecidedComponent || quick == ExactComponent(text.c_str()),
           "the quick reading of a real differs from the exact conversion");
