@@ -35,9 +35,10 @@ void AppendRgb(std::string& out, uint32_t value) {
   AppendNumber(out, value & 0xFF);
 }
 
+bool SameCell(const sim::Cell& a, const sim::Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
+
 bool SameColors(const CellLook& a, const CellLook& b) {
-  return a.foreground == b.foreground && a.background == b.background &&
-         a.underline == b.underline;
+  return a.foreground == b.foreground && a.background == b.background && a.underline == b.underline;
 }
 
 }  // namespace
@@ -102,6 +103,7 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
     if (resized) out += "\x1b[0m\x1b[H\x1b[2J";
     // No real cell shows NUL, so every cell differs from these.
     shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), CellLook{});
+    shownCells_.clear();
     sgrKnown_ = false;
     atRow_ = atColumn_ = -1;
     width_ = width;
@@ -109,21 +111,49 @@ std::string TerminalView::Update(const sim::Console& console, int rows, int colu
     firstRow_ = firstRow;
   }
 
-  // The colors are looked up once a frame, not once a cell: most frames
-  // change few cells, so the comparison is what every cell costs.
+  // Most frames change few cells. While the color table stays as it was,
+  // a cell whose character and attributes are those of the last frame looks
+  // as it did, so plain cells are compared first (whole rows at once) and
+  // only the cells that differ are looked up; the colors are looked up once
+  // a frame.
   const Shades shades(console, paletteIndices_);
   const CellLook blank = shades.Blank();
+  size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
+  int top = console.window.Top + firstRow;
+  bool cellsKnown = shownCells_.size() == area && cellsLeft_ == console.window.Left &&
+                    cellsTop_ == top && bufferWidth_ == console.width &&
+                    bufferHeight_ == console.height &&
+                    (paletteIndices_ ||
+                     std::equal(std::begin(shownColors_), std::end(shownColors_), console.colors));
+  if (!cellsKnown) {
+    shownCells_.assign(area, sim::Cell{0, 0});
+    cellsLeft_ = console.window.Left;
+    cellsTop_ = top;
+    bufferWidth_ = console.width;
+    bufferHeight_ = console.height;
+  }
+  if (!paletteIndices_) std::copy(console.colors, console.colors + 16, shownColors_);
+  // Cells outside the buffer, which show as blanks, all hold this.
+  constexpr sim::Cell kOutside{0, 0};
   for (int row = 0; row < height; ++row) {
-    int bufferRow = console.window.Top + firstRow + row;
+    int bufferRow = top + row;
     bool rowInside = bufferRow >= 0 && bufferRow < console.height;
     const sim::Cell* cells =
         rowInside ? &console.cells[static_cast<size_t>(bufferRow) * console.width] : nullptr;
     CellLook* shown = &shown_[static_cast<size_t>(row) * static_cast<size_t>(width)];
+    sim::Cell* shownCells = &shownCells_[static_cast<size_t>(row) * static_cast<size_t>(width)];
+    int left = console.window.Left;
+    bool rowWhole = rowInside && left >= 0 && left + width <= console.width;
+    if (cellsKnown && rowWhole &&
+        std::equal(cells + left, cells + left + width, shownCells, SameCell))
+      continue;
     for (int column = 0; column < width; ++column) {
-      int bufferColumn = console.window.Left + column;
-      CellLook now = rowInside && bufferColumn >= 0 && bufferColumn < console.width
-                         ? shades.Of(cells[bufferColumn])
-                         : blank;
+      int bufferColumn = left + column;
+      bool inside = rowInside && bufferColumn >= 0 && bufferColumn < console.width;
+      const sim::Cell& cell = inside ? cells[bufferColumn] : kOutside;
+      if (cellsKnown && SameCell(cell, shownCells[column])) continue;
+      shownCells[column] = cell;
+      CellLook now = inside ? shades.Of(cell) : blank;
       CellLook& before = shown[column];
       if (before == now) continue;
       if (row != atRow_ || column != atColumn_) AppendMoveTo(out, row, column);

@@ -37,6 +37,7 @@ class TerminalView {
   // next update draws every cell.
   void Invalidate() {
     shown_.clear();
+    shownCells_.clear();
     atRow_ = atColumn_ = -1;
   }
   // Puts the terminal's cursor at the start of the line after the console's
@@ -46,6 +47,16 @@ class TerminalView {
  private:
   bool paletteIndices_;
   std::vector<CellLook> shown_;  // empty: the terminal's contents are unknown
+  // The buffer's cells and colors that `shown_` was taken from, so that a
+  // frame compares plain cells and looks up only the ones that changed;
+  // empty when unknown.
+  std::vector<sim::Cell> shownCells_;
+  win::ColorRef shownColors_[16] = {};
+  // Where in the buffer, of what size, they were taken.
+  int cellsLeft_ = 0;
+  int cellsTop_ = 0;
+  int bufferWidth_ = 0;
+  int bufferHeight_ = 0;
   int width_ = 0;
   int height_ = 0;
   int firstRow_ = 0;  // the window's first row that the terminal shows
