@@ -12,8 +12,8 @@ CPU time is the shell's time on a CPU in nanoseconds (the scheduler's
 /proc/PID/task/*/schedstat, all its threads) over N keys of a kind; a key
 counts as done when the terminal has been quiet for 40 ms after its output.
 The shell's CPU while it waits for a key (idle) is measured over a second
-without keys, and each key's figure is also given net of the idle rate over
-the time its measuring took.
+without keys before each kind, and each key's figure is also given net of
+that idle rate over the time its measuring took.
 """
 import argparse
 import fcntl
@@ -75,12 +75,15 @@ def run(vantor, rows, columns, per_write, count, answers, home):
                   environment)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     drain(fd, 0.5)
-    # Idle: the shell waiting for a key, CPU seconds per second.
-    before, start = cpu_seconds(pid), time.monotonic()
-    time.sleep(1.0)
-    idle = (cpu_seconds(pid) - before) / (time.monotonic() - start)
-    figures = {"idle": idle}
+    figures = {}
+    idles = []
     for kind, sequences in KEYS.items():
+        # Idle: the shell waiting for a key, CPU seconds per second, taken
+        # just before the keys (the machine's load varies).
+        before, start = cpu_seconds(pid), time.monotonic()
+        time.sleep(1.0)
+        idle = (cpu_seconds(pid) - before) / (time.monotonic() - start)
+        idles.append(idle)
         written = 0
         before, start = cpu_seconds(pid), time.monotonic()
         for i in range(count):
@@ -90,6 +93,15 @@ def run(vantor, rows, columns, per_write, count, answers, home):
         elapsed = time.monotonic() - start
         figures[kind] = (written / count, cpu / count * 1e6,
                          max(cpu - idle * elapsed, 0.0) / count * 1e6)
+    figures["idle"] = sum(idles) / len(idles)
+    # The same keys typed at once (pasted, or faster than the poll): the
+    # shell's work per key, a frame each, with no idle polling between.
+    for kind, sequences in KEYS.items():
+        drain(fd, QUIET)
+        before = cpu_seconds(pid)
+        os.write(fd, b"".join(sequences[i % len(sequences)] for i in range(count)))
+        drain(fd, QUIET)
+        figures[kind] += ((cpu_seconds(pid) - before) / count * 1e6,)
     os.write(fd, b"\x1b")
     drain(fd, 0.3)
     try:
@@ -109,22 +121,23 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         answers = os.path.join(home, "answers.txt")
         with open(answers, "w") as file:
-            for i in range(arguments.keys + 10):
+            for i in range(2 * arguments.keys + 10):
                 file.write("color: #%06x\n" % (i * 0x010203 & 0xFFFFFF))
         print("PALEDIT at a pseudo-terminal, %d keys of each kind" % arguments.keys)
-        print("CPU in microseconds per key; net: less the idle rate over the key's time")
-        print("%-8s %-6s %32s %32s %7s" % ("size", "key", "frames: bytes, CPU, net",
-                                           "per write: bytes, CPU, net", "bytes"))
+        print("CPU in microseconds per key; net: less the idle rate over the key's time;")
+        print("burst: the keys typed at once, no idle polling between them")
+        print("%-8s %-6s %41s %41s %7s" % ("size", "key", "frames: bytes, CPU, net, burst",
+                                           "per write: bytes, CPU, net, burst", "bytes"))
         for rows, columns in ((25, 80), (40, 120)):
             frames = run(vantor, rows, columns, False, arguments.keys, answers, home)
             writes = run(vantor, rows, columns, True, arguments.keys, answers, home)
             size = "%dx%d" % (columns, rows)
-            print("%-8s %-6s %22s %8.1f us/s %22s %8.1f us/s" %
+            print("%-8s %-6s %31s %8.1f us/s %31s %8.1f us/s" %
                   (size, "idle", "", frames["idle"] * 1e6, "", writes["idle"] * 1e6))
             for kind in KEYS:
-                (b1, c1, n1), (b2, c2, n2) = frames[kind], writes[kind]
-                print("%-8s %-6s %8.0f B %8.1f %8.1f us %8.0f B %8.1f %8.1f us %6.1fx" %
-                      (size, kind, b1, c1, n1, b2, c2, n2, b2 / b1 if b1 else 0))
+                (b1, c1, n1, u1), (b2, c2, n2, u2) = frames[kind], writes[kind]
+                print("%-8s %-6s %8.0f B %8.1f %8.1f %8.1f us %8.0f B %8.1f %8.1f %8.1f us %6.1fx" %
+                      (size, kind, b1, c1, n1, u1, b2, c2, n2, u2, b2 / b1 if b1 else 0))
     return 0
 
 

@@ -1,10 +1,8 @@
 #include "host/terminal/view.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "host/terminal/palette.h"
-#include "platform/utf.h"
 
 namespace host {
 
