@@ -8,9 +8,12 @@ the view was drawn before, VANTOR_FRAME_PER_WRITE=1).
 
     bench/paledit_terminal_bench.py [BUILD_DIR] [--keys N]
 
-CPU time is the shell's user and system time from /proc over N keys of a
-kind (clock ticks of 10 ms, so N should be a hundred or more); a key counts
-as done when the terminal has been quiet for 40 ms after its output.
+CPU time is the shell's time on a CPU in nanoseconds (the scheduler's
+/proc/PID/task/*/schedstat, all its threads) over N keys of a kind; a key
+counts as done when the terminal has been quiet for 40 ms after its output.
+The shell's CPU while it waits for a key (idle) is measured over a second
+without keys before each kind, and each key's figure is also given net of
+that idle rate over the time its measuring took.
 """
 import argparse
 import fcntl
@@ -33,9 +36,15 @@ QUIET = 0.04
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """The process's time on a CPU so far, all threads, in seconds."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as stat:
+                total += int(stat.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass  # a thread that ended meanwhile
+    return total / 1e9
 
 
 def drain(fd, quiet):
@@ -67,13 +76,32 @@ def run(vantor, rows, columns, per_write, count, answers, home):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     drain(fd, 0.5)
     figures = {}
+    idles = []
     for kind, sequences in KEYS.items():
+        # Idle: the shell waiting for a key, CPU seconds per second, taken
+        # just before the keys (the machine's load varies).
+        before, start = cpu_seconds(pid), time.monotonic()
+        time.sleep(1.0)
+        idle = (cpu_seconds(pid) - before) / (time.monotonic() - start)
+        idles.append(idle)
         written = 0
-        before = cpu_seconds(pid)
+        before, start = cpu_seconds(pid), time.monotonic()
         for i in range(count):
             os.write(fd, sequences[i % len(sequences)])
             written += drain(fd, QUIET)
-        figures[kind] = (written / count, (cpu_seconds(pid) - before) / count * 1000)
+        cpu = cpu_seconds(pid) - before
+        elapsed = time.monotonic() - start
+        figures[kind] = (written / count, cpu / count * 1e6,
+                         max(cpu - idle * elapsed, 0.0) / count * 1e6)
+    figures["idle"] = sum(idles) / len(idles)
+    # The same keys typed at once (pasted, or faster than the poll): the
+    # shell's work per key, a frame each, with no idle polling between.
+    for kind, sequences in KEYS.items():
+        drain(fd, QUIET)
+        before = cpu_seconds(pid)
+        os.write(fd, b"".join(sequences[i % len(sequences)] for i in range(count)))
+        drain(fd, QUIET)
+        figures[kind] += ((cpu_seconds(pid) - before) / count * 1e6,)
     os.write(fd, b"\x1b")
     drain(fd, 0.3)
     try:
@@ -93,18 +121,23 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         answers = os.path.join(home, "answers.txt")
         with open(answers, "w") as file:
-            for i in range(arguments.keys + 10):
+            for i in range(2 * arguments.keys + 10):
                 file.write("color: #%06x\n" % (i * 0x010203 & 0xFFFFFF))
         print("PALEDIT at a pseudo-terminal, %d keys of each kind" % arguments.keys)
-        print("%-8s %-6s %22s %22s %8s" % ("size", "key", "frames: bytes, CPU ms",
-                                          "per write: bytes, CPU", "ratio"))
+        print("CPU in microseconds per key; net: less the idle rate over the key's time;")
+        print("burst: the keys typed at once, no idle polling between them")
+        print("%-8s %-6s %41s %41s %7s" % ("size", "key", "frames: bytes, CPU, net, burst",
+                                           "per write: bytes, CPU, net, burst", "bytes"))
         for rows, columns in ((25, 80), (40, 120)):
             frames = run(vantor, rows, columns, False, arguments.keys, answers, home)
             writes = run(vantor, rows, columns, True, arguments.keys, answers, home)
+            size = "%dx%d" % (columns, rows)
+            print("%-8s %-6s %31s %8.1f us/s %31s %8.1f us/s" %
+                  (size, "idle", "", frames["idle"] * 1e6, "", writes["idle"] * 1e6))
             for kind in KEYS:
-                (b1, c1), (b2, c2) = frames[kind], writes[kind]
-                print("%-8s %-6s %10.0f B %7.3f ms %10.0f B %7.3f ms %7.1fx" %
-                      ("%dx%d" % (columns, rows), kind, b1, c1, b2, c2, b2 / b1 if b1 else 0))
+                (b1, c1, n1, u1), (b2, c2, n2, u2) = frames[kind], writes[kind]
+                print("%-8s %-6s %8.0f B %8.1f %8.1f %8.1f us %8.0f B %8.1f %8.1f %8.1f us %6.1fx" %
+                      (size, kind, b1, c1, n1, u1, b2, c2, n2, u2, b2 / b1 if b1 else 0))
     return 0
 
 

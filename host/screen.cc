@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -36,14 +37,24 @@ struct Screen {
   int forms = 0;
   bool program = false;
   uint64_t keyReads = 0;
-  int programRow = 0;  // the console's cursor row at the program's last frame
+  int programRow = 0;     // the console's cursor row at the program's last frame
+  std::string exitBytes;  // what a signal would write now, as last set
 };
 Screen* g_screen = nullptr;
 
+// A frame goes out in one write, not cut at the stream's buffer size.
 void WriteTerminal(const std::string& bytes) {
   if (bytes.empty()) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+  std::fflush(stdout);  // what the stream holds comes first
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(STDOUT_FILENO, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
 }
 
 void TerminalSize(int& rows, int& columns) {
@@ -90,8 +101,12 @@ void SetExitBytes() {
   else
     bytes = std::string(g_screen->alternate ? kMainScreen : "") + g_screen->flow.ExitBytes();
   // Should a signal end the shell now, the terminal is left as StopScreen
-  // would leave it, with its cursor shown.
-  SetTerminalExitBytes(ExitSlot::kScreen, STDOUT_FILENO, bytes + "\x1b[?25h");
+  // would leave it, with its cursor shown. Set only when they change: most
+  // frames leave them as they were, and setting them masks signals.
+  bytes += "\x1b[?25h";
+  if (bytes == g_screen->exitBytes) return;
+  g_screen->exitBytes = bytes;
+  SetTerminalExitBytes(ExitSlot::kScreen, STDOUT_FILENO, bytes);
 }
 
 void EnterAlternate(std::string& out) {

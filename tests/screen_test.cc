@@ -51,6 +51,36 @@ TEST_F(ScreenTest, TheTerminalGetsOnlyWhatChanged) {
   EXPECT_EQ(frames[0], "\x1b[3;4H\x1b[0;38;2;242;242;242;48;2;0;255;0mA \x1b[1;1H" + kPlain);
 }
 
+TEST_F(ScreenTest, CellsAreComparedByHowTheyLook) {
+  host::TerminalView view;
+  Put(0, 1, u'A', 0x07);
+  Put(0, 2, u'B', 0x07);
+  Put(5, 5, 0x01, 0x07);  // shown as a blank
+  console.cursor = {0, 1};
+  view.Update(console, 25, 80);
+  // Another character that looks the same sends nothing.
+  Put(5, 5, u' ', 0x07);
+  EXPECT_EQ(view.Update(console, 25, 80), "");
+  // The window moves down the buffer by a row: every row shows another.
+  if (console.height < 27) GTEST_SKIP() << "the buffer has no room below the window";
+  console.window.Top += 1;
+  console.window.Bottom += 1;
+  EXPECT_EQ(view.Update(console, 25, 80), "\x1b[1;1HA\x1b[2;1HB\x1b[3;1H \x1b[1;1H");
+
+  // Drawn in the terminal's palette, a new color table changes no cell.
+  host::TerminalView indexed(true);
+  indexed.Update(console, 25, 80);
+  console.colors[0] = 0x123456;
+  console.colors[7] = 0x654321;
+  EXPECT_EQ(indexed.Update(console, 25, 80), "");
+  // Drawn in RGB values, it changes every cell that uses them: here all,
+  // as a new view draws them.
+  std::string frame = view.Update(console, 25, 80);
+  host::TerminalView fresh;
+  EXPECT_EQ(kClear + "\x1b[1;1H" + frame, fresh.Update(console, 25, 80));
+  EXPECT_NE(frame.find("\x1b[0;38;2;33;67;101;48;2;86;52;18mA"), std::string::npos);
+}
+
 TEST_F(ScreenTest, AShrunkenWindowIsDrawnAfresh) {
   host::TerminalView view;
   view.Update(console, 25, 80);

@@ -1,16 +1,12 @@
 #include "host/terminal/inline_view.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "host/terminal/view.h"
-#include "platform/utf.h"
 
 namespace host {
 
 namespace {
-
-std::string Utf8(char16_t c) { return utf::ToUtf8(std::u16string_view(&c, 1)); }
 
 // A blank in the console's own background shows as the terminal's own
 // blank: rows are not painted out to the console's width.
@@ -18,20 +14,25 @@ bool PlainBlank(const CellLook& look, uint32_t background) {
   return look.ch == u' ' && look.background == background && !look.underline;
 }
 
-// Console row `row` as the terminal shows it: up to its last cell that is
-// not a plain blank, and at most `columns` cells.
-std::vector<CellLook> RowLooks(const sim::Console& console, int row, int columns, bool indices) {
-  uint32_t background = Shade(console, 0, indices);
+// Console row `row` as the terminal shows it, into `looks`: up to its last
+// cell that is not a plain blank, and at most `columns` cells.
+void RowLooks(const sim::Console& console, const Shades& shades, int row, int columns,
+              std::vector<CellLook>& looks) {
+  looks.clear();
+  if (row < 0 || row >= console.height) return;
+  uint32_t background = shades[0];
   int width = std::min<int>(console.width, columns);
-  std::vector<CellLook> looks;
-  looks.reserve(static_cast<size_t>(width));
+  const sim::Cell* cells = &console.cells[static_cast<size_t>(row) * console.width];
   size_t kept = 0;
   for (int column = 0; column < width; ++column) {
-    looks.push_back(LookOf(console, column, row, indices));
+    looks.push_back(shades.Of(cells[column]));
     if (!PlainBlank(looks.back(), background)) kept = looks.size();
   }
   looks.resize(kept);
-  return looks;
+}
+
+bool SameColors(const CellLook& a, const CellLook& b) {
+  return a.foreground == b.foreground && a.background == b.background && a.underline == b.underline;
 }
 
 bool RowHasText(const sim::Console& console, int row) {
@@ -118,10 +119,10 @@ std::string InlineView::Update(const sim::Console& console, int rows, int column
   int64_t lastLine = std::max(LineOf(bottom), lastDrawn);
   // Every line from the oldest the terminal still shows: new ones are drawn
   // before they scroll away, so the terminal keeps all of them.
+  const Shades shades(console, paletteIndices_);
+  std::vector<CellLook>& now = rowLooks_;  // kept: no allocation a row
   for (int64_t line = shownFrom; line <= lastLine; ++line) {
-    int row = static_cast<int>(line - shift_);
-    std::vector<CellLook> now;
-    if (row >= 0 && row < console.height) now = RowLooks(console, row, columns, paletteIndices_);
+    RowLooks(console, shades, static_cast<int>(line - shift_), columns, now);
     Reach(out, line, rows);
     if (line < top_) continue;
     std::vector<CellLook>& before = lines_[static_cast<size_t>(line - top_)];
@@ -129,10 +130,17 @@ std::string InlineView::Update(const sim::Console& console, int rows, int column
     while (first < now.size() && first < before.size() && now[first] == before[first]) ++first;
     if (first == now.size() && first == before.size()) continue;
     MoveTo(out, line, static_cast<int>(first));
+    // The sequence is formatted only where the colors change along the row.
+    const CellLook* colors = nullptr;
     for (size_t column = first; column < now.size(); ++column) {
-      std::string sgr = Sgr(now[column].foreground, now[column].background, now[column].underline);
-      if (sgr != sgr_) out += sgr_ = sgr;
-      out += Utf8(now[column].ch);
+      if (colors == nullptr || !SameColors(now[column], *colors)) {
+        sgrScratch_.clear();
+        AppendSgr(sgrScratch_, now[column].foreground, now[column].background,
+                  now[column].underline);
+        if (sgrScratch_ != sgr_) out += sgr_ = sgrScratch_;
+        colors = &now[column];
+      }
+      AppendUtf8(out, now[column].ch);
       // A character that may take two columns leaves the cursor uncertain;
       // so does the last column, where the terminal waits to wrap.
       column_ = now[column].ch < 0x1100 && static_cast<int>(column) + 1 < columns
@@ -145,7 +153,7 @@ std::string InlineView::Update(const sim::Console& console, int rows, int column
       sgr_.clear();
       out += "\x1b[K";
     }
-    before = now;
+    before.assign(now.begin(), now.end());
   }
   // The cursor where the console has it, in the console's colors, so that
   // what the terminal echoes shows in them.
@@ -153,9 +161,10 @@ std::string InlineView::Update(const sim::Console& console, int rows, int column
   Reach(out, cursorLine, rows);
   int cursorColumn = std::clamp<int>(console.cursor.X, 0, columns - 1);
   if (cursorLine != line_ || cursorColumn != column_) MoveTo(out, cursorLine, cursorColumn);
-  std::string sgr = Sgr(Shade(console, console.attributes & 0x0F, paletteIndices_),
-                        Shade(console, (console.attributes >> 4) & 0x0F, paletteIndices_), false);
-  if (sgr != sgr_) out += sgr_ = sgr;
+  sgrScratch_.clear();
+  AppendSgr(sgrScratch_, shades[console.attributes & 0x0F],
+            shades[(console.attributes >> 4) & 0x0F], false);
+  if (sgrScratch_ != sgr_) out += sgr_ = sgrScratch_;
   return out;
 }
 
@@ -170,9 +179,10 @@ void InlineView::TakeEchoed(const sim::Console& console, int from) {
     lines_.erase(lines_.begin());
     ++top_;
   }
+  const Shades shades(console, paletteIndices_);
   for (int64_t line = std::max<int64_t>(LineOf(from), top_); line <= cursorLine; ++line)
-    lines_[static_cast<size_t>(line - top_)] =
-        RowLooks(console, static_cast<int>(line - shift_), console.width, paletteIndices_);
+    RowLooks(console, shades, static_cast<int>(line - shift_), console.width,
+             lines_[static_cast<size_t>(line - top_)]);
   line_ = cursorLine;
   column_ = console.cursor.X;
   // The terminal echoed in the colors it had; the line ends there reset

@@ -73,6 +73,9 @@ class InlineView {
   int64_t line_ = 0;                          // the terminal's cursor
   int column_ = 0;                            // -1: unknown
   std::string sgr_;                           // the terminal's colors; empty: the default
+  // Reused from frame to frame, so that a frame allocates nothing a row.
+  std::vector<CellLook> rowLooks_;
+  std::string sgrScratch_;
 };
 
 }  // namespace host

@@ -12,6 +12,12 @@ namespace host {
 // The terminal's sequence that selects a look's colors (palette indices or
 // 24-bit values) and underline, from the default rendition on.
 std::string Sgr(uint32_t foreground, uint32_t background, bool underline);
+// The same, added to `out` with no allocation of its own.
+void AppendSgr(std::string& out, uint32_t foreground, uint32_t background, bool underline);
+// A cell's character in UTF-8 (a lone surrogate as U+FFFD), added to `out`.
+void AppendUtf8(std::string& out, char16_t c);
+// ESC [ row+1 ; column+1 H, added to `out`.
+void AppendMoveTo(std::string& out, int row, int column);
 
 // What the terminal shows of the console's window, so that a redraw sends
 // only the cells that changed. A change of the color table changes the
@@ -31,6 +37,7 @@ class TerminalView {
   // next update draws every cell.
   void Invalidate() {
     shown_.clear();
+    shownCells_.clear();
     atRow_ = atColumn_ = -1;
   }
   // Puts the terminal's cursor at the start of the line after the console's
@@ -40,11 +47,21 @@ class TerminalView {
  private:
   bool paletteIndices_;
   std::vector<CellLook> shown_;  // empty: the terminal's contents are unknown
+  // The buffer's cells and colors that `shown_` was taken from, so that a
+  // frame compares plain cells and looks up only the ones that changed;
+  // empty when unknown.
+  std::vector<sim::Cell> shownCells_;
+  win::ColorRef shownColors_[16] = {};
+  // Where in the buffer, of what size, they were taken.
+  int cellsLeft_ = 0;
+  int cellsTop_ = 0;
+  int bufferWidth_ = 0;
+  int bufferHeight_ = 0;
   int width_ = 0;
   int height_ = 0;
   int firstRow_ = 0;  // the window's first row that the terminal shows
-  std::string sgr_;   // the terminal's current colors
-  // The look whose colors `sgr_` selects, when known.
+  // The terminal's current colors, when known: those of `sgrLook_` (its
+  // character aside).
   bool sgrKnown_ = false;
   CellLook sgrLook_{};
   int atRow_ = -1;  // the terminal's cursor, when known
