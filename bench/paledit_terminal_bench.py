@@ -14,6 +14,10 @@ counts as done when the terminal has been quiet for 40 ms after its output.
 The shell's CPU while it waits for a key (idle) is measured over a second
 without keys before each kind, and each key's figure is also given net of
 that idle rate over the time its measuring took.
+
+Beside them, the floor of any key at this pseudo-terminal: a small C
+program (pty_key_floor.c) that only waits for a key, reads it and writes a
+frame of the edit's size back, timed the same way.
 """
 import argparse
 import fcntl
@@ -21,6 +25,7 @@ import os
 import pty
 import select
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -112,6 +117,30 @@ def run(vantor, rows, columns, per_write, count, answers, home):
     return figures
 
 
+def key_floor(frame_bytes, count, work):
+    """CPU microseconds per key of pty_key_floor, writing `frame_bytes`."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    program = os.path.join(work, "pty_key_floor")
+    subprocess.run(["cc", "-O2", "-o", program, os.path.join(here, "pty_key_floor.c")],
+                   check=True)
+    result = os.path.join(work, "floor.txt")
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execv(program, [program, str(frame_bytes), result])
+    drain(fd, 0.3)  # its "ready"
+    for _ in range(count):
+        os.write(fd, b"k")
+        got = 0
+        while got < frame_bytes:
+            got += len(os.read(fd, 65536))
+    os.write(fd, b"q")
+    drain(fd, 0.1)
+    os.waitpid(pid, 0)
+    os.close(fd)
+    with open(result) as file:
+        return float(file.read())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build")
@@ -138,6 +167,9 @@ def main():
                 (b1, c1, n1, u1), (b2, c2, n2, u2) = frames[kind], writes[kind]
                 print("%-8s %-6s %8.0f B %8.1f %8.1f %8.1f us %8.0f B %8.1f %8.1f %8.1f us %6.1fx" %
                       (size, kind, b1, c1, n1, u1, b2, c2, n2, u2, b2 / b1 if b1 else 0))
+        edit_bytes = int(round(frames["edit"][0])) or 1
+        print("floor: a program that only reads a key and writes %d B back: %.1f us per key" %
+              (edit_bytes, key_floor(edit_bytes, 20 * arguments.keys, home)))
     return 0
 
 
