@@ -15,29 +15,15 @@
 
 namespace {
 
-class InlineTerminalTest : public ::testing::Test, protected testing_support::Tmux {
+class InlineTerminalTest : public testing_support::TerminalTest {
  protected:
-  InlineTerminalTest() : Tmux("inline") {}
-  void SetUp() override {
-    if (!Available()) GTEST_SKIP() << "no tmux";
-    dir_ = testing_support::MakeTempDir();
-  }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    Stop();
-    testing_support::RemoveTree(dir_);
-  }
+  InlineTerminalTest() : TerminalTest("inline") {}
   // Runs `script` in the test's directory, `vantor` standing for the shell.
   void Run(const std::string& script, int columns = 100, int rows = 40) {
     std::string text = "cd " + dir_ + " && PATH=" + testing_support::BinaryDir() + ":$PATH; " +
                        script + "; sleep 60";
     ASSERT_TRUE(Start(text, columns, rows));
   }
-  std::string WhenWritten(const std::string& name) {
-    return testing_support::ReadFileWhenWritten(dir_ + "/" + name);
-  }
-
-  std::string dir_;
 };
 
 // What was on the terminal stays, and a -c run's text stays after it.

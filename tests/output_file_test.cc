@@ -22,6 +22,13 @@ class OutputFileTest : public testing_support::DirTest {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
     return count;
   }
+  // Saves `text` as `name` in one go: opened, written whole, closed.
+  void SaveWhole(const std::string& name, const char16_t* text) {
+    OutputFile* out = OpenOutputFile(utf::FromUtf8(name).c_str());
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(WriteOutputText(out, text), 0);
+    EXPECT_EQ(CloseOutputFile(out), 0);
+  }
 };
 
 TEST_F(OutputFileTest, LongTextsGoOutInSlicesThatKeepPairsWhole) {
@@ -110,10 +117,7 @@ TEST_F(OutputFileTest, APipeIsWrittenWhereItStands) {
   int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   fcntl(reader, F_SETFL, 0);
-  OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(WriteOutputText(out, u"through the pipe"), 0);
-  EXPECT_EQ(CloseOutputFile(out), 0);
+  ASSERT_NO_FATAL_FAILURE(SaveWhole(path, u"through the pipe"));
   std::string received;
   char buffer[256];
   for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
@@ -128,10 +132,7 @@ TEST_F(OutputFileTest, ALinkKeepsLeadingToTheSavedFile) {
   std::filesystem::create_directory(dir + "/real");
   testing_support::WriteFile(dir + "/real/theme.ini", "old");
   std::filesystem::create_symlink("real/theme.ini", dir + "/link.ini");
-  OutputFile* out = OpenOutputFile(utf::FromUtf8(dir + "/link.ini").c_str());
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(WriteOutputText(out, u"new"), 0);
-  EXPECT_EQ(CloseOutputFile(out), 0);
+  ASSERT_NO_FATAL_FAILURE(SaveWhole(dir + "/link.ini", u"new"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.ini"));
   EXPECT_EQ(testing_support::ReadFile(dir + "/real/theme.ini"), "new");
   EXPECT_EQ(EntryCount(), 2u);
@@ -147,10 +148,7 @@ TEST_F(OutputFileTest, ASaveKeepsTheModeAndOwnersOfTheFileItReplaces) {
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(WriteOutputText(out, u"new"), 0);
-    EXPECT_EQ(CloseOutputFile(out), 0);
+    ASSERT_NO_FATAL_FAILURE(SaveWhole(path, u"new"));
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, mode);
@@ -171,10 +169,7 @@ TEST_F(OutputFileTest, AHardLinkedFileIsWrittenInPlace) {
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
-  OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(WriteOutputText(out, u"new"), 0);
-  EXPECT_EQ(CloseOutputFile(out), 0);
+  ASSERT_NO_FATAL_FAILURE(SaveWhole(path, u"new"));
   struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -235,10 +230,7 @@ TEST_F(OutputFileTest, WorkFileNamesInUseAreSkipped) {
   char taken[64];
   std::snprintf(taken, sizeof taken, "/out.txt.%04x-0.tmp", win::GetCurrentProcessId());
   testing_support::WriteFile(dir + taken, "someone else's");
-  OutputFile* out = OpenOutputFile(utf::FromUtf8(path).c_str());
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(WriteOutputText(out, u"mine"), 0);
-  EXPECT_EQ(CloseOutputFile(out), 0);
+  ASSERT_NO_FATAL_FAILURE(SaveWhole(path, u"mine"));
   EXPECT_EQ(testing_support::ReadFile(path), "mine");
   EXPECT_EQ(testing_support::ReadFile(dir + taken), "someone else's");
 }

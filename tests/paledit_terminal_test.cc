@@ -12,18 +12,9 @@
 
 namespace {
 
-class PaleditTerminalTest : public ::testing::Test, protected testing_support::Tmux {
+class PaleditTerminalTest : public testing_support::TerminalTest {
  protected:
-  PaleditTerminalTest() : Tmux("paledit") {}
-  void SetUp() override {
-    if (!Available()) GTEST_SKIP() << "no tmux";
-    dir_ = testing_support::MakeTempDir();
-  }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    Stop();
-    testing_support::RemoveTree(dir_);
-  }
+  PaleditTerminalTest() : TerminalTest("paledit") {}
 
   // Starts the shell in a 100 x 30 terminal; when it ends, the terminal's
   // settings are written to `dir_/after`.
@@ -36,8 +27,7 @@ class PaleditTerminalTest : public ::testing::Test, protected testing_support::T
   }
 
   bool TerminalRestored() {
-    return testing_support::ReadFileWhenWritten(dir_ + "/after") ==
-           testing_support::ReadFile(dir_ + "/before");
+    return WhenWritten("after") == testing_support::ReadFile(dir_ + "/before");
   }
   // The shell: the only child of the pane's own shell.
   int ShellPid() {
@@ -57,8 +47,6 @@ class PaleditTerminalTest : public ::testing::Test, protected testing_support::T
   bool WaitForRowOne(const std::string& rgb) {
     return testing_support::Eventually([&] { return RowOneBackground() == rgb; });
   }
-
-  std::string dir_;
 };
 
 TEST_F(PaleditTerminalTest, TheGridInItsColorsTheArrowsAndTheTerminalBack) {

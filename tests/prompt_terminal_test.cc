@@ -14,12 +14,12 @@
 
 namespace {
 
-class PromptTerminalTest : public ::testing::Test, protected testing_support::Tmux {
+class PromptTerminalTest : public testing_support::TerminalTest {
  protected:
-  PromptTerminalTest() : Tmux("prompt") {}
+  PromptTerminalTest() : TerminalTest("prompt") {}
   void SetUp() override {
-    if (!Available()) GTEST_SKIP() << "no tmux";
-    dir_ = testing_support::MakeTempDir();
+    TerminalTest::SetUp();
+    if (dir_.empty()) return;
     std::filesystem::create_directory(dir_ + "/sub");
     for (const char* name : {"alpha.ini", "alphabet.txt", "my scheme.txt", "sub/deep.ini"})
       testing_support::WriteFile(dir_ + "/" + name, "");
@@ -31,17 +31,6 @@ class PromptTerminalTest : public ::testing::Test, protected testing_support::Tm
     ASSERT_TRUE(Start(script, 100, 40));
     ASSERT_TRUE(WaitFor("\n>")) << Screen();
   }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    Stop();
-    testing_support::RemoveTree(dir_);
-  }
-
-  std::string WhenWritten(const std::string& name) {
-    return testing_support::ReadFileWhenWritten(dir_ + "/" + name);
-  }
-
-  std::string dir_;
 };
 
 // Each row's keys are typed at a fresh prompt; the screen then shows the

@@ -306,4 +306,19 @@ std::string ConsoleText(const sim::Console& console, int y, int x, int length) {
   return utf::ToUtf8(row);
 }
 
+void TerminalTest::SetUp() {
+  if (!Available()) GTEST_SKIP() << "no tmux";
+  dir_ = MakeTempDir();
+}
+
+void TerminalTest::TearDown() {
+  if (dir_.empty()) return;
+  Stop();
+  RemoveTree(dir_);
+}
+
+std::string TerminalTest::WhenWritten(const std::string& name) const {
+  return ReadFileWhenWritten(dir_ + "/" + name);
+}
+
 }  // namespace testing_support

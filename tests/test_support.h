@@ -106,6 +106,19 @@ class Tmux {
   std::string tmux_;  // "tmux -L SOCKET "
 };
 
+// A journey at a real terminal: a tmux session of its own and a fresh
+// directory `dir_`, both gone afterwards; skipped where tmux is missing.
+class TerminalTest : public ::testing::Test, protected Tmux {
+ protected:
+  explicit TerminalTest(const std::string& name) : Tmux(name) {}
+  void SetUp() override;
+  void TearDown() override;
+  // The file `name` in `dir_` once something has been written to it.
+  std::string WhenWritten(const std::string& name) const;
+
+  std::string dir_;
+};
+
 // A fresh directory under the build tree, removed by the caller's fixture.
 std::string MakeTempDir();
 void RemoveTree(const std::string& path);
