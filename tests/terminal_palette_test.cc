@@ -204,12 +204,14 @@ TerminalRun RunOnFakeTerminal(std::vector<std::string> arguments, bool answers,
     // Answer every complete query seen so far.
     for (;;) {
       size_t escape = run.sent.find('\x1b', scanned);
-      if (escape == std::string::npos || run.sent.size() - escape < 4) break;
+      if (escape == std::string::npos || run.sent.size() - escape < 3) break;
       std::string reply;
       size_t next = escape + 1;
       if (run.sent.compare(escape, 3, "\x1b[c") == 0) {
         reply = "\x1b[?62;22c";
         next = escape + 3;
+      } else if (run.sent.size() - escape < 4) {
+        break;
       } else if (run.sent.compare(escape, 4, "\x1b]4;") == 0) {
         // Ended by BEL or by ST.
         size_t end = run.sent.find_first_of("\a\x1b", escape + 1);

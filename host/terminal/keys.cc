@@ -1,6 +1,7 @@
 #include "host/terminal/keys.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace host {
@@ -26,11 +26,15 @@ constexpr size_t kLongestString = 65536;
 
 // ----- raw mode -----
 
+constexpr int kFatalSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGSEGV,
+                                 SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+
 struct TerminalState {
   bool saved = false;
   std::atomic<bool> raw{false};
   termios original{};
-  std::map<int, struct sigaction> previous;
+  // What each signal did before, by number: plain storage, read by the handler.
+  struct sigaction previous[NSIG] = {};
 };
 TerminalState g_terminal;
 
@@ -42,12 +46,25 @@ void PutTerminalBack() {
 // A crash or a kill: the terminal first, then what the signal would have done.
 void OnFatalSignal(int signal) {
   PutTerminalBack();
-  auto it = g_terminal.previous.find(signal);
-  if (it != g_terminal.previous.end())
-    sigaction(signal, &it->second, nullptr);
-  else
-    std::signal(signal, SIG_DFL);
+  sigaction(signal, &g_terminal.previous[signal], nullptr);
   raise(signal);
+}
+
+void InstallFatalSignalHandlers() {
+  // Blocked while they change hands: a signal in between would find no
+  // earlier handler to pass on to, and the terminal's other ways back
+  // (the screen, the palette) would be skipped.
+  sigset_t all, before;
+  sigemptyset(&all);
+  for (int signal : kFatalSignals) sigaddset(&all, signal);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  for (int signal : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, &g_terminal.previous[signal]);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void EnterRawMode() {
@@ -56,15 +73,7 @@ void EnterRawMode() {
     if (tcgetattr(STDIN_FILENO, &g_terminal.original) != 0) return;
     g_terminal.saved = true;
     std::atexit(PutTerminalBack);
-    for (int signal :
-         {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-      struct sigaction action {};
-      action.sa_handler = OnFatalSignal;
-      sigemptyset(&action.sa_mask);
-      struct sigaction before {};
-      sigaction(signal, &action, &before);
-      g_terminal.previous[signal] = before;
-    }
+    InstallFatalSignalHandlers();
   }
   termios raw = g_terminal.original;
   // No line editing, no echo; the interrupt and quit keys arrive as
