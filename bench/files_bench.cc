@@ -2,6 +2,10 @@
 // file of each format, the property-list and JSON parsers alone over such a
 // file in memory, and the throughput of the text parser over a 16 MiB file (the largest source)
 // beside `wc -l` on the same file.
+//
+// With a directory (files_bench DIR): the parsers alone over every
+// .itermcolors and .json file in it, all held in memory and read one after
+// the other, as a batch meets them; by the encoding the detection finds.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "color/color_value.h"
 #include "files/json_parser.h"
@@ -212,11 +217,90 @@ void TimeLargeText(const std::string& dir) {
   std::filesystem::remove(path);
 }
 
+struct HeldFile {
+  std::string bytes;
+  SourceText text;
+  uint32_t start;
+};
+
+// Every file of `dir` with the extension, in memory, its encoding detected.
+std::vector<HeldFile> HoldFiles(const std::string& dir, const std::string& extension) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == extension) paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  std::vector<HeldFile> files(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::ifstream in(paths[i], std::ios::binary);
+    files[i].bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (HeldFile& file : files) {
+    file.text = SourceText{};
+    file.text.data = reinterpret_cast<const uint8_t*>(file.bytes.data());
+    file.text.size = static_cast<uint32_t>(file.bytes.size());
+    file.text.ansiCodePage = 1252;
+    file.text.replacement = 0xFFFD;
+    DetectTextEncoding(&file.text);
+    file.start = file.text.position;
+  }
+  return files;
+}
+
+// One parser over the held files whose encoding `wanted` takes, the best of
+// five rounds of about 0.2 s.
+void TimeHeld(std::vector<HeldFile>& files, const char* label, bool (*wanted)(int encoding),
+              int (*parse)(SourceText*, ZirurozColors*, FoundSet*)) {
+  size_t bytes = 0, count = 0;
+  for (const HeldFile& file : files)
+    if (wanted(file.text.encoding)) bytes += file.bytes.size(), ++count;
+  if (count == 0) return;
+  double best = 0;
+  for (int round = 0; round < 5; ++round) {
+    long long passes = 0;
+    Clock::time_point begin = Clock::now();
+    double elapsed = 0;
+    do {
+      for (HeldFile& file : files) {
+        if (!wanted(file.text.encoding)) continue;
+        ZirurozColors colors{};
+        FoundSet found = 0;
+        file.text.position = file.start;
+        parse(&file.text, &colors, &found);
+      }
+      ++passes;
+      elapsed = Seconds(Clock::now() - begin);
+    } while (elapsed < 0.2);
+    best = std::max(best, static_cast<double>(passes) * static_cast<double>(bytes) / elapsed);
+  }
+  std::printf("  %-26s %4zu files %9.0f KB %8.0f MB/s %8.2f us a file\n", label, count,
+              static_cast<double>(bytes) / 1e3, best / 1e6,
+              static_cast<double>(bytes) / static_cast<double>(count) / best * 1e6);
+}
+
+void TimeDirectory(const std::string& dir) {
+  std::printf("The parsers over the files of %s, held in memory:\n", dir.c_str());
+  auto all = [](int) { return true; };
+  auto bytes = [](int encoding) { return encoding == Utf8 || encoding == Ansi; };
+  auto others = [](int encoding) { return encoding != Utf8 && encoding != Ansi; };
+  std::vector<HeldFile> plists = HoldFiles(dir, ".itermcolors");
+  TimeHeld(plists, "property lists, all", all, ParsePlistZiruroz);
+  TimeHeld(plists, "  in UTF-8 or ANSI", bytes, ParsePlistZiruroz);
+  TimeHeld(plists, "  in other encodings", others, ParsePlistZiruroz);
+  std::vector<HeldFile> jsons = HoldFiles(dir, ".json");
+  TimeHeld(jsons, "JSON, all", all, ParseJson);
+  TimeHeld(jsons, "  in UTF-8 or ANSI", bytes, ParseJson);
+  TimeHeld(jsons, "  in other encodings", others, ParseJson);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   sim::Reset();
   host::ResetState();
+  if (argc == 2) {
+    TimeDirectory(argv[1]);
+    return 0;
+  }
   std::string pattern = (std::filesystem::temp_directory_path() / "files-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
