@@ -26,8 +26,8 @@ constexpr size_t kLongestString = 65536;
 
 // ----- raw mode -----
 
-constexpr int kFatalSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGSEGV,
-                                 SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV,
+                                 SIGBUS, SIGFPE, SIGILL,  SIGABRT};
 
 struct TerminalState {
   bool saved = false;
