@@ -25,6 +25,12 @@ void ClearTable() {
   ArgBuffer[0] = 0;
 }
 
+// A character that neither quotes, separates, starts a switch or a web
+// address, nor ends the text: ASCII letters, digits and the like.
+bool IsPlainArgumentCharacter(char16_t c) {
+  return c > u' ' && c < 0x7F && c != u'"' && c != u',' && c != u':' && c != u'/';
+}
+
 }  // namespace
 
 OptionResult ReportArgumentError(const char16_t* format, char16_t* argument) {
@@ -80,6 +86,26 @@ int SplitArguments(SplitFlags flags, const char16_t* text) {
         index < kMaxArguments && ArgValues[index] != nullptr && ArgValues[index][0] == u'/') {
       endArgument();
     }
+    // A run of characters that no rule above looks at is stored at once.
+    if (index < kMaxArguments && IsPlainArgumentCharacter(c)) {
+      const char16_t* end = p + 1;
+      while (IsPlainArgumentCharacter(*end)) ++end;
+      const int run = static_cast<int>(end - p);
+      if (used + run < kArgBufferSize - 1) {
+        if (length == 0) {
+          ArgValues[index] = &ArgBuffer[used];
+          TableInUse = std::max(TableInUse, index + 1);
+        }
+        const bool upper = Has(flags, SplitFlags::kUpperCase);
+        for (const char16_t* q = p; q != end; ++q)
+          ArgBuffer[used++] = !upper ? *q : *q < 0x80 ? AsciiUpper(*q) : win::CharUpper(*q);
+        ArgBuffer[used] = 0;
+        length += run;
+        ArgLengths[index] = length;
+        p = end - 1;
+        continue;
+      }
+    }
     // Store the character.
     if (used >= kArgBufferSize - 1) {
       PrintErrorPrefix();
@@ -89,7 +115,9 @@ int SplitArguments(SplitFlags flags, const char16_t* text) {
       return -1;
     }
     if (index >= kMaxArguments) continue;
-    if (Has(flags, SplitFlags::kUpperCase)) c = win::CharUpper(c);
+    // ASCII here, the system's table for the rest: most command lines are ASCII.
+    if (Has(flags, SplitFlags::kUpperCase))
+      c = c < 0x80 ? AsciiUpper(c) : win::CharUpper(c);
     if (length == 0) {
       ArgValues[index] = &ArgBuffer[used];
       TableInUse = std::max(TableInUse, index + 1);
