@@ -116,8 +116,7 @@ int SplitArguments(SplitFlags flags, const char16_t* text) {
     }
     if (index >= kMaxArguments) continue;
     // ASCII here, the system's table for the rest: most command lines are ASCII.
-    if (Has(flags, SplitFlags::kUpperCase))
-      c = c < 0x80 ? AsciiUpper(c) : win::CharUpper(c);
+    if (Has(flags, SplitFlags::kUpperCase)) c = c < 0x80 ? AsciiUpper(c) : win::CharUpper(c);
     if (length == 0) {
       ArgValues[index] = &ArgBuffer[used];
       TableInUse = std::max(TableInUse, index + 1);
