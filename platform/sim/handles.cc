@@ -1,6 +1,7 @@
 #include "platform/sim/handles.h"
 
 #include <map>
+#include <utility>
 
 #include "platform/sim/world.h"
 
@@ -31,14 +32,15 @@ uintptr_t NewHandleNumber() {
   return number;
 }
 
-win::Handle NewHandle(const HandleEntry& entry) {
+win::Handle NewHandle(HandleEntry entry) {
   uintptr_t number = NewHandleNumber();
-  Table()[number] = entry;
+  // The number is above every other: its place is at the end.
+  Table().emplace_hint(Table().end(), number, std::move(entry));
   return FromNumber(number);
 }
 
-void ReopenHandle(win::Handle handle, const HandleEntry& entry) {
-  Table()[reinterpret_cast<uintptr_t>(handle)] = entry;
+void ReopenHandle(win::Handle handle, HandleEntry entry) {
+  Table()[reinterpret_cast<uintptr_t>(handle)] = std::move(entry);
 }
 
 HandleEntry* FindHandle(win::Handle handle) {
@@ -71,15 +73,15 @@ void CarryOverFiles(Files& fresh, Files& before) {
   fresh.handles.erase(kConsoleNumber);
   fresh.handles.erase(kConsoleInputNumber);
   fresh.handles.erase(kClipboardBlockNumber);
-  fresh.handles[kConsoleNumber] = HandleEntry{HandleKind::Console, -1, {}, nullptr};
-  fresh.handles[kConsoleInputNumber] = HandleEntry{HandleKind::ConsoleInput, -1, {}, nullptr};
-  fresh.handles[kClipboardBlockNumber] = HandleEntry{HandleKind::Memory, -1, {}, nullptr};
+  fresh.handles[kConsoleNumber] = HandleEntry{HandleKind::Console, -1};
+  fresh.handles[kConsoleInputNumber] = HandleEntry{HandleKind::ConsoleInput, -1};
+  fresh.handles[kClipboardBlockNumber] = HandleEntry{HandleKind::Memory, -1};
 }
 
 void ReopenStandardHandles() {
   for (int fd = 0; fd < 3; ++fd)
     if (FindHandle(StandardHandle(fd)) == nullptr)
-      ReopenHandle(StandardHandle(fd), {HandleKind::StdStream, fd, {}, nullptr});
+      ReopenHandle(StandardHandle(fd), {HandleKind::StdStream, fd});
 }
 
 }  // namespace sim

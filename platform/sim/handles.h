@@ -1,9 +1,10 @@
 // The simulated handle table: every handle the simulated calls give out.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "platform/types.h"
 
@@ -23,19 +24,24 @@ enum class HandleKind { None, Console, ConsoleInput, StdStream, File, Mapping, I
 struct HandleEntry {
   HandleKind kind = HandleKind::None;
   int fd = -1;             // File, StdStream, Mapping
-  std::string path;        // File: the Linux path
   void* object = nullptr;  // Internet: backend-owned record
   uint64_t size = 0;       // Mapping: bytes mapped
   // Mapping of a small file: its bytes (fd is then -1), shared with its views,
   // which outlive the mapping's handle as on the system.
   std::shared_ptr<const uint8_t[]> bytes;
+  // File: a regular file opened to be read only, which lets no writer open
+  // it beside this handle (no FILE_SHARE_WRITE). On the system nothing can
+  // then change its size, its bytes or its time of writing while the handle
+  // is open, so what fstat told at the open still holds and is kept here.
+  bool frozen = false;
+  struct stat status {};
 };
 
-win::Handle NewHandle(const HandleEntry& entry);
+win::Handle NewHandle(HandleEntry entry);
 // A number for a new handle, never given out before in this process.
 uintptr_t NewHandleNumber();
 // Opens `handle` again with `entry` (a standard handle that was closed).
-void ReopenHandle(win::Handle handle, const HandleEntry& entry);
+void ReopenHandle(win::Handle handle, HandleEntry entry);
 HandleEntry* FindHandle(win::Handle handle);
 // Removes the entry; false when the handle is not open.
 bool RemoveHandle(win::Handle handle);
