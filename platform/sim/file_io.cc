@@ -362,7 +362,12 @@ const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword 
   // The view shows the mapping's bytes, which it keeps alive; a second view
   // of the same bytes gets a copy, so that each view has an address of its own.
   const uint8_t* shown = entry->bytes.get() + offset;
-  if (Views().try_emplace(shown, sim::MappedView{bytes, entry->bytes}).second) return shown;
+  auto place = Views().lower_bound(shown);
+  if (place == Views().end() || place->first != shown) {
+    sim::TheWorld().files.spareViews.Insert(Views(), place, shown,
+                                            sim::MappedView{bytes, entry->bytes});
+    return shown;
+  }
   auto* copy = new uint8_t[bytes];
   std::memcpy(copy, shown, bytes);
   Views()[copy] = sim::MappedView{bytes, nullptr};
@@ -377,7 +382,7 @@ Bool UnmapViewOfFile(const void* view) {
     return 0;
   }
   if (it->second.shown == nullptr) delete[] static_cast<const uint8_t*>(view);
-  Views().erase(it);
+  sim::TheWorld().files.spareViews.Erase(Views(), it);
   return 1;
 }
 

@@ -14,17 +14,26 @@
 
 namespace sim {
 
-std::string LinuxPath(std::u16string_view name) {
-  // Most names are ASCII, the same bytes in UTF-8: taken without converting.
-  std::string path;
-  path.resize(name.size());
+namespace {
+
+// Most names are ASCII, the same bytes in UTF-8: taken without converting.
+// Writes the Linux path of such a `name` to `out`, which has room for its
+// characters; false when the name is not ASCII (`out` then holds anything).
+bool AsciiLinuxPath(std::u16string_view name, char* out) {
   for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] >= 0x80) {
-      path = utf::ToUtf8(name);
-      break;
-    }
-    path[i] = static_cast<char>(name[i]);
+    char16_t c = name[i];
+    if (c >= 0x80) return false;
+    out[i] = c == u'\\' ? '/' : static_cast<char>(c);
   }
+  return true;
+}
+
+}  // namespace
+
+std::string LinuxPath(std::u16string_view name) {
+  std::string path(name.size(), '\0');
+  if (AsciiLinuxPath(name, path.data())) return path;
+  path = utf::ToUtf8(name);
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
@@ -95,7 +104,18 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     return input ? sim::ConsoleInputHandle() : sim::ConsoleHandle();
   }
   // The null device: everything written goes, nothing is read.
-  std::string linuxPath = NullDeviceName(name) != nullptr ? "/dev/null" : sim::LinuxPath(name);
+  const std::u16string_view opened = NullDeviceName(name) != nullptr ? u"/dev/null" : name;
+  // Its Linux path, in place for the usual name of ASCII.
+  char local[1024];
+  std::string converted;
+  std::string_view linuxPath;
+  if (opened.size() < sizeof local && sim::AsciiLinuxPath(opened, local)) {
+    local[opened.size()] = 0;
+    linuxPath = std::string_view(local, opened.size());
+  } else {
+    converted = sim::LinuxPath(opened);
+    linuxPath = converted;
+  }
   int flags = (access & kGenericWrite) ? ((access & kGenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   switch (disposition) {
     case kCreateNew: flags |= O_CREAT | O_EXCL; break;
@@ -107,14 +127,14 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
   if (linuxPath == "/dev/null") flags &= ~(O_CREAT | O_EXCL | O_TRUNC);
   // Without a wait in open(): a named pipe with no writer would block it for
   // ever, where the system's open never waits for the other end.
-  int fd = open(linuxPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  int fd = open(linuxPath.data(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     int error = errno;
     // The system tells a missing directory on the way from a missing file.
     size_t slash = linuxPath.find_last_of('/');
     struct stat parent {};
     if (error == ENOENT && slash != std::string::npos && slash > 0 &&
-        stat(linuxPath.substr(0, slash).c_str(), &parent) != 0)
+        stat(std::string(linuxPath.substr(0, slash)).c_str(), &parent) != 0)
       SetLastError(kErrorPathNotFound);
     else
       SetLastError(sim::ErrorFromErrno(error));

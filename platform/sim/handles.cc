@@ -35,7 +35,7 @@ uintptr_t NewHandleNumber() {
 win::Handle NewHandle(HandleEntry entry) {
   uintptr_t number = NewHandleNumber();
   // The number is above every other: its place is at the end.
-  Table().emplace_hint(Table().end(), number, std::move(entry));
+  TheWorld().files.spareHandles.Insert(Table(), Table().end(), number, std::move(entry));
   return FromNumber(number);
 }
 
@@ -49,7 +49,10 @@ HandleEntry* FindHandle(win::Handle handle) {
 }
 
 bool RemoveHandle(win::Handle handle) {
-  return Table().erase(reinterpret_cast<uintptr_t>(handle)) > 0;
+  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
+  if (it == Table().end()) return false;
+  TheWorld().files.spareHandles.Erase(Table(), it);
+  return true;
 }
 
 size_t OpenHandleCount() {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -75,6 +77,35 @@ win::Handle ClipboardBlockHandle();
 // their close releases, as they outlive a program's state on the system.
 // A test compares the counts before and after a call.
 void CarryOverFiles(Files& fresh, Files& before);
+
+// Nodes of a map of the world's (its handles, its views) that entries left,
+// kept emptied for the next entries: a file's load opens and closes two
+// handles and a view, and their nodes need not go to the heap each time.
+template <typename Map>
+class SpareNodes {
+ public:
+  // Inserts `key` (not in `map`) with `value` just before `hint`.
+  template <typename Value>
+  typename Map::iterator Insert(Map& map, typename Map::const_iterator hint,
+                                const typename Map::key_type& key, Value&& value) {
+    if (nodes_.empty()) return map.emplace_hint(hint, key, std::forward<Value>(value));
+    typename Map::node_type node = std::move(nodes_.back());
+    nodes_.pop_back();
+    node.key() = key;
+    node.mapped() = std::forward<Value>(value);
+    return map.insert(hint, std::move(node));
+  }
+  // Erases the entry at `at`; what it held is released at once.
+  void Erase(Map& map, typename Map::iterator at) {
+    typename Map::node_type node = map.extract(at);
+    node.mapped() = typename Map::mapped_type{};
+    if (nodes_.size() < kKept) nodes_.push_back(std::move(node));
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  std::vector<typename Map::node_type> nodes_;
+};
 
 // Windows error code for an errno value.
 win::Dword ErrorFromErrno(int error);

@@ -72,10 +72,8 @@ void Reset() {
   Prepare(world);
 }
 
-bool CallFails(Call call) {
+bool detail::SwitchFires(Call call) {
   World& world = TheWorld();
-  if (world.calls.size() < World::kLoggedCalls) world.calls.push_back(call);
-  if (world.failures.empty()) return false;
   auto it = world.failures.find(call);
   if (it == world.failures.end()) return false;
   Failure& failure = it->second;

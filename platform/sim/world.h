@@ -248,6 +248,8 @@ struct Files {
   std::map<uintptr_t, HandleEntry> handles;
   std::map<const void*, MappedView> views;
   unsigned temporaryCounter = 0;
+  SpareNodes<std::map<uintptr_t, HandleEntry>> spareHandles;
+  SpareNodes<std::map<const void*, MappedView>> spareViews;
 };
 
 struct World {
@@ -351,6 +353,9 @@ struct World {
 namespace detail {
 extern World* g_world;
 World& MakeWorld();
+// Whether the switch of `call` makes this call fail (then counts it and
+// sets the error).
+bool SwitchFires(Call call);
 }  // namespace detail
 
 // The one world of the process, made on first use; Reset() refills it.
@@ -365,7 +370,12 @@ inline World& TheWorld() {
 void Reset();
 
 // Records the call and says whether it is to fail now (then sets the error).
-bool CallFails(Call call);
+// Inline: every simulated call asks, and hardly ever is a switch on.
+inline bool CallFails(Call call) {
+  World& world = TheWorld();
+  if (world.calls.size() < World::kLoggedCalls) world.calls.push_back(call);
+  return !world.failures.empty() && detail::SwitchFires(call);
+}
 
 // Adds a window and returns its handle number.
 uint64_t AddWindow(const std::u16string& title, const std::u16string& className,
