@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -431,7 +433,8 @@ int RunLine(std::u16string_view line) {
   std::u16string_view word, rest;
   SplitCommand(text, word, rest);
   if (word.empty()) return 0;
-  std::u16string name = Lower(word);
+  const std::u16string lowered = Lower(word);
+  const std::u16string_view name = lowered;
   if (name == u"echo") {
     WriteOut(std::u16string(rest) + u"\r\n");
     return 0;
@@ -449,7 +452,7 @@ int RunLine(std::u16string_view line) {
     state.exitCode = code;
     return code;
   }
-  auto it = state.plugin.words.find(name);
+  auto it = state.plugin.words.find(lowered);
   if (it != state.plugin.words.end() && name[0] != u'@') {
     WordBuffer buffer(rest);
     // What the module says of its arguments decides whether a hint helps; a
@@ -474,15 +477,20 @@ namespace {
 // A line of the batch file as UTF-16 in `line`, whose room is kept from line
 // to line; most lines are ASCII and are widened as they stand.
 void WidenLine(std::string_view bytes, std::u16string& line) {
-  line.resize(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte >= 0x80) {
-      line = utf::FromUtf8(bytes);
-      return;
-    }
-    line[i] = byte;
+  // Any byte's high bit, eight bytes at a time.
+  uint64_t any = 0;
+  size_t i = 0;
+  for (uint64_t eight; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(&eight, bytes.data() + i, 8);
+    any |= eight;
   }
+  for (; i < bytes.size(); ++i) any |= static_cast<unsigned char>(bytes[i]);
+  if ((any & 0x8080808080808080u) != 0) {
+    line = utf::FromUtf8(bytes);
+    return;
+  }
+  line.resize(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), line.begin());
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ TEST_F(SimContractsTest, FullPathNameDropsDotsAndDoubledSeparatorsInEveryName) {
       {u"/a/b/../../../c", u"/c"},
       {u"/a/b/", u"/a/b/"},
       {u"/a/b/.", u"/a/b"},
+      {u"/a/./", u"/a/"},
+      {u"/.x/..y/.../z..", u"/.x/..y/.../z.."},
       {u"/", u"/"},
       {u"//", u"/"},
       {u"/..", u"/"},

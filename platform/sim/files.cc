@@ -233,19 +233,36 @@ size_t Normalize(std::basic_string_view<Char> path, bool backslashSeparates, Cha
   return length;
 }
 
-// An absolute name of ASCII: the same text in UTF-8 and UTF-16.
-bool IsAbsoluteAscii(std::u16string_view name) {
-  if (name.empty() || (name[0] != u'/' && name[0] != u'\\')) return false;
-  for (char16_t c : name)
-    if (c >= 0x80) return false;
-  return true;
+// How a name given stands: absolute and of ASCII (the same text in UTF-8
+// and UTF-16), and then perhaps already as Normalize would write it: "/"
+// alone between components, none of them empty, "." or "..".
+enum class NameShape { kOther, kAbsoluteAscii, kNormal };
+
+NameShape ShapeOf(std::u16string_view name) {
+  if (name.empty() || (name[0] != u'/' && name[0] != u'\\')) return NameShape::kOther;
+  const size_t size = name.size();
+  bool normal = true;
+  for (size_t i = 0; i < size; ++i) {
+    const char16_t c = name[i];
+    if (c >= 0x80) return NameShape::kOther;
+    if (c == u'\\') normal = false;
+    if (c != u'/') continue;
+    // The component that begins here: empty, "." or "..".
+    const char16_t first = i + 1 < size ? name[i + 1] : u'/';
+    const char16_t second = i + 2 < size ? name[i + 2] : u'/';
+    const char16_t third = i + 3 < size ? name[i + 3] : u'/';
+    if ((first == u'/' && i + 1 < size) ||
+        (first == u'.' && (second == u'/' || (second == u'.' && third == u'/'))))
+      normal = false;
+  }
+  return normal ? NameShape::kNormal : NameShape::kAbsoluteAscii;
 }
 
 // The full name in `buffer` as GetFullPathName gives it: the length, or the
 // room needed (with the terminator) when it does not fit.
 Dword GiveFullName(std::u16string_view full, char16_t* buffer, Dword capacity) {
   if (buffer == nullptr || full.size() + 1 > capacity) return static_cast<Dword>(full.size() + 1);
-  std::char_traits<char16_t>::copy(buffer, full.data(), full.size());
+  std::char_traits<char16_t>::move(buffer, full.data(), full.size());  // it may be the name
   buffer[full.size()] = 0;
   return static_cast<Dword>(full.size());
 }
@@ -261,7 +278,9 @@ Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
   const std::u16string_view given(name);
   if (const char16_t* device = NullDeviceName(given))
     return GiveFullName(std::u16string(u"\\\\.\\") + device, buffer, capacity);
-  if (IsAbsoluteAscii(given)) {
+  const NameShape shape = ShapeOf(given);
+  if (shape == NameShape::kNormal) return GiveFullName(given, buffer, capacity);
+  if (shape == NameShape::kAbsoluteAscii) {
     // Normalized as it stands, without the two conversions of every open;
     // straight into the buffer when it has room for any result.
     if (buffer != nullptr && buffer != name && given.size() + 2 <= capacity) {
