@@ -169,6 +169,25 @@ TEST_F(SimContractsTest, FileSizeAsItIsWhenAsked) {
   EXPECT_EQ(sizeOf(writer), 9u);
   EXPECT_EQ(mapped(writer, 9), "abcdefghi");
   win::CloseHandle(writer);
+
+  // A writer opened beside a handle that reads only (which the system would
+  // refuse), and a handle that reads only opened beside a writer: both ask.
+  win::Handle reader =
+      win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  EXPECT_EQ(sizeOf(reader), 9u);
+  win::Handle appender =
+      win::CreateFile(name.c_str(), win::kGenericRead | win::kGenericWrite,
+                      win::kFileShareRead | win::kFileShareWrite, win::kOpenExisting, 0);
+  ASSERT_TRUE(win::IsUsableHandle(appender));
+  EXPECT_EQ(win::SetFilePointer(appender, 0, nullptr, win::kFileEnd), 9u);
+  EXPECT_TRUE(win::WriteFile(appender, "j", 1, &written));
+  EXPECT_EQ(sizeOf(reader), 10u);
+  EXPECT_EQ(mapped(reader, 10), "abcdefghij");
+  win::Handle late =
+      win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  EXPECT_TRUE(win::WriteFile(appender, "k", 1, &written));
+  EXPECT_EQ(sizeOf(late), 11u);
+  for (win::Handle handle : {reader, appender, late}) win::CloseHandle(handle);
 }
 
 TEST_F(SimContractsTest, ModuleFileNameSaysWhenItWasCut) {

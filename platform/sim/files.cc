@@ -157,9 +157,12 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
   // less on every file opened.
   if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   sim::HandleEntry entry{sim::HandleKind::File, fd};
-  entry.frozen =
-      S_ISREG(st.st_mode) && (access & kGenericWrite) == 0 && (share & kFileShareWrite) == 0;
-  if (entry.frozen) entry.status = st;
+  if (S_ISREG(st.st_mode)) {
+    entry.status = st;
+    entry.writes = (access & kGenericWrite) != 0;
+    if (entry.writes) sim::ThawHandlesOf(st);
+    entry.frozen = !entry.writes && (share & kFileShareWrite) == 0 && !sim::AnyWriterOf(st);
+  }
   return sim::NewHandle(std::move(entry));
 }
 

@@ -55,6 +55,26 @@ bool RemoveHandle(win::Handle handle) {
   return true;
 }
 
+namespace {
+
+bool SameFile(const HandleEntry& entry, const struct stat& status) {
+  return entry.kind == HandleKind::File && entry.status.st_ino == status.st_ino &&
+         entry.status.st_dev == status.st_dev && S_ISREG(entry.status.st_mode);
+}
+
+}  // namespace
+
+bool AnyWriterOf(const struct stat& status) {
+  for (const auto& [number, entry] : Table())
+    if (entry.writes && SameFile(entry, status)) return true;
+  return false;
+}
+
+void ThawHandlesOf(const struct stat& status) {
+  for (auto& [number, entry] : Table())
+    if (SameFile(entry, status)) entry.frozen = false;
+}
+
 size_t OpenHandleCount() {
   size_t count = 0;
   for (const auto& [number, entry] : Table())

@@ -31,12 +31,17 @@ struct HandleEntry {
   // Mapping of a small file: its bytes (fd is then -1), shared with its views,
   // which outlive the mapping's handle as on the system.
   std::shared_ptr<const uint8_t[]> bytes;
-  // File: a regular file opened to be read only, which lets no writer open
-  // it beside this handle (no FILE_SHARE_WRITE). On the system nothing can
-  // then change its size, its bytes or its time of writing while the handle
-  // is open, so what fstat told at the open still holds and is kept here.
-  bool frozen = false;
+  // File, a regular one: its status at the open, whether this handle may
+  // write to it, and whether the status still holds. It does (the handle is
+  // frozen) for a handle that reads only and lets no writer open the file
+  // beside it (no FILE_SHARE_WRITE), opened while no handle here could
+  // write to it: on the system nothing can then change the file's size, its
+  // bytes or its time of writing while the handle is open. A handle that
+  // writes, opened here after all, thaws it (the system would refuse that
+  // open).
   struct stat status {};
+  bool writes = false;
+  bool frozen = false;
 };
 
 win::Handle NewHandle(HandleEntry entry);
@@ -45,6 +50,10 @@ uintptr_t NewHandleNumber();
 // Opens `handle` again with `entry` (a standard handle that was closed).
 void ReopenHandle(win::Handle handle, HandleEntry entry);
 HandleEntry* FindHandle(win::Handle handle);
+// Whether a handle open now may write to the regular file of `status`.
+bool AnyWriterOf(const struct stat& status);
+// The handles of the regular file of `status` no longer keep its status.
+void ThawHandlesOf(const struct stat& status);
 // Removes the entry; false when the handle is not open.
 bool RemoveHandle(win::Handle handle);
 
