@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sim/failure_switches.h"
@@ -23,11 +24,18 @@ struct Plugin {
   void* shutdown = nullptr;
 };
 
+// Orders names by their upper-case forms (ASCII letters), so that a name
+// in any case finds its variable without an upper-case copy being made.
+struct NameOrder {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+
 struct State {
-  std::u16string version = u"28.02";                   // %_4ver
-  bool transient = false;                              // %[_transient]
-  bool pipe = false;                                   // %[_pipe]
-  std::map<std::u16string, std::u16string> variables;  // upper-case names
+  std::u16string version = u"28.02";                              // %_4ver
+  bool transient = false;                                         // %[_transient]
+  bool pipe = false;                                              // %[_pipe]
+  std::map<std::u16string, std::u16string, NameOrder> variables;  // upper-case names
   int batchLevel = 0;
   std::u16string batchName;
   int batchLine = 0;
@@ -42,7 +50,7 @@ struct State {
   static constexpr size_t kLoggedRequests = 4096;
   std::vector<std::u16string> ipcRequests;
   // Replies the GUI gives instead of the above, by request (odd GUIs).
-  std::map<std::u16string, std::u16string> ipcReplies;
+  std::map<std::u16string, std::u16string, std::less<>> ipcReplies;
 
   std::u16string stdcolors;  // remembered by "option //stdcolors=..."
   bool exitRequested = false;
@@ -61,6 +69,9 @@ struct State {
   // When set, called with each line read at the prompt, so that the console
   // shows what was typed.
   std::function<void(std::u16string_view)> echo;
+  // While a module's command runs: what it wrote to standard error, which
+  // tells whether a hint on its arguments helps.
+  std::u16string* errorsSaid = nullptr;
 
   Plugin plugin;
 };
@@ -109,7 +120,7 @@ bool ReadShellFile(const std::u16string& path, std::string& bytes);
 
 // Replaces variables (%NAME%, %_name, %[name], %%) and, when `functions` is
 // set, variable functions %@NAME[...]. False when a function failed.
-bool Expand(const std::u16string& text, std::u16string& result, bool functions);
+bool Expand(std::u16string_view text, std::u16string& result, bool functions);
 
 // Loads the plug-in at `path`: GetPluginInfo, InitializePlugin; a module that
 // refuses is unloaded. False when it was not loaded.
@@ -117,7 +128,7 @@ bool LoadPlugin(const std::u16string& path);
 void UnloadPlugin();
 
 // Runs one command line; returns its result.
-int RunLine(const std::u16string& line);
+int RunLine(std::u16string_view line);
 // Runs a batch file line by line; returns the last result.
 int RunBatch(const std::u16string& path);
 

@@ -2,7 +2,9 @@
 #include "platform/host_api.h"
 
 #include <cstdarg>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 #include "platform/console.h"
@@ -16,7 +18,7 @@ namespace {
 constexpr size_t kExpandCapacity = 1024;
 constexpr size_t kPathCapacity = 32768;
 
-void CopyOut(const std::u16string& text, char16_t* buffer, size_t capacity) {
+void CopyOut(std::u16string_view text, char16_t* buffer, size_t capacity) {
   size_t n = text.size() < capacity ? text.size() : capacity - 1;
   text.copy(buffer, n);
   buffer[n] = 0;
@@ -41,7 +43,7 @@ int PLAT_STDCALL ExpandVariables(char16_t* buffer, int flags) {
   // An expansion that does not fit: the text is left as it was.
   if (host::HostFunctionFails(sim::Call::ExpandVariables)) return -1;
   std::u16string result;
-  host::Expand(buffer, result, false);
+  host::Expand(std::u16string_view(buffer), result, false);
   CopyOut(result, buffer, kExpandCapacity);
   return 0;
 }
@@ -115,7 +117,9 @@ int PLAT_STDCALL Command(const char16_t* line, int flags) {
   if (line == nullptr) return -1;
   // A line the shell could not run (out of memory, say): not run at all.
   if (host::HostFunctionFails(sim::Call::Command)) return -1;
-  return host::RunLine(line);
+  // A copy: the command may run the module again, which may reuse the
+  // buffer that the line is in.
+  return host::RunLine(std::u16string(line));
 }
 
 int PLAT_CDECL FmtMsgBox(int flags, const char16_t* title, const char16_t* format, ...) {
@@ -136,17 +140,26 @@ int PLAT_STDCALL VantorIPC(const char16_t* request, char16_t* reply) {
     return -1;
   }
   host::State& state = host::TheState();
-  if (state.ipcRequests.size() < host::State::kLoggedRequests)
-    state.ipcRequests.emplace_back(request);
-  std::u16string answer;
   std::u16string_view asked(request);
-  auto fixed = state.ipcReplies.find(request);
+  if (state.ipcRequests.size() < host::State::kLoggedRequests)
+    state.ipcRequests.emplace_back(asked);
+  std::u16string_view answer;
+  char16_t number[24];
+  // A window's number in decimal.
+  auto decimal = [&number](uint64_t value) {
+    char16_t* end = number + std::size(number);
+    char16_t* digit = end;
+    do *--digit = static_cast<char16_t>(u'0' + value % 10);
+    while ((value /= 10) != 0);
+    return std::u16string_view(digit, static_cast<size_t>(end - digit));
+  };
+  auto fixed = state.ipcReplies.find(asked);
   if (fixed != state.ipcReplies.end()) {
     answer = fixed->second;
   } else if (state.gui && asked == u"HWND" && state.guiWindow != 0) {
-    for (char c : std::to_string(state.guiWindow)) answer += static_cast<char16_t>(c);
+    answer = decimal(state.guiWindow);
   } else if (state.gui && asked == u"HVIEW" && state.guiView != 0) {
-    for (char c : std::to_string(state.guiView)) answer += static_cast<char16_t>(c);
+    answer = decimal(state.guiView);
   } else if (!state.gui && (asked == u"HWND" || asked == u"HVIEW")) {
     answer = u"none";
   }

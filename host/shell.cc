@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <memory>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "host/host.h"
 #include "platform/files.h"
@@ -18,16 +21,33 @@ State* g_state = nullptr;
 
 constexpr size_t kArgumentCapacity = 8192;
 
-std::u16string Lower(std::u16string text) {
-  for (char16_t& c : text)
+std::u16string Lower(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return text;
+  return lower;
 }
 
-std::u16string Upper(std::u16string text) {
-  for (char16_t& c : text)
+std::u16string Upper(std::u16string_view text) {
+  std::u16string upper(text);
+  for (char16_t& c : upper)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return text;
+  return upper;
+}
+
+char16_t UpperChar(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
+
+// Whether `text` is `lower` (lower case) in any case of its ASCII letters.
+bool EqualsLower(std::u16string_view text, std::u16string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != lower[i]) return false;
+  }
+  return true;
 }
 
 std::u16string Number(long long value) { return utf::FromUtf8(std::to_string(value)); }
@@ -39,39 +59,58 @@ bool IsNameChar(char16_t c) {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// The value of an internal (leading "_") or user variable; false when unknown.
-bool LookUp(const std::u16string& name, std::u16string& value) {
-  State& state = TheState();
-  std::u16string lower = Lower(name);
-  if (lower == u"_4ver")
+// The value of an internal variable (its name begins with "_"); false when
+// `name` names none.
+bool LookUpInternal(std::u16string_view name, std::u16string& value) {
+  const State& state = TheState();
+  if (EqualsLower(name, u"_4ver"))
     value = state.version;
-  else if (lower == u"_batch")
+  else if (EqualsLower(name, u"_batch"))
     value = Number(state.batchLevel);
-  else if (lower == u"_batchname")
+  else if (EqualsLower(name, u"_batchname"))
     value = state.batchName;
-  else if (lower == u"_batchline")
+  else if (EqualsLower(name, u"_batchline"))
     value = state.batchLevel > 0 ? Number(state.batchLine) : u"-1";
-  else if (lower == u"_cmdspec")
+  else if (EqualsLower(name, u"_cmdspec"))
     value = state.cmdspec;
-  else if (lower == u"_transient")
+  else if (EqualsLower(name, u"_transient"))
     value = state.transient ? u"1" : u"0";
-  else if (lower == u"_pipe")
+  else if (EqualsLower(name, u"_pipe"))
     value = state.pipe ? u"1" : u"0";
-  else {
-    auto it = state.variables.find(Upper(name));
-    if (it != state.variables.end()) {
-      value = it->second;
-    } else {
-      char16_t buffer[32768];
-      if (win::GetEnvironmentVariable(name.c_str(), buffer, 32768) == 0) return false;
-      value = buffer;
-    }
+  else
+    return false;
+  return true;
+}
+
+// The value of an internal (leading "_"), user or environment variable;
+// false when unknown.
+bool LookUp(std::u16string_view name, std::u16string& value) {
+  State& state = TheState();
+  if (name.starts_with(u'_') && LookUpInternal(name, value)) return true;
+  auto it = state.variables.find(name);
+  if (it != state.variables.end()) {
+    value = it->second;
+    return true;
   }
+  // The name with its terminator, in place for the usual short one.
+  char16_t shortName[256];
+  std::u16string longName;
+  const char16_t* terminated = shortName;
+  if (name.size() < std::size(shortName)) {
+    std::char_traits<char16_t>::copy(shortName, name.data(), name.size());
+    shortName[name.size()] = 0;
+  } else {
+    longName = name;
+    terminated = longName.c_str();
+  }
+  char16_t buffer[32768];
+  if (win::GetEnvironmentVariable(terminated, buffer, 32768) == 0) return false;
+  value = buffer;
   return true;
 }
 
 // Finds the "]" that closes the "[" at `open`, counting nested brackets.
-size_t ClosingBracket(const std::u16string& text, size_t open) {
+size_t ClosingBracket(std::u16string_view text, size_t open) {
   int depth = 0;
   for (size_t i = open; i < text.size(); ++i) {
     if (text[i] == u'[') ++depth;
@@ -83,23 +122,53 @@ size_t ClosingBracket(const std::u16string& text, size_t open) {
 // The buffer a word gets: its text and terminator, in room for the argument
 // capacity (or the whole text when longer). The room behind the terminator is
 // not cleared, since a word reads its text only up to the terminator;
-// clearing 16 KiB for every line cost a tenth of a batch's time.
-std::unique_ptr<char16_t[]> WordBuffer(const std::u16string& text) {
-  std::unique_ptr<char16_t[]> buffer(new char16_t[std::max(kArgumentCapacity, text.size() + 1)]);
-  std::copy(text.begin(), text.end(), buffer.get());
-  buffer[text.size()] = 0;
-  return buffer;
-}
+// clearing 16 KiB for every line cost a tenth of a batch's time. Buffers of
+// the capacity are kept for the next word: getting and giving back 16 KiB
+// for every line cost more than the shell's whole reading of the line.
+class WordBuffer {
+ public:
+  explicit WordBuffer(std::u16string_view text) {
+    std::vector<std::unique_ptr<char16_t[]>>& spare = Spare();
+    if (text.size() < kArgumentCapacity && !spare.empty()) {
+      buffer_ = std::move(spare.back());
+      spare.pop_back();
+    } else {
+      buffer_.reset(new char16_t[std::max(kArgumentCapacity, text.size() + 1)]);
+    }
+    kept_ = text.size() < kArgumentCapacity;
+    std::copy(text.begin(), text.end(), buffer_.get());
+    buffer_[text.size()] = 0;
+  }
+  ~WordBuffer() {
+    if (kept_ && Spare().size() < kSpareBuffers) Spare().push_back(std::move(buffer_));
+  }
+  WordBuffer(const WordBuffer&) = delete;
+  WordBuffer& operator=(const WordBuffer&) = delete;
 
-bool CallFunction(const std::u16string& name, const std::u16string& arguments,
+  char16_t* get() const { return buffer_.get(); }
+
+ private:
+  // One for each word that runs inside another's (a command line of the
+  // module's, a function in it), as deep as that usually goes.
+  static constexpr size_t kSpareBuffers = 8;
+  static std::vector<std::unique_ptr<char16_t[]>>& Spare() {
+    static std::vector<std::unique_ptr<char16_t[]>> spare;
+    return spare;
+  }
+
+  std::unique_ptr<char16_t[]> buffer_;
+  bool kept_ = false;
+};
+
+bool CallFunction(std::u16string_view name, const std::u16string& arguments,
                   std::u16string& result) {
   State& state = TheState();
   auto it = state.plugin.words.find(u"@" + Lower(name));
   if (it == state.plugin.words.end()) {
-    WriteErr(u"Unknown function \"@" + name + u"\"\r\n");
+    WriteErr(u"Unknown function \"@" + std::u16string(name) + u"\"\r\n");
     return false;
   }
-  std::unique_ptr<char16_t[]> buffer = WordBuffer(arguments);
+  WordBuffer buffer(arguments);
   int code = reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.get());
   if (code != 0) return false;
   result = buffer.get();
@@ -107,7 +176,7 @@ bool CallFunction(const std::u16string& name, const std::u16string& arguments,
 }
 
 // Splits "word rest": the command word and the text after it (blanks skipped).
-void SplitCommand(const std::u16string& line, std::u16string& word, std::u16string& rest) {
+void SplitCommand(std::u16string_view line, std::u16string_view& word, std::u16string_view& rest) {
   size_t start = 0;
   while (start < line.size() && IsBlank(line[start])) ++start;
   size_t end = start;
@@ -119,8 +188,8 @@ void SplitCommand(const std::u16string& line, std::u16string& word, std::u16stri
 }
 
 // "exit" alone is 0; otherwise a decimal, perhaps negative, that fits an int.
-bool ReadExitCode(std::u16string text, int& code) {
-  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+bool ReadExitCode(std::u16string_view text, int& code) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   if (text.empty()) return true;
   std::string digits = utf::ToUtf8(text);
   const char* last = digits.data() + digits.size();
@@ -143,8 +212,9 @@ int ListWords() {
   return 0;
 }
 
-int RunHelp(const std::u16string& word) {
-  if (std::all_of(word.begin(), word.end(), IsBlank)) return ListWords();
+int RunHelp(std::u16string_view asked) {
+  if (std::all_of(asked.begin(), asked.end(), IsBlank)) return ListWords();
+  const std::u16string word(asked);
   Plugin& plugin = TheState().plugin;
   if (plugin.module == nullptr) {
     WriteErr(u"No help for \"" + word + u"\"\r\n");
@@ -164,7 +234,7 @@ int RunHelp(const std::u16string& word) {
   return 0;
 }
 
-int RunSet(const std::u16string& rest) {
+int RunSet(std::u16string_view rest) {
   State& state = TheState();
   size_t equals = rest.find(u'=');
   if (equals == std::u16string::npos) {
@@ -173,7 +243,7 @@ int RunSet(const std::u16string& rest) {
   }
   std::u16string name = Upper(rest.substr(0, equals));
   while (!name.empty() && IsBlank(name.back())) name.pop_back();
-  std::u16string value = rest.substr(equals + 1);
+  std::u16string value(rest.substr(equals + 1));
   if (value.empty())
     state.variables.erase(name);
   else
@@ -181,9 +251,9 @@ int RunSet(const std::u16string& rest) {
   return 0;
 }
 
-int RunOption(const std::u16string& rest) {
+int RunOption(std::u16string_view rest) {
   State& state = TheState();
-  const std::u16string key = u"//stdcolors=";
+  const std::u16string_view key = u"//stdcolors=";
   if (rest.empty()) {
     WriteOut(u"stdcolors=" + state.stdcolors + u"\r\n");
     return 0;
@@ -192,11 +262,20 @@ int RunOption(const std::u16string& rest) {
     state.stdcolors = rest.substr(key.size());
     return 0;
   }
-  WriteErr(u"Unknown option \"" + rest + u"\"\r\n");
+  WriteErr(u"Unknown option \"" + std::u16string(rest) + u"\"\r\n");
   return 1;
 }
 
 }  // namespace
+
+bool NameOrder::operator()(std::u16string_view a, std::u16string_view b) const {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    char16_t x = UpperChar(a[i]), y = UpperChar(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
 
 State& TheState() {
   if (g_state == nullptr) {
@@ -221,17 +300,20 @@ void NoteWriteFailure(bool error, win::Dword code) {
   state.writeError = code;
   if (!error) state.outputLost = true;
 }
-void WriteErr(std::u16string_view text) { TheState().err(text); }
+void WriteErr(std::u16string_view text) {
+  State& state = TheState();
+  if (state.errorsSaid != nullptr) *state.errorsSaid += text;
+  state.err(text);
+}
 
-bool Expand(const std::u16string& text, std::u16string& result, bool functions) {
+bool Expand(std::u16string_view text, std::u16string& result, bool functions) {
   result.clear();
-  result.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != u'%') {
       // The text up to the next "%" stays as it is.
       size_t stop = text.find(u'%', i);
       if (stop == std::u16string::npos) stop = text.size();
-      result.append(text, i, stop - i);
+      result.append(text.substr(i, stop - i));
       i = stop - 1;
       continue;
     }
@@ -339,16 +421,22 @@ void UnloadPlugin() {
   plugin = Plugin();
 }
 
-int RunLine(const std::u16string& line) {
+int RunLine(std::u16string_view line) {
   State& state = TheState();
+  // A line without "%" has nothing to expand and is taken as it stands.
   std::u16string expanded;
-  if (!Expand(line, expanded, true)) return 1;
-  std::u16string word, rest;
-  SplitCommand(expanded, word, rest);
+  std::u16string_view text = line;
+  if (line.find(u'%') != std::u16string_view::npos) {
+    if (!Expand(line, expanded, true)) return 1;
+    text = expanded;
+  }
+  std::u16string_view word, rest;
+  SplitCommand(text, word, rest);
   if (word.empty()) return 0;
-  std::u16string name = Lower(word);
+  const std::u16string lowered = Lower(word);
+  const std::u16string_view name = lowered;
   if (name == u"echo") {
-    WriteOut(rest + u"\r\n");
+    WriteOut(std::u16string(rest) + u"\r\n");
     return 0;
   }
   if (name == u"set") return RunSet(rest);
@@ -357,33 +445,55 @@ int RunLine(const std::u16string& line) {
   if (name == u"exit") {
     int code = 0;
     if (!ReadExitCode(rest, code)) {
-      WriteErr(u"Bad exit code \"" + rest + u"\"\r\n");
+      WriteErr(u"Bad exit code \"" + std::u16string(rest) + u"\"\r\n");
       return 1;
     }
     state.exitRequested = true;
     state.exitCode = code;
     return code;
   }
-  auto it = state.plugin.words.find(name);
+  auto it = state.plugin.words.find(lowered);
   if (it != state.plugin.words.end() && name[0] != u'@') {
-    std::unique_ptr<char16_t[]> buffer = WordBuffer(rest);
-    // What the module says of its arguments decides whether a hint helps.
+    WordBuffer buffer(rest);
+    // What the module says of its arguments decides whether a hint helps; a
+    // command that runs inside this one says it to both.
     std::u16string said;
-    auto err = state.err;
-    state.err = [&said, err](std::u16string_view text) {
-      said += text;
-      err(text);
-    };
+    std::u16string* outer = state.errorsSaid;
+    state.errorsSaid = &said;
     int result = reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.get());
-    state.err = err;
+    state.errorsSaid = outer;
+    if (outer != nullptr) *outer += said;
     if (said.find(u"Unknown option") != std::u16string::npos ||
         said.find(u"Missing filename") != std::u16string::npos)
       HintForRootedNames(rest);
     return result;
   }
-  WriteErr(u"Unknown command \"" + word + u"\"\r\n");
+  WriteErr(u"Unknown command \"" + std::u16string(word) + u"\"\r\n");
   return 1;
 }
+
+namespace {
+
+// A line of the batch file as UTF-16 in `line`, whose room is kept from line
+// to line; most lines are ASCII and are widened as they stand.
+void WidenLine(std::string_view bytes, std::u16string& line) {
+  // Any byte's high bit, eight bytes at a time.
+  uint64_t any = 0;
+  size_t i = 0;
+  for (uint64_t eight; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(&eight, bytes.data() + i, 8);
+    any |= eight;
+  }
+  for (; i < bytes.size(); ++i) any |= static_cast<unsigned char>(bytes[i]);
+  if ((any & 0x8080808080808080u) != 0) {
+    line = utf::FromUtf8(bytes);
+    return;
+  }
+  line.resize(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), line.begin());
+}
+
+}  // namespace
 
 int RunBatch(const std::u16string& path) {
   State& state = TheState();
@@ -392,23 +502,29 @@ int RunBatch(const std::u16string& path) {
     WriteErr(u"Can't open the batch file \"" + path + u"\"\r\n");
     return 1;
   }
-  std::istringstream file(contents);
   char16_t full[32768];
   win::Dword length = win::GetFullPathName(path.c_str(), full, 32768);
   state.batchName = length != 0 && length < 32768 ? full : path;
   ++state.batchLevel;
   int result = 0;
-  std::string bytes;
+  std::u16string line;
   state.batchLine = 0;
   // Ctrl+C ends the command that runs, as the console's break does, and
   // then the batch file.
   BreakOnInterrupt(true);
-  while (std::getline(file, bytes) && !state.exitRequested) {
+  // Lines end with LF; the last one may lack it.
+  size_t at = 0;
+  while (at < contents.size() && !state.exitRequested) {
+    size_t end = contents.find('\n', at);
+    if (end == std::string::npos) end = contents.size();
+    std::string_view bytes(contents.data() + at, end - at);
+    at = end + 1;
     ++state.batchLine;
     // Editors may start a UTF-8 file with a byte-order mark; it is no command.
-    if (state.batchLine == 1 && bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-    result = RunLine(utf::FromUtf8(bytes));
+    if (state.batchLine == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+    WidenLine(bytes, line);
+    result = RunLine(line);
     if (TakeBreak()) {
       WriteErr(u"^C\r\n");
       break;

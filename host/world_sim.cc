@@ -1,4 +1,5 @@
 // Sets up the simulated world from the shell's options.
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -178,6 +179,9 @@ void ApplyWorldOptions(const ShellOptions& options) {
     world.clipboard.desktop =
         ReadDesktopClipboard;  // a person running vantor sees their own clipboard
   }
+  // The shell never reads the log in memory, which would grow with every
+  // event of a long session: it goes to --log's file only.
+  world.keepUiLog = false;
   if (!options.log.empty()) sim::SetLogFile(options.log);
   bool keysScripted = !options.keys.empty();
   std::string keyError;
@@ -340,10 +344,23 @@ bool ReadInputLine(std::u16string& line) {
 }
 
 bool ReadShellFile(const std::u16string& path, std::string& bytes) {
-  std::ifstream file(utf::ToUtf8(path), std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  int fd = open(utf::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Read in large pieces straight into `bytes`, a file's size at once; a
+  // directory fails here, as it cannot be read.
+  struct stat st {};
+  size_t room = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  bytes.resize(std::max<size_t>(room + 1, 4096));
+  size_t used = 0;
+  ssize_t n;
+  do {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    n = read(fd, bytes.data() + used, bytes.size() - used);
+    if (n > 0) used += static_cast<size_t>(n);
+  } while (n > 0 || (n < 0 && errno == EINTR));
+  close(fd);
+  bytes.resize(used);
+  return n == 0;
 }
 
 }  // namespace host

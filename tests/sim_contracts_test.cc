@@ -78,6 +78,8 @@ TEST_F(SimContractsTest, FullPathNameDropsDotsAndDoubledSeparatorsInEveryName) {
       {u"/a/b/../../../c", u"/c"},
       {u"/a/b/", u"/a/b/"},
       {u"/a/b/.", u"/a/b"},
+      {u"/a/./", u"/a/"},
+      {u"/.x/..y/.../z..", u"/.x/..y/.../z.."},
       {u"/", u"/"},
       {u"//", u"/"},
       {u"/..", u"/"},
@@ -90,7 +92,102 @@ TEST_F(SimContractsTest, FullPathNameDropsDotsAndDoubledSeparatorsInEveryName) {
     char16_t buffer[4096];
     const win::Dword length = win::GetFullPathName(c.name, buffer, 4096);
     EXPECT_EQ(std::u16string(buffer, length), c.full) << utf::ToUtf8(c.name);
+    // A buffer with room for the full name only, less than the name given.
+    const auto full = static_cast<win::Dword>(std::u16string_view(c.full).size());
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(win::GetFullPathName(c.name, buffer, full + 1), full) << utf::ToUtf8(c.name);
+    EXPECT_EQ(std::u16string(buffer), c.full) << utf::ToUtf8(c.name);
+    EXPECT_EQ(win::GetFullPathName(c.name, buffer, full), full + 1) << utf::ToUtf8(c.name);
   }
+}
+
+// A relative name goes on from the working directory, whose names may hold
+// a "\\" of their own on Linux: it separates in the name given only.
+TEST_F(SimContractsTest, FullPathNameOfARelativeName) {
+  std::string inside = dir + "/back\\slash";
+  ASSERT_EQ(mkdir(inside.c_str(), 0755), 0);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(inside.c_str()), 0);
+  char16_t buffer[4096];
+  const win::Dword length = win::GetFullPathName(u"a\\..\\b\\c.txt", buffer, 4096);
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(utf::ToUtf8(std::u16string(buffer, length)), inside + "/b/c.txt");
+}
+
+// Where a writer may change a file while a handle of it is open, its size
+// is asked anew; where none may (read only, no FILE_SHARE_WRITE), it is what
+// the open found, as it must still be.
+TEST_F(SimContractsTest, FileSizeAsItIsWhenAsked) {
+  const std::string path = dir + "/grows.txt";
+  const std::u16string name = utf::FromUtf8(path);
+  testing_support::WriteFile(path, "abc");
+  auto sizeOf = [](win::Handle file) {
+    win::FileInformation information{};
+    EXPECT_TRUE(win::GetFileInformationByHandle(file, &information));
+    EXPECT_NE(
+        information.ftLastWriteTime.dwLowDateTime | information.ftLastWriteTime.dwHighDateTime, 0u);
+    return uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
+  };
+  // The whole file mapped, as its bytes are now: `size` of them.
+  auto mapped = [](win::Handle file, size_t size) {
+    win::Handle mapping = win::CreateFileMapping(file, win::kPageReadOnly, 0, 0);
+    EXPECT_NE(mapping, nullptr);
+    if (mapping == nullptr) return std::string();
+    const void* view = win::MapViewOfFile(mapping, win::kFileMapRead, 0, 0, size);
+    win::CloseHandle(mapping);
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr) return std::string();
+    std::string bytes(static_cast<const char*>(view), size);
+    win::UnmapViewOfFile(view);
+    return bytes;
+  };
+
+  win::Handle alone =
+      win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  ASSERT_TRUE(win::IsUsableHandle(alone));
+  EXPECT_EQ(sizeOf(alone), 3u);
+  EXPECT_EQ(mapped(alone, 3), "abc");
+  win::CloseHandle(alone);
+
+  win::Handle shared =
+      win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead | win::kFileShareWrite,
+                      win::kOpenExisting, 0);
+  ASSERT_TRUE(win::IsUsableHandle(shared));
+  EXPECT_EQ(sizeOf(shared), 3u);
+  testing_support::WriteFile(path, "abcdefg");  // another program writes
+  EXPECT_EQ(sizeOf(shared), 7u);
+  EXPECT_EQ(mapped(shared, 7), "abcdefg");
+  win::CloseHandle(shared);
+
+  win::Handle writer = win::CreateFile(name.c_str(), win::kGenericRead | win::kGenericWrite,
+                                       win::kFileShareRead, win::kOpenExisting, 0);
+  ASSERT_TRUE(win::IsUsableHandle(writer));
+  EXPECT_EQ(win::SetFilePointer(writer, 0, nullptr, win::kFileEnd), 7u);
+  win::Dword written = 0;
+  EXPECT_TRUE(win::WriteFile(writer, "hi", 2, &written));
+  EXPECT_EQ(sizeOf(writer), 9u);
+  EXPECT_EQ(mapped(writer, 9), "abcdefghi");
+  win::CloseHandle(writer);
+
+  // A writer opened beside a handle that reads only (which the system would
+  // refuse), and a handle that reads only opened beside a writer: both ask.
+  win::Handle reader =
+      win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  EXPECT_EQ(sizeOf(reader), 9u);
+  win::Handle appender =
+      win::CreateFile(name.c_str(), win::kGenericRead | win::kGenericWrite,
+                      win::kFileShareRead | win::kFileShareWrite, win::kOpenExisting, 0);
+  ASSERT_TRUE(win::IsUsableHandle(appender));
+  EXPECT_EQ(win::SetFilePointer(appender, 0, nullptr, win::kFileEnd), 9u);
+  EXPECT_TRUE(win::WriteFile(appender, "j", 1, &written));
+  EXPECT_EQ(sizeOf(reader), 10u);
+  EXPECT_EQ(mapped(reader, 10), "abcdefghij");
+  win::Handle late =
+      win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead, win::kOpenExisting, 0);
+  EXPECT_TRUE(win::WriteFile(appender, "k", 1, &written));
+  EXPECT_EQ(sizeOf(late), 11u);
+  for (win::Handle handle : {reader, appender, late}) win::CloseHandle(handle);
 }
 
 TEST_F(SimContractsTest, ModuleFileNameSaysWhenItWasCut) {

@@ -116,6 +116,52 @@ TEST(VantorTest, BatchFileVariablesAndExitStatus) {
   testing_support::RemoveTree(dir);
 }
 
+// Lines end with LF or CR LF, the last one perhaps with neither; each is
+// read whole, in UTF-8, blank ones included.
+TEST(VantorTest, BatchFileLines) {
+  std::string dir = testing_support::MakeTempDir();
+  struct Case {
+    const char* contents;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"\n", ""},
+      {"echo a", "a\r\n"},
+      {"echo a\necho b\n", "a\r\nb\r\n"},
+      {"echo a\r\n\r\necho [%_batchline]\r\n", "a\r\n[3]\r\n"},
+      {"\xEF\xBB\xBF\r\necho b", "b\r\n"},
+      {"echo gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\r\necho a\r",
+       "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\r\na\r\n"},
+      {"echo x\ry\n", "x\ry\r\n"},  // a CR inside a line stays
+  };
+  for (const Case& c : cases) {
+    testing_support::WriteFile(dir + "/lines.btm", c.contents);
+    auto result = RunVantor({"--noloadmsg", "1", dir + "/lines.btm"});
+    EXPECT_EQ(result.out, c.out) << c.contents;
+    EXPECT_EQ(result.err, "") << c.contents;
+    EXPECT_EQ(result.status, 0) << c.contents;
+  }
+  // A directory or a missing file is no batch file.
+  for (const std::string& path : {dir, dir + "/none.btm"}) {
+    auto result = RunVantor({"--noloadmsg", "1", path});
+    EXPECT_EQ(result.status, 1) << path;
+    EXPECT_EQ(result.err, "Can't open the batch file \"" + path + "\"\r\n") << path;
+  }
+  testing_support::RemoveTree(dir);
+}
+
+// The shell's variables are found by their names in any case: internal ones
+// first, then the shell's own, then the environment's; an unknown one is
+// empty.
+TEST(VantorTest, VariablesInAnyCase) {
+  auto result =
+      RunVantor({"--set", "Colour=teal", "--env", "GREETING=hi", "--env", "Colour=env", "-c",
+                 "echo %colour% %[COLOUR] %[GREETING] %[nothing]. %_4VER "
+                 "%[_Transient] %[_pipe] %_BATCHLINE %[_nope]. %%"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "teal teal hi . 28.02 1 0 -1 . %\r\n");
+}
+
 TEST(VantorTest, ExitStatusOfExit) {
   struct Case {
     const char* line;

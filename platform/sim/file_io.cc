@@ -31,15 +31,34 @@ constexpr uint64_t kLargestMapping = uint64_t{1} << 30;
 constexpr uint64_t kAllocationGranularity = 0x10000;
 constexpr char kCtrlZ = 0x1A;
 
-// The descriptor behind a handle that can be read, written or mapped.
-int DescriptorOf(Handle handle) {
+// The entry of a handle that can be read, written or mapped (one with a
+// descriptor); null, with the error set, for any other.
+sim::HandleEntry* FileEntryOf(Handle handle) {
   sim::HandleEntry* entry = sim::FindHandle(handle);
   if (entry == nullptr || entry->fd < 0 ||
       (entry->kind != sim::HandleKind::File && entry->kind != sim::HandleKind::StdStream)) {
     SetLastError(kErrorInvalidHandle);
-    return -1;
+    return nullptr;
   }
-  return entry->fd;
+  return entry;
+}
+
+// The descriptor behind a handle that can be read, written or mapped.
+int DescriptorOf(Handle handle) {
+  const sim::HandleEntry* entry = FileEntryOf(handle);
+  return entry == nullptr ? -1 : entry->fd;
+}
+
+// The status of the file behind `entry`: kept from the open while nothing
+// can change it, else asked now. False, with the error set, when it fails.
+bool StatusOf(const sim::HandleEntry& entry, struct stat* status) {
+  if (entry.frozen) {
+    *status = entry.status;
+    return true;
+  }
+  if (fstat(entry.fd, status) == 0) return true;
+  SetLastError(sim::ErrorFromErrno(errno));
+  return false;
 }
 
 bool Fails(long result) {
@@ -142,7 +161,8 @@ std::map<const void*, sim::MappedView>& Views() { return sim::TheWorld().files.v
 // its own that nothing fills first. A file cut short meanwhile fails with
 // ERROR_HANDLE_EOF: its mapping would show bytes it no longer has.
 bool ReadWhole(int fd, uint64_t size, std::shared_ptr<const uint8_t[]>* bytes) {
-  std::shared_ptr<uint8_t[]> buffer(new uint8_t[size]);
+  // Bytes and count in one block, not cleared: every byte is read into it.
+  std::shared_ptr<uint8_t[]> buffer = std::make_shared_for_overwrite<uint8_t[]>(size);
   size_t done = 0;
   while (done < size) {
     ssize_t n = pread(fd, buffer.get() + done, size - done, static_cast<off_t>(done));
@@ -178,11 +198,9 @@ Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read) {
   sim::Waiting();
   if (read != nullptr) *read = 0;
   if (sim::CallFails(sim::Call::ReadFile)) return 0;
-  sim::HandleEntry* entry = sim::FindHandle(file);
-  int fd = DescriptorOf(file);
-  if (fd < 0) return 0;
-  struct stat st {};
-  fstat(fd, &st);
+  sim::HandleEntry* entry = FileEntryOf(file);
+  if (entry == nullptr) return 0;
+  int fd = entry->fd;
   bool console = entry->kind == sim::HandleKind::StdStream && isatty(fd) == 1;
   bool aborted = false;
   ssize_t n =
@@ -193,8 +211,10 @@ Bool ReadFile(Handle file, void* buffer, Dword toRead, Dword* read) {
   }
   if (Fails(n)) return 0;
   if (aborted) SetLastError(kErrorOperationAborted);
-  if (n == 0 && S_ISFIFO(st.st_mode)) {
-    SetLastError(kErrorBrokenPipe);  // the writer closed its end
+  // Nothing read: from a pipe, the writer closed its end.
+  struct stat st {};
+  if (n == 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    SetLastError(kErrorBrokenPipe);
     return 0;
   }
   if (read != nullptr) *read = static_cast<Dword>(n);
@@ -261,10 +281,10 @@ Dword SetFilePointer(Handle file, int32_t distance, int32_t* high, Dword method)
 
 Bool GetFileInformationByHandle(Handle file, FileInformation* information) {
   if (sim::CallFails(sim::Call::GetFileInformationByHandle)) return 0;
-  int fd = DescriptorOf(file);
-  if (fd < 0 || information == nullptr) return 0;
+  const sim::HandleEntry* entry = FileEntryOf(file);
+  if (entry == nullptr || information == nullptr) return 0;
   struct stat st {};
-  if (Fails(fstat(fd, &st))) return 0;
+  if (!StatusOf(*entry, &st)) return 0;
   *information = FileInformation{};
   information->nNumberOfLinks = static_cast<Dword>(st.st_nlink);
   // Pipes, terminals and other devices have no times and no size.
@@ -285,14 +305,15 @@ Bool GetFileInformationByHandle(Handle file, FileInformation* information) {
 
 Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeLow) {
   if (sim::CallFails(sim::Call::CreateFileMappingW)) return nullptr;
-  int fd = DescriptorOf(file);
-  if (fd < 0) return nullptr;
+  const sim::HandleEntry* source = FileEntryOf(file);
+  if (source == nullptr) return nullptr;
+  const int fd = source->fd;
   if (protect != kPageReadOnly) {  // only read-only mappings are simulated
     SetLastError(kErrorInvalidParameter);
     return nullptr;
   }
   struct stat st {};
-  if (Fails(fstat(fd, &st))) return nullptr;
+  if (!StatusOf(*source, &st)) return nullptr;
   uint64_t fileSize = static_cast<uint64_t>(st.st_size);
   uint64_t size = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
   if (size == 0) size = fileSize;
@@ -310,10 +331,10 @@ Handle CreateFileMapping(Handle file, Dword protect, Dword sizeHigh, Dword sizeL
   // mapped file cannot be cut short; here it could be, and a mapping of the
   // file itself would then fault where the system's never does. Sources are
   // small (files.h), so the copy costs little.
-  sim::HandleEntry entry{sim::HandleKind::Mapping, -1, {}, nullptr};
+  sim::HandleEntry entry{sim::HandleKind::Mapping, -1};
   entry.size = size;
   if (!ReadWhole(fd, size, &entry.bytes)) return nullptr;
-  return sim::NewHandle(entry);
+  return sim::NewHandle(std::move(entry));
 }
 
 const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword offsetLow,
@@ -341,8 +362,10 @@ const void* MapViewOfFile(Handle mapping, Dword access, Dword offsetHigh, Dword 
   // The view shows the mapping's bytes, which it keeps alive; a second view
   // of the same bytes gets a copy, so that each view has an address of its own.
   const uint8_t* shown = entry->bytes.get() + offset;
-  if (Views().count(shown) == 0) {
-    Views()[shown] = sim::MappedView{bytes, entry->bytes};
+  auto place = Views().lower_bound(shown);
+  if (place == Views().end() || place->first != shown) {
+    sim::TheWorld().files.spareViews.Insert(Views(), place, shown,
+                                            sim::MappedView{bytes, entry->bytes});
     return shown;
   }
   auto* copy = new uint8_t[bytes];
@@ -359,7 +382,7 @@ Bool UnmapViewOfFile(const void* view) {
     return 0;
   }
   if (it->second.shown == nullptr) delete[] static_cast<const uint8_t*>(view);
-  Views().erase(it);
+  sim::TheWorld().files.spareViews.Erase(Views(), it);
   return 1;
 }
 

@@ -14,17 +14,26 @@
 
 namespace sim {
 
-std::string LinuxPath(std::u16string_view name) {
-  // Most names are ASCII, the same bytes in UTF-8: taken without converting.
-  std::string path;
-  path.resize(name.size());
+namespace {
+
+// Most names are ASCII, the same bytes in UTF-8: taken without converting.
+// Writes the Linux path of such a `name` to `out`, which has room for its
+// characters; false when the name is not ASCII (`out` then holds anything).
+bool AsciiLinuxPath(std::u16string_view name, char* out) {
   for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] >= 0x80) {
-      path = utf::ToUtf8(name);
-      break;
-    }
-    path[i] = static_cast<char>(name[i]);
+    char16_t c = name[i];
+    if (c >= 0x80) return false;
+    out[i] = c == u'\\' ? '/' : static_cast<char>(c);
   }
+  return true;
+}
+
+}  // namespace
+
+std::string LinuxPath(std::u16string_view name) {
+  std::string path(name.size(), '\0');
+  if (AsciiLinuxPath(name, path.data())) return path;
+  path = utf::ToUtf8(name);
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
@@ -48,15 +57,12 @@ bool IsConsoleName(std::u16string_view name, const char16_t* expected) {
 }
 
 // The last component of `path` when it is the device name NUL (any case).
-const char16_t* NullDeviceName(const char16_t* path) {
-  if (path == nullptr) return nullptr;
-  const char16_t* last = path;
-  for (const char16_t* p = path; *p != 0; ++p)
-    if (*p == u'/' || *p == u'\\' || *p == u':') last = p + 1;
-  std::u16string_view name(last);
-  if (name.size() != 3) return nullptr;
+const char16_t* NullDeviceName(std::u16string_view path) {
+  if (path.size() < 3) return nullptr;
+  const char16_t* last = path.data() + path.size() - 3;
+  if (path.size() > 3 && last[-1] != u'/' && last[-1] != u'\\' && last[-1] != u':') return nullptr;
   for (size_t i = 0; i < 3; ++i) {
-    char16_t c = name[i];
+    char16_t c = last[i];
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
     if (c != u"nul"[i]) return nullptr;
   }
@@ -83,14 +89,14 @@ Dword AwaitWriter(int fd) {
 
 Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposition,
                   Dword attributes) {
-  (void)share;
   if (sim::CallFails(sim::Call::CreateFileW)) return InvalidHandle();
   if (path == nullptr || path[0] == 0) {
     SetLastError(kErrorFileNotFound);
     return InvalidHandle();
   }
-  bool input = IsConsoleName(path, u"conin$");
-  if (input || IsConsoleName(path, u"conout$")) {
+  const std::u16string_view name(path);
+  bool input = IsConsoleName(name, u"conin$");
+  if (input || IsConsoleName(name, u"conout$")) {
     if (!sim::TheWorld().console.exists) {
       SetLastError(kErrorInvalidHandle);
       return InvalidHandle();
@@ -98,7 +104,18 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
     return input ? sim::ConsoleInputHandle() : sim::ConsoleHandle();
   }
   // The null device: everything written goes, nothing is read.
-  std::string linuxPath = NullDeviceName(path) != nullptr ? "/dev/null" : sim::LinuxPath(path);
+  const std::u16string_view opened = NullDeviceName(name) != nullptr ? u"/dev/null" : name;
+  // Its Linux path, in place for the usual name of ASCII.
+  char local[1024];
+  std::string converted;
+  std::string_view linuxPath;
+  if (opened.size() < sizeof local && sim::AsciiLinuxPath(opened, local)) {
+    local[opened.size()] = 0;
+    linuxPath = std::string_view(local, opened.size());
+  } else {
+    converted = sim::LinuxPath(opened);
+    linuxPath = converted;
+  }
   int flags = (access & kGenericWrite) ? ((access & kGenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   switch (disposition) {
     case kCreateNew: flags |= O_CREAT | O_EXCL; break;
@@ -110,14 +127,14 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
   if (linuxPath == "/dev/null") flags &= ~(O_CREAT | O_EXCL | O_TRUNC);
   // Without a wait in open(): a named pipe with no writer would block it for
   // ever, where the system's open never waits for the other end.
-  int fd = open(linuxPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  int fd = open(linuxPath.data(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     int error = errno;
     // The system tells a missing directory on the way from a missing file.
     size_t slash = linuxPath.find_last_of('/');
     struct stat parent {};
     if (error == ENOENT && slash != std::string::npos && slash > 0 &&
-        stat(linuxPath.substr(0, slash).c_str(), &parent) != 0)
+        stat(std::string(linuxPath.substr(0, slash)).c_str(), &parent) != 0)
       SetLastError(kErrorPathNotFound);
     else
       SetLastError(sim::ErrorFromErrno(error));
@@ -139,7 +156,14 @@ Handle CreateFile(const char16_t* path, Dword access, Dword share, Dword disposi
   // A regular file never blocks, so its descriptor keeps the flag: two calls
   // less on every file opened.
   if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return sim::NewHandle({sim::HandleKind::File, fd, linuxPath, nullptr});
+  sim::HandleEntry entry{sim::HandleKind::File, fd};
+  if (S_ISREG(st.st_mode)) {
+    entry.status = st;
+    entry.writes = (access & kGenericWrite) != 0;
+    if (entry.writes) sim::ThawHandlesOf(st);
+    entry.frozen = !entry.writes && (share & kFileShareWrite) == 0 && !sim::AnyWriterOf(st);
+  }
+  return sim::NewHandle(std::move(entry));
 }
 
 Bool CloseHandle(Handle handle) {
@@ -179,39 +203,71 @@ Dword GetFileAttributes(const char16_t* path) {
 
 namespace {
 
-// `path` (absolute, "/" between components) without empty and "."
-// components, with ".." resolved: each kept component is "/" and its name,
-// so ".." cuts back to the last "/".
+// Writes `path` (absolute: it begins with a separator) to `out` without empty
+// and "." components, with ".." resolved, "/" between components: each kept
+// component is "/" and its name, so ".." cuts back to the last "/". "/"
+// separates, and so does "\\" in a name of the module's (not in a Linux
+// path, where it is a character of a name). `out` has room for
+// path.size() + 1 characters; returns the length written.
 template <typename Char>
-std::basic_string<Char> Normalized(const std::basic_string<Char>& path) {
-  constexpr Char kSlash = '/', kDot = '.';
-  std::basic_string<Char> normal;
-  normal.reserve(path.size());
+size_t Normalize(std::basic_string_view<Char> path, bool backslashSeparates, Char* out) {
+  auto isSeparator = [backslashSeparates](Char c) {
+    return c == '/' || (backslashSeparates && c == '\\');
+  };
+  size_t length = 0;
   size_t start = 0;
   while (start <= path.size()) {
-    size_t end = path.find(kSlash, start);
-    if (end == std::basic_string<Char>::npos) end = path.size();
-    const std::basic_string_view<Char> part(path.data() + start, end - start);
-    if (part.size() == 2 && part[0] == kDot && part[1] == kDot) {
-      if (const size_t slash = normal.rfind(kSlash); slash != std::basic_string<Char>::npos)
-        normal.resize(slash);
-    } else if (!part.empty() && !(part.size() == 1 && part[0] == kDot)) {
-      normal += kSlash;
-      normal += part;
+    size_t end = start;
+    while (end < path.size() && !isSeparator(path[end])) ++end;
+    const Char* part = path.data() + start;
+    const size_t size = end - start;
+    if (size == 2 && part[0] == '.' && part[1] == '.') {
+      while (length > 0 && out[length - 1] != '/') --length;
+      if (length > 0) --length;
+    } else if (size != 0 && !(size == 1 && part[0] == '.')) {
+      out[length++] = '/';
+      std::char_traits<Char>::copy(out + length, part, size);
+      length += size;
     }
     start = end + 1;
   }
-  if (normal.empty()) normal.assign(1, kSlash);
-  if (path.size() > 1 && path.back() == kSlash && normal.size() != 1) normal += kSlash;
-  return normal;
+  if (length == 0) out[length++] = '/';
+  if (path.size() > 1 && isSeparator(path.back()) && length != 1) out[length++] = '/';
+  return length;
 }
 
-// An absolute name of ASCII: the same text in UTF-8 and UTF-16.
-bool IsAbsoluteAscii(const char16_t* name) {
-  if (name[0] != u'/' && name[0] != u'\\') return false;
-  for (const char16_t* c = name; *c != 0; ++c)
-    if (*c >= 0x80) return false;
-  return true;
+// How a name given stands: absolute and of ASCII (the same text in UTF-8
+// and UTF-16), and then perhaps already as Normalize would write it: "/"
+// alone between components, none of them empty, "." or "..".
+enum class NameShape { kOther, kAbsoluteAscii, kNormal };
+
+NameShape ShapeOf(std::u16string_view name) {
+  if (name.empty() || (name[0] != u'/' && name[0] != u'\\')) return NameShape::kOther;
+  const size_t size = name.size();
+  bool normal = true;
+  for (size_t i = 0; i < size; ++i) {
+    const char16_t c = name[i];
+    if (c >= 0x80) return NameShape::kOther;
+    if (c == u'\\') normal = false;
+    if (c != u'/') continue;
+    // The component that begins here: empty, "." or "..".
+    const char16_t first = i + 1 < size ? name[i + 1] : u'/';
+    const char16_t second = i + 2 < size ? name[i + 2] : u'/';
+    const char16_t third = i + 3 < size ? name[i + 3] : u'/';
+    if ((first == u'/' && i + 1 < size) ||
+        (first == u'.' && (second == u'/' || (second == u'.' && third == u'/'))))
+      normal = false;
+  }
+  return normal ? NameShape::kNormal : NameShape::kAbsoluteAscii;
+}
+
+// The full name in `buffer` as GetFullPathName gives it: the length, or the
+// room needed (with the terminator) when it does not fit.
+Dword GiveFullName(std::u16string_view full, char16_t* buffer, Dword capacity) {
+  if (buffer == nullptr || full.size() + 1 > capacity) return static_cast<Dword>(full.size() + 1);
+  std::char_traits<char16_t>::move(buffer, full.data(), full.size());  // it may be the name
+  buffer[full.size()] = 0;
+  return static_cast<Dword>(full.size());
 }
 
 }  // namespace
@@ -222,31 +278,35 @@ Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
     SetLastError(kErrorInvalidName);
     return 0;
   }
-  std::u16string wide;
-  if (const char16_t* device = NullDeviceName(name)) {
-    wide = std::u16string(u"\\\\.\\") + device;
-  } else if (IsAbsoluteAscii(name)) {
-    // Normalized as it stands, without the two conversions of every open.
-    std::u16string path(name);
-    for (char16_t& c : path)
-      if (c == u'\\') c = u'/';
-    wide = Normalized(path);
-  } else {
-    std::string path = sim::LinuxPath(name);
-    if (path[0] != '/') {
-      char cwd[4096];
-      if (getcwd(cwd, sizeof cwd) == nullptr) {
-        SetLastError(sim::ErrorFromErrno(errno));
-        return 0;
-      }
-      path = std::string(cwd) + "/" + path;
+  const std::u16string_view given(name);
+  if (const char16_t* device = NullDeviceName(given))
+    return GiveFullName(std::u16string(u"\\\\.\\") + device, buffer, capacity);
+  const NameShape shape = ShapeOf(given);
+  if (shape == NameShape::kNormal) return GiveFullName(given, buffer, capacity);
+  if (shape == NameShape::kAbsoluteAscii) {
+    // Normalized as it stands, without the two conversions of every open;
+    // straight into the buffer when it has room for any result.
+    if (buffer != nullptr && buffer != name && given.size() + 2 <= capacity) {
+      size_t length = Normalize(given, true, buffer);
+      buffer[length] = 0;
+      return static_cast<Dword>(length);
     }
-    wide = utf::FromUtf8(Normalized(path));
+    std::u16string full(given.size() + 1, u'\0');
+    full.resize(Normalize(given, true, full.data()));
+    return GiveFullName(full, buffer, capacity);
   }
-  if (buffer == nullptr || wide.size() + 1 > capacity) return static_cast<Dword>(wide.size() + 1);
-  std::char_traits<char16_t>::copy(buffer, wide.data(), wide.size());
-  buffer[wide.size()] = 0;
-  return static_cast<Dword>(wide.size());
+  std::string path = sim::LinuxPath(given);
+  if (path[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+      SetLastError(sim::ErrorFromErrno(errno));
+      return 0;
+    }
+    path = std::string(cwd) + "/" + path;
+  }
+  std::string normal(path.size() + 1, '\0');
+  normal.resize(Normalize(std::string_view(path), false, normal.data()));
+  return GiveFullName(utf::FromUtf8(normal), buffer, capacity);
 }
 
 }  // namespace win

@@ -1,6 +1,7 @@
 #include "platform/sim/handles.h"
 
 #include <map>
+#include <utility>
 
 #include "platform/sim/world.h"
 
@@ -31,14 +32,15 @@ uintptr_t NewHandleNumber() {
   return number;
 }
 
-win::Handle NewHandle(const HandleEntry& entry) {
+win::Handle NewHandle(HandleEntry entry) {
   uintptr_t number = NewHandleNumber();
-  Table()[number] = entry;
+  // The number is above every other: its place is at the end.
+  TheWorld().files.spareHandles.Insert(Table(), Table().end(), number, std::move(entry));
   return FromNumber(number);
 }
 
-void ReopenHandle(win::Handle handle, const HandleEntry& entry) {
-  Table()[reinterpret_cast<uintptr_t>(handle)] = entry;
+void ReopenHandle(win::Handle handle, HandleEntry entry) {
+  Table()[reinterpret_cast<uintptr_t>(handle)] = std::move(entry);
 }
 
 HandleEntry* FindHandle(win::Handle handle) {
@@ -47,7 +49,30 @@ HandleEntry* FindHandle(win::Handle handle) {
 }
 
 bool RemoveHandle(win::Handle handle) {
-  return Table().erase(reinterpret_cast<uintptr_t>(handle)) > 0;
+  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
+  if (it == Table().end()) return false;
+  TheWorld().files.spareHandles.Erase(Table(), it);
+  return true;
+}
+
+namespace {
+
+bool SameFile(const HandleEntry& entry, const struct stat& status) {
+  return entry.kind == HandleKind::File && entry.status.st_ino == status.st_ino &&
+         entry.status.st_dev == status.st_dev && S_ISREG(entry.status.st_mode);
+}
+
+}  // namespace
+
+bool AnyWriterOf(const struct stat& status) {
+  for (const auto& [number, entry] : Table())
+    if (entry.writes && SameFile(entry, status)) return true;
+  return false;
+}
+
+void ThawHandlesOf(const struct stat& status) {
+  for (auto& [number, entry] : Table())
+    if (SameFile(entry, status)) entry.frozen = false;
 }
 
 size_t OpenHandleCount() {
@@ -71,15 +96,15 @@ void CarryOverFiles(Files& fresh, Files& before) {
   fresh.handles.erase(kConsoleNumber);
   fresh.handles.erase(kConsoleInputNumber);
   fresh.handles.erase(kClipboardBlockNumber);
-  fresh.handles[kConsoleNumber] = HandleEntry{HandleKind::Console, -1, {}, nullptr};
-  fresh.handles[kConsoleInputNumber] = HandleEntry{HandleKind::ConsoleInput, -1, {}, nullptr};
-  fresh.handles[kClipboardBlockNumber] = HandleEntry{HandleKind::Memory, -1, {}, nullptr};
+  fresh.handles[kConsoleNumber] = HandleEntry{HandleKind::Console, -1};
+  fresh.handles[kConsoleInputNumber] = HandleEntry{HandleKind::ConsoleInput, -1};
+  fresh.handles[kClipboardBlockNumber] = HandleEntry{HandleKind::Memory, -1};
 }
 
 void ReopenStandardHandles() {
   for (int fd = 0; fd < 3; ++fd)
     if (FindHandle(StandardHandle(fd)) == nullptr)
-      ReopenHandle(StandardHandle(fd), {HandleKind::StdStream, fd, {}, nullptr});
+      ReopenHandle(StandardHandle(fd), {HandleKind::StdStream, fd});
 }
 
 }  // namespace sim

@@ -1,9 +1,12 @@
 // The simulated handle table: every handle the simulated calls give out.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -23,20 +26,34 @@ enum class HandleKind { None, Console, ConsoleInput, StdStream, File, Mapping, I
 struct HandleEntry {
   HandleKind kind = HandleKind::None;
   int fd = -1;             // File, StdStream, Mapping
-  std::string path;        // File: the Linux path
   void* object = nullptr;  // Internet: backend-owned record
   uint64_t size = 0;       // Mapping: bytes mapped
   // Mapping of a small file: its bytes (fd is then -1), shared with its views,
   // which outlive the mapping's handle as on the system.
   std::shared_ptr<const uint8_t[]> bytes;
+  // File, a regular one: its status at the open, whether this handle may
+  // write to it, and whether the status still holds. It does (the handle is
+  // frozen) for a handle that reads only and lets no writer open the file
+  // beside it (no FILE_SHARE_WRITE), opened while no handle here could
+  // write to it: on the system nothing can then change the file's size, its
+  // bytes or its time of writing while the handle is open. A handle that
+  // writes, opened here after all, thaws it (the system would refuse that
+  // open).
+  struct stat status {};
+  bool writes = false;
+  bool frozen = false;
 };
 
-win::Handle NewHandle(const HandleEntry& entry);
+win::Handle NewHandle(HandleEntry entry);
 // A number for a new handle, never given out before in this process.
 uintptr_t NewHandleNumber();
 // Opens `handle` again with `entry` (a standard handle that was closed).
-void ReopenHandle(win::Handle handle, const HandleEntry& entry);
+void ReopenHandle(win::Handle handle, HandleEntry entry);
 HandleEntry* FindHandle(win::Handle handle);
+// Whether a handle open now may write to the regular file of `status`.
+bool AnyWriterOf(const struct stat& status);
+// The handles of the regular file of `status` no longer keep its status.
+void ThawHandlesOf(const struct stat& status);
 // Removes the entry; false when the handle is not open.
 bool RemoveHandle(win::Handle handle);
 
@@ -69,6 +86,35 @@ win::Handle ClipboardBlockHandle();
 // their close releases, as they outlive a program's state on the system.
 // A test compares the counts before and after a call.
 void CarryOverFiles(Files& fresh, Files& before);
+
+// Nodes of a map of the world's (its handles, its views) that entries left,
+// kept emptied for the next entries: a file's load opens and closes two
+// handles and a view, and their nodes need not go to the heap each time.
+template <typename Map>
+class SpareNodes {
+ public:
+  // Inserts `key` (not in `map`) with `value` just before `hint`.
+  template <typename Value>
+  typename Map::iterator Insert(Map& map, typename Map::const_iterator hint,
+                                const typename Map::key_type& key, Value&& value) {
+    if (nodes_.empty()) return map.emplace_hint(hint, key, std::forward<Value>(value));
+    typename Map::node_type node = std::move(nodes_.back());
+    nodes_.pop_back();
+    node.key() = key;
+    node.mapped() = std::forward<Value>(value);
+    return map.insert(hint, std::move(node));
+  }
+  // Erases the entry at `at`; what it held is released at once.
+  void Erase(Map& map, typename Map::iterator at) {
+    typename Map::node_type node = map.extract(at);
+    node.mapped() = typename Map::mapped_type{};
+    if (nodes_.size() < kKept) nodes_.push_back(std::move(node));
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  std::vector<typename Map::node_type> nodes_;
+};
 
 // Windows error code for an errno value.
 win::Dword ErrorFromErrno(int error);

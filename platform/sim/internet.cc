@@ -236,7 +236,7 @@ curl_off_t DeclaredLength(const Request& request) {
 }
 
 Handle NewInternetHandle(Record* record) {
-  return sim::NewHandle({sim::HandleKind::Internet, -1, {}, record});
+  return sim::NewHandle({sim::HandleKind::Internet, -1, record});
 }
 
 }  // namespace

@@ -91,7 +91,9 @@ Bool RedrawWindow(Hwnd window, unsigned flags) {
     return 0;
   }
   ++found->redrawCount;
-  sim::LogUi("redraw " + utf::ToUtf8(found->title) + " flags " + std::to_string(flags));
+  // Every load of colors repaints: its line is made only for a log that is kept.
+  if (sim::UiLogWanted())
+    sim::LogUi("redraw " + utf::ToUtf8(found->title) + " flags " + std::to_string(flags));
   return 1;
 }
 

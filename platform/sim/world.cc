@@ -13,9 +13,6 @@ namespace sim {
 
 namespace {
 
-// The one world of the process, made on first use; Reset() refills it.
-World* g_world = nullptr;
-
 void AddConsoleWindow(World& world) {
   Window console;
   console.title = u"Vantor";
@@ -49,7 +46,11 @@ const char* DialogKindName(DialogKind kind) {
   return "window";
 }
 
-World& TheWorld() {
+namespace detail {
+
+World* g_world = nullptr;
+
+World& MakeWorld() {
   if (g_world == nullptr) {
     g_world = new World();
     Files none;
@@ -60,6 +61,8 @@ World& TheWorld() {
   return *g_world;
 }
 
+}  // namespace detail
+
 void Reset() {
   World& world = TheWorld();
   World fresh;
@@ -69,10 +72,8 @@ void Reset() {
   Prepare(world);
 }
 
-bool CallFails(Call call) {
+bool detail::SwitchFires(Call call) {
   World& world = TheWorld();
-  if (world.calls.size() < World::kLoggedCalls) world.calls.push_back(call);
-  if (world.failures.empty()) return false;
   auto it = world.failures.find(call);
   if (it == world.failures.end()) return false;
   Failure& failure = it->second;
@@ -168,7 +169,7 @@ void Waiting() {
 
 void LogUi(const std::string& line) {
   World& world = TheWorld();
-  world.uiLog.push_back(line);
+  if (world.keepUiLog) world.uiLog.push_back(line);
   if (world.logFile) {
     *world.logFile << line << '\n';
     world.logFile->flush();

@@ -248,6 +248,8 @@ struct Files {
   std::map<uintptr_t, HandleEntry> handles;
   std::map<const void*, MappedView> views;
   unsigned temporaryCounter = 0;
+  SpareNodes<std::map<uintptr_t, HandleEntry>> spareHandles;
+  SpareNodes<std::map<const void*, MappedView>> spareViews;
 };
 
 struct World {
@@ -277,7 +279,7 @@ struct World {
   };
   std::deque<Posted> posted;
 
-  std::map<std::u16string, std::u16string> environment;
+  std::map<std::u16string, std::u16string, std::less<>> environment;
   unsigned ansiCodePage = 1252;
   uint64_t clockMs = 0;
   // A person at the terminal waits in real time: the host's sleep, which
@@ -297,7 +299,11 @@ struct World {
   win::Dword sourceDeadlineMs = 60000;
 
   // What the user interface showed, one entry per event, for tests and --log.
+  // A program that never reads it (vantor) turns `keepUiLog` off: the log
+  // then goes only to the log file, if one is open, and a line that goes
+  // nowhere is not even made (see UiLogWanted).
   std::vector<std::string> uiLog;
+  bool keepUiLog = true;
   // Scripted user answers by kind (see platform/answers.h), consumed in
   // order; `scripted` once an answers file or keys were given.
   answers::Queues answers;
@@ -344,7 +350,19 @@ struct World {
   std::function<void(const std::u16string& caption, const std::u16string& text)> showMessage;
 };
 
-World& TheWorld();
+namespace detail {
+extern World* g_world;
+World& MakeWorld();
+// Whether the switch of `call` makes this call fail (then counts it and
+// sets the error).
+bool SwitchFires(Call call);
+}  // namespace detail
+
+// The one world of the process, made on first use; Reset() refills it.
+// Inline: the simulated calls ask for it many times a call.
+inline World& TheWorld() {
+  return detail::g_world != nullptr ? *detail::g_world : detail::MakeWorld();
+}
 // A fresh world: a new console, the console window, no failures, empty log,
 // no module dialogs, an empty registry in memory, no log file. The handles
 // and views still open stay open (see Reset in world.cc), and so does the
@@ -352,7 +370,12 @@ World& TheWorld();
 void Reset();
 
 // Records the call and says whether it is to fail now (then sets the error).
-bool CallFails(Call call);
+// Inline: every simulated call asks, and hardly ever is a switch on.
+inline bool CallFails(Call call) {
+  World& world = TheWorld();
+  if (world.calls.size() < World::kLoggedCalls) world.calls.push_back(call);
+  return !world.failures.empty() && detail::SwitchFires(call);
+}
 
 // Adds a window and returns its handle number.
 uint64_t AddWindow(const std::u16string& title, const std::u16string& className,
@@ -362,6 +385,12 @@ Window* FindWindow(uint64_t handle);
 
 // Appends to the user-interface log (and to the log file when one is open).
 void LogUi(const std::string& line);
+// Whether a line logged now goes anywhere: a caller that builds its line
+// from parts asks first.
+inline bool UiLogWanted() {
+  const World& world = TheWorld();
+  return world.keepUiLog || world.logFile != nullptr;
+}
 // The program is about to wait: the world's `beforeWait`, if any.
 void Waiting();
 
