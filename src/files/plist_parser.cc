@@ -173,7 +173,7 @@ uint64_t Word(const uint8_t* at) {
 }
 
 // Eight characters of text as Word reads them.
-constexpr uint64_t WordOf(std::string_view text) {
+consteval uint64_t WordOf(std::string_view text) {
   uint64_t word = 0;
   for (size_t i = 0; i < 8; ++i) word |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
   return word;
