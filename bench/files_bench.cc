@@ -11,6 +11,7 @@
 // counts instructions.
 
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The CPU time of this thread, in seconds: on a machine shared with other
+// work the time it waited for a processor is left out.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Loads `path` in rounds until about `budget` seconds have passed.
 double LoadsPerSecond(const std::u16string& path, double budget) {
@@ -262,7 +271,8 @@ void ParseHeld(std::vector<HeldFile>& files, bool (*wanted)(int encoding),
 }
 
 // One parser over the held files whose encoding `wanted` takes, the best of
-// five rounds of about 0.2 s; with `passes`, that many passes untimed.
+// five rounds of about 0.2 s of CPU time; with `passes`, that many passes
+// untimed.
 void TimeHeld(std::vector<HeldFile>& files, const char* label, bool (*wanted)(int encoding),
               int (*parse)(SourceText*, ZirurozColors*, FoundSet*), int passes) {
   size_t bytes = 0, count = 0;
@@ -278,12 +288,12 @@ void TimeHeld(std::vector<HeldFile>& files, const char* label, bool (*wanted)(in
   double best = 0;
   for (int round = 0; round < 5; ++round) {
     long long rounds = 0;
-    Clock::time_point begin = Clock::now();
+    const double begin = ThreadSeconds();
     double elapsed = 0;
     do {
       ParseHeld(files, wanted, parse);
       ++rounds;
-      elapsed = Seconds(Clock::now() - begin);
+      elapsed = ThreadSeconds() - begin;
     } while (elapsed < 0.2);
     best = std::max(best, static_cast<double>(rounds) * static_cast<double>(bytes) / elapsed);
   }

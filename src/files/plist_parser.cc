@@ -1,6 +1,7 @@
 #include "files/plist_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -173,70 +174,101 @@ uint64_t Word(const uint8_t* at) {
 }
 
 // Eight characters of text as Word reads them.
-consteval uint64_t WordOf(std::string_view text) {
+constexpr uint64_t WordOf(std::string_view text) {
   uint64_t word = 0;
   for (size_t i = 0; i < 8; ++i) word |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
   return word;
 }
 
+// The keys OnExactKey knows, each by the first and the last eight bytes of
+// its spelling (some bytes left out by the masks), and what it does.
+struct ExactKey {
+  uint64_t first, firstMask, last, lastMask;
+  uint32_t length;
+  int component;  // stored unless an ANSI color key
+  bool space;     // "Color Space"
+  bool ansi;      // "Ansi N Color": N in the bytes the masks leave out
+};
+
+constexpr ExactKey MakeExactKey(std::string_view text, int component, bool space = false) {
+  ExactKey made{WordOf(text.substr(0, 8)),
+                ~uint64_t{0},
+                WordOf(text.substr(text.size() - 8)),
+                ~uint64_t{0},
+                static_cast<uint32_t>(text.size()),
+                component,
+                space,
+                false};
+  if (text.starts_with("Ansi ")) {
+    // "Ansi " and " Color"; the one or two digits between are read apart.
+    made.firstMask = 0xFFFFFFFFFFu;
+    made.first &= made.firstMask;
+    made.lastMask = ~uint64_t{0xFFFF};
+    made.last &= made.lastMask;
+    made.ansi = true;
+  }
+  return made;
+}
+
+// A key's place in the table of exact keys: its length from 11 to 15, and a
+// bit of its first letter that tells apart the two keys of one length.
+constexpr uint32_t ExactKeySlot(uint32_t length, uint8_t first) {
+  return (length - 11) * 2 + ((first >> 1) & 1);
+}
+
+struct ExactKeys {
+  ExactKey slot[10];
+  bool placed;  // no two keys share a slot
+};
+
+constexpr ExactKeys kExactKeys = [] {
+  ExactKeys made{};
+  for (ExactKey& free : made.slot) free = ExactKey{1, 0, 1, 0, 0, kNone, false, false};
+  made.placed = true;
+  for (const ExactKey& key :
+       {MakeExactKey("Color Space", kNone, true), MakeExactKey("Ansi 1 Color", kNone),
+        MakeExactKey("Ansi 10 Color", kNone), MakeExactKey("Red Component", 0),
+        MakeExactKey("Blue Component", 2), MakeExactKey("Green Component", 1),
+        MakeExactKey("Alpha Component", kNone)}) {
+    ExactKey& slot = made.slot[ExactKeySlot(key.length, static_cast<uint8_t>(key.first))];
+    if (slot.length != 0) made.placed = false;
+    slot = key;
+  }
+  return made;
+}();
+static_assert(kExactKeys.placed, "two exact keys share a slot");
+
 // A key's bytes spelt exactly as writers spell the keys that matter (most
 // keys of most files): acted on as OnKeyText acts on them, by a compare of
 // the first and the last eight bytes; false (nothing done) for any other
 // text, which OnKeyText then reads. Reads only the `length` bytes at `text`.
+// A table rather than a choice by length: in a dictionary whose keys come
+// in any order a jump by length is hard to foresee.
 [[gnu::always_inline]] inline bool OnExactKey(ParserState& state, const uint8_t* text,
-                                              uint32_t length) {
+                                              uint32_t length, const int* byAnsiNumber) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  if (length < 11 || length > 15) return false;
+  if (length - 11 > 4) return false;
+  const ExactKey& key = kExactKeys.slot[ExactKeySlot(length, text[0])];
   const uint64_t first = Word(text), last = Word(text + length - 8);
-  constexpr uint64_t kComponent = WordOf("omponent");
-  int component = kNone;
-  switch (length) {
-    case 11:
-      if (first != WordOf("Color Sp") || last != WordOf("or Space")) return false;
-      state.component = kNone;
-      state.spaceKey = true;
-      return true;
-    case 13:
-      if (first == WordOf("Red Comp") && last == kComponent) {
-        component = 0;
-        break;
-      }
-      [[fallthrough]];
-    case 12: {
-      // "Ansi N Color", N from 0 to 15 without a leading zero.
-      constexpr uint64_t kAnsi = 0xFFFFFFFFFFu, kColor = ~uint64_t{0xFFFF};
-      if ((first & kAnsi) != (WordOf("Ansi ---") & kAnsi) ||
-          (last & kColor) != (WordOf("-- Color") & kColor))
-        return false;
-      const uint8_t high = text[5], low = text[6];
-      unsigned number = 0;
-      if (length == 12 && IsDecimalDigit(high))
-        number = high - '0';
-      else if (length == 13 && high == '1' && low >= '0' && low <= '5')
-        number = 10 + (low - '0');
-      else
-        return false;
-      const int index = TheColorKeys().byAnsiNumber[number];
-      if (index == kNone) return false;
-      state.color = index;
-      state.spaceKey = false;
-      return true;
+  if (((first & key.firstMask) ^ key.first) != 0 || ((last & key.lastMask) ^ key.last) != 0)
+    return false;
+  if (key.ansi) {
+    // N from 0 to 15 without a leading zero.
+    const unsigned high = text[5] - unsigned{'0'}, low = text[6] - unsigned{'0'};
+    unsigned number = high;
+    if (length == 13) {
+      if (high != 1 || low > 5) return false;
+      number = 10 + low;
+    } else if (high > 9) {
+      return false;
     }
-    case 14:
-      if (first != WordOf("Blue Com") || last != kComponent) return false;
-      component = 2;
-      break;
-    case 15:
-      if (last != kComponent) return false;
-      if (first == WordOf("Green Co")) {
-        component = 1;
-        break;
-      }
-      if (first != WordOf("Alpha Co")) return false;
-      break;
+    const int index = byAnsiNumber[number];
+    if (index == kNone) return false;
+    state.color = index;
+  } else {
+    state.component = key.component;
   }
-  state.component = component;
-  state.spaceKey = false;
+  state.spaceKey = key.space;
   return true;
 }
 
@@ -278,7 +310,8 @@ void OnReal(ParserState& state, PlistCursor& characters, uint32_t start, uint32_
 void OnKeyAt(ParserState& state, PlistCursor& characters, uint32_t start, uint32_t end,
              char16_t* text) {
   if (const uint8_t* ascii = characters.AsciiBytes(start, end)) {
-    if (!OnExactKey(state, ascii, end - start)) OnKeyText(state, ascii, end - start);
+    if (!OnExactKey(state, ascii, end - start, TheColorKeys().byAnsiNumber))
+      OnKeyText(state, ascii, end - start);
   } else {
     OnKey(state, text, characters.Text(start, end, text));
   }
@@ -424,12 +457,148 @@ constexpr QuickTagWord QuickWord(std::string_view name) {
 
 bool Is(uint64_t word, QuickTagWord tag) { return (word & tag.mask) == tag.bytes; }
 
+// The places of "<" in the bytes, a stretch at a time, written out in
+// order: the reading takes them one after the other, and only the end of a
+// stretch, not that of every word of 64 bytes, is a branch it cannot
+// foresee. Only places with at least eight bytes after the "<" are listed;
+// the last few bytes are the general reading's.
+class Openings {
+ public:
+  Openings(const uint8_t* data, uint32_t size, uint32_t from)
+      : data_(data), limit_(size > 8 ? size - 8 : 0), scan_(from) {}
+
+  // Places from here on are not listed.
+  uint32_t Limit() const { return limit_; }
+
+  // The next place; false when none is left.
+  [[gnu::always_inline]] bool Next(uint32_t* at) {
+    if (next_ == count_ && !Fill()) return false;
+    *at = places_[next_++];
+    return true;
+  }
+
+  // The next place when it is listed already, not taken.
+  [[gnu::always_inline]] bool Peek(uint32_t* at) const {
+    if (next_ == count_) return false;
+    *at = places_[next_];
+    return true;
+  }
+  void Take() { ++next_; }
+
+  // Passes over the places before `position`.
+  void SkipTo(uint32_t position) {
+    while (next_ < count_ && places_[next_] < position) ++next_;
+    if (next_ == count_ && scan_ < position) scan_ = position;
+  }
+
+ private:
+  static constexpr uint32_t kStretch = 1024;
+
+  // Lists the places of the next stretch that has any; false at the limit.
+  bool Fill() {
+    next_ = count_ = 0;
+    while (scan_ < limit_) {
+      const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
+      for (uint32_t base = scan_; base < end; base += 64) {
+        uint64_t bits = PlistCursor::OpeningMask(data_ + base, end - base < 64 ? end - base : 64);
+        const uint32_t found = Count(bits);
+        // Eight written whatever the count (a word rarely holds more); those
+        // past the count are overwritten or never read. The top bit keeps
+        // the count of zeros defined when none is left.
+        uint32_t* const out = places_ + count_;
+        for (uint32_t k = 0; k < 8; ++k) {
+          out[k] = base + static_cast<uint32_t>(std::countr_zero(bits | kTop));
+          bits &= bits - 1;
+        }
+        for (uint32_t k = 8; k < found; ++k) {
+          out[k] = base + static_cast<uint32_t>(std::countr_zero(bits));
+          bits &= bits - 1;
+        }
+        count_ += found;
+      }
+      scan_ = end;
+      if (count_ != 0) return true;
+    }
+    return false;
+  }
+
+  // The bits set in `bits`, by sums of neighbours: without an instruction
+  // for it on every machine the module runs on, the library's count is a
+  // call.
+  static uint32_t Count(uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((bits * 0x0101010101010101u) >> 56);
+  }
+
+  static constexpr uint64_t kTop = uint64_t{1} << 63;
+  const uint8_t* data_;
+  uint32_t limit_;
+  uint32_t scan_;  // where the next stretch begins
+  uint32_t next_ = 0, count_ = 0;
+  uint32_t places_[kStretch + 8];
+};
+
+// What the quick reading does at the end of each tag it acts on, the text
+// before it from `start` to the "<" at `end` (eight bytes readable after it).
+[[gnu::always_inline]] inline void KeyBytes(const Reading& reading, ParserState& state,
+                                            uint32_t start, uint32_t end,
+                                            const int* byAnsiNumber) {
+  const uint8_t* const text = reading.source->data + start;
+  const uint32_t length = end - start;
+  if (OnExactKey(state, text, length, byAnsiNumber)) return;
+  // A key of plain ASCII is its bytes, as the general reading takes it.
+  if (length <= 32 && PlainAscii(text, length))
+    OnKeyText(state, text, length);
+  else
+    KeyIn(reading, state, start, end);
+}
+
+[[gnu::always_inline]] inline void RealBytes(const Reading& reading, ParserState& state,
+                                             uint32_t start, uint32_t end) {
+  if (end <= start || state.color == kNone || state.component == kNone) return;
+  const int byte = QuickComponent(reading.source->data + start, end - start);
+  if (byte < 0) {
+    RealIn(reading, state, start, end);
+    return;
+  }
+  state.value[state.component] = byte;
+  state.start[state.component] = start;
+  state.end[state.component] = end;
+}
+
+// The value of a color space: "P3" or another name of plain ASCII.
+[[gnu::always_inline]] inline void StringBytes(const Reading& reading, ParserState& state,
+                                               uint32_t start, uint32_t end) {
+  if (!state.spaceKey) return;  // only a color space's value counts
+  const uint8_t* const text = reading.source->data + start;
+  const uint32_t length = end - start;
+  if (length == 2) {
+    state.displayP3 = text[0] == 'P' && text[1] == '3';
+    state.spaceKey = false;
+  } else if (length <= 32 && PlainAscii(text, length)) {
+    state.displayP3 = state.spaceKey = false;
+  } else {
+    TagIn(reading, Tag::kEndString, state, start, end);
+  }
+}
+
+[[gnu::always_inline]] inline void EndOfDictBytes(const Reading& reading, ParserState& state,
+                                                  uint32_t start, uint32_t end) {
+  if (state.displayP3)
+    TagIn(reading, Tag::kEndDict, state, start, end);
+  else
+    OnEndOfDict(state, reading.colors, reading.found);
+}
+
 // The byte encodings (the common case): the places of "<" found 64 bytes at
 // a time, and each tag that is one of the eight a property list is made of
-// told by a compare of the word after its "<"; keys spelt as writers spell
-// them and reals in the forms they write taken in place. Anything else (other
-// tags, other spellings, other numbers, the last few bytes) goes to the
-// general reading, so the result is the same.
+// told by a compare of the word after its "<"; an element's opening tag and
+// its closing one straight after it read as a pair; keys spelt as writers
+// spell them and reals in the forms they write taken in place. Anything
+// else (other tags, other spellings, other numbers, the last few bytes) goes
+// to the general reading, so the result is the same.
 void ReadBytes(const Reading& reading, ParserState& state) {
   static constexpr QuickTagWord kKey = QuickWord("key>"), kEndKey = QuickWord("/key>"),
                                 kReal = QuickWord("real>"), kEndReal = QuickWord("/real>"),
@@ -440,63 +609,28 @@ void ReadBytes(const Reading& reading, ParserState& state) {
   const uint32_t size = source->size;
   uint32_t textStart = source->position;
   if (textStart >= size) return;
-  // The places of "<" in the 64 bytes from `base` on, those passed cleared.
-  uint32_t base = textStart;
-  uint64_t bits = 0;
-  auto load = [&](uint32_t from) {
-    base = from;
-    bits = from < size ? PlistCursor::OpeningMask(data + from, size - from < 64 ? size - from : 64)
-                       : 0;
-  };
-  load(base);
-  for (;;) {
-    while (bits == 0) {
-      if (size - base <= 64) {
-        source->position = size;
-        return;
-      }
-      load(base + 64);
-    }
-    const uint32_t at = base + static_cast<uint32_t>(std::countr_zero(bits));
-    bits &= bits - 1;
-    if (size - at < 9) {
-      ReadRest(reading, state, textStart, at);
-      return;
-    }
-    uint64_t word;
-    std::memcpy(&word, data + at + 1, 8);
+  const int* const byAnsiNumber = TheColorKeys().byAnsiNumber;
+  Openings openings(data, size, textStart);
+  auto after = [data](uint32_t at) { return Word(data + at + 1); };
+  uint32_t at = 0, close = 0;
+  while (openings.Next(&at)) {
+    const uint64_t word = after(at);
     if (Is(word, kKey)) {
       textStart = at + 5;
-      continue;
-    }
-    if (Is(word, kEndKey)) {
-      // A key of plain ASCII is its bytes, as the general reading takes it.
-      const uint32_t length = at - textStart;
-      if (!OnExactKey(state, data + textStart, length)) {
-        if (length <= 32 && PlainAscii(data + textStart, length))
-          OnKeyText(state, data + textStart, length);
-        else
-          KeyIn(reading, state, textStart, at);
+      if (openings.Peek(&close) && Is(after(close), kEndKey)) {
+        openings.Take();
+        KeyBytes(reading, state, textStart, close, byAnsiNumber);
+        textStart = close + 6;
       }
-      textStart = at + 6;
       continue;
     }
     if (Is(word, kReal)) {
       textStart = at + 6;
-      continue;
-    }
-    if (Is(word, kEndReal)) {
-      if (at > textStart && state.color != kNone && state.component != kNone) {
-        const int byte = QuickComponent(data + textStart, at - textStart);
-        if (byte >= 0) {
-          state.value[state.component] = byte;
-          state.start[state.component] = textStart;
-          state.end[state.component] = at;
-        } else {
-          RealIn(reading, state, textStart, at);
-        }
+      if (openings.Peek(&close) && Is(after(close), kEndReal)) {
+        openings.Take();
+        RealBytes(reading, state, textStart, close);
+        textStart = close + 7;
       }
-      textStart = at + 7;
       continue;
     }
     if (Is(word, kDict)) {
@@ -504,32 +638,34 @@ void ReadBytes(const Reading& reading, ParserState& state) {
       textStart = at + 6;
       continue;
     }
+    if (Is(word, kEndDict)) {
+      EndOfDictBytes(reading, state, textStart, at);
+      textStart = at + 7;
+      continue;
+    }
     if (Is(word, kString)) {
       textStart = at + 8;
+      if (openings.Peek(&close) && Is(after(close), kEndString)) {
+        openings.Take();
+        StringBytes(reading, state, textStart, close);
+        textStart = close + 9;
+      }
+      continue;
+    }
+    // Closing tags whose opening one was not straight before them.
+    if (Is(word, kEndKey)) {
+      KeyBytes(reading, state, textStart, at, byAnsiNumber);
+      textStart = at + 6;
+      continue;
+    }
+    if (Is(word, kEndReal)) {
+      RealBytes(reading, state, textStart, at);
+      textStart = at + 7;
       continue;
     }
     if (Is(word, kEndString)) {
-      // The value of a color space: "P3" or another name of plain ASCII.
-      const uint32_t length = at - textStart;
-      if (!state.spaceKey) {
-        // Only a color space's value counts.
-      } else if (length == 2) {
-        state.displayP3 = data[textStart] == 'P' && data[textStart + 1] == '3';
-        state.spaceKey = false;
-      } else if (length <= 32 && PlainAscii(data + textStart, length)) {
-        state.displayP3 = state.spaceKey = false;
-      } else {
-        TagIn(reading, Tag::kEndString, state, textStart, at);
-      }
+      StringBytes(reading, state, textStart, at);
       textStart = at + 9;
-      continue;
-    }
-    if (Is(word, kEndDict)) {
-      if (state.displayP3)
-        TagIn(reading, Tag::kEndDict, state, textStart, at);
-      else
-        OnEndOfDict(state, reading.colors, reading.found);
-      textStart = at + 7;
       continue;
     }
     // A name that begins with neither "d" nor "/" is none the parser acts
@@ -549,11 +685,10 @@ void ReadBytes(const Reading& reading, ParserState& state) {
     }
     textStart = next;
     // The general reading may have passed more "<" inside the tag.
-    if (next - base < 64)
-      bits &= ~uint64_t{0} << (next - base);
-    else
-      load(next);
+    openings.SkipTo(next);
   }
+  // No "<" is left before the limit but those read.
+  ReadRest(reading, state, textStart, std::max(textStart, openings.Limit()));
 }
 
 }  // namespace
