@@ -543,8 +543,7 @@ class Openings {
 // What the quick reading does at the end of each tag it acts on, the text
 // before it from `start` to the "<" at `end` (eight bytes readable after it).
 [[gnu::always_inline]] inline void KeyBytes(const Reading& reading, ParserState& state,
-                                            uint32_t start, uint32_t end,
-                                            const int* byAnsiNumber) {
+                                            uint32_t start, uint32_t end, const int* byAnsiNumber) {
   const uint8_t* const text = reading.source->data + start;
   const uint32_t length = end - start;
   if (OnExactKey(state, text, length, byAnsiNumber)) return;

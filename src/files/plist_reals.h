@@ -107,22 +107,17 @@ inline int RoundedComponent(uint64_t digits, int decimals) {
 // half 3, and still 3 with 6 added.
 inline bool AllDigits(uint64_t word) {
   constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
-  return (((word & kHighNibbles) ^ kZeros) | (((word + 0x0606060606060606u) & kHighNibbles) ^ kZeros)) ==
-         0;
+  return (((word & kHighNibbles) ^ kZeros) |
+          (((word + 0x0606060606060606u) & kHighNibbles) ^ kZeros)) == 0;
 }
 
 // The eight bytes at `at`, the first `count` (at most eight) of them kept
 // and the others made "0".
 inline uint64_t DigitsPadded(const uint8_t* at, uint32_t count) {
-  static constexpr uint64_t kKept[9] = {0,
-                                        0xFFu,
-                                        0xFFFFu,
-                                        0xFFFFFFu,
-                                        0xFFFFFFFFu,
-                                        0xFFFFFFFFFFu,
-                                        0xFFFFFFFFFFFFu,
-                                        0xFFFFFFFFFFFFFFu,
-                                        ~uint64_t{0}};
+  static constexpr uint64_t kKept[9] = {
+      0,           0xFFu,         0xFFFFu,         0xFFFFFFu,
+      0xFFFFFFFFu, 0xFFFFFFFFFFu, 0xFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFu,
+      ~uint64_t{0}};
   uint64_t word;
   std::memcpy(&word, at, 8);
   return (word & kKept[count]) | (0x3030303030303030u & ~kKept[count]);
@@ -157,9 +152,11 @@ inline int QuickComponent(const uint8_t* text, uint32_t length) {
   const uint8_t* const end = text + length;  // eight readable bytes
   // Each word's place when it holds decimals, else the end (then all padding).
   const uint64_t first = DigitsPadded(decimals, count < 8 ? count : 8);
-  const uint64_t second = DigitsPadded(count > 8 ? decimals + 8 : end,
-                                       count > 16 ? 8 : count > 8 ? count - 8 : 0);
-  const uint64_t third = DigitsPadded(count > 16 ? decimals + 16 : end, count > 16 ? count - 16 : 0);
+  const uint64_t second = DigitsPadded(count > 8 ? decimals + 8 : end, count > 16  ? 8
+                                                                       : count > 8 ? count - 8
+                                                                                   : 0);
+  const uint64_t third =
+      DigitsPadded(count > 16 ? decimals + 16 : end, count > 16 ? count - 16 : 0);
   if (!AllDigits(first) || !AllDigits(second) || !AllDigits(third)) return kUndecidedComponent;
   const uint64_t digits = DigitsValue(first) * 100000000 + DigitsValue(second);
   return digits == 0 ? 0 : RoundedComponent(digits, 16);
