@@ -492,7 +492,7 @@ class Openings {
   }
 
  private:
-  static constexpr uint32_t kStretch = 1024;
+  static constexpr uint32_t kStretch = 4096;
 
   // Lists the places of the next stretch that has any; false at the limit.
   bool Fill() {
@@ -500,7 +500,8 @@ class Openings {
     while (scan_ < limit_) {
       const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
       for (uint32_t base = scan_; base < end; base += 64) {
-        uint64_t bits = PlistCursor::OpeningMask(data_ + base, end - base < 64 ? end - base : 64);
+        uint64_t bits = end - base >= 64 ? PlistCursor::OpeningMask64(data_ + base)
+                                         : PlistCursor::OpeningMask(data_ + base, end - base);
         const uint32_t found = Count(bits);
         // Eight written whatever the count (a word rarely holds more); those
         // past the count are overwritten or never read. The top bit keeps
