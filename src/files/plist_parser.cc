@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -25,6 +26,9 @@ struct ParserState {
   // color, whose conversion needs more than the byte.
   uint32_t start[3] = {0, 0, 0};
   uint32_t end[3] = {0, 0, 0};
+  // A bit for each component whose text is a plain decimal of bytes, as
+  // QuickComponent takes it.
+  unsigned plain = 0;
   bool spaceKey = false;  // the last key was "Color Space"
   bool displayP3 = false;
 };
@@ -303,6 +307,7 @@ void OnReal(ParserState& state, PlistCursor& characters, uint32_t start, uint32_
     state.value[state.component] = byte;
     state.start[state.component] = start;
     state.end[state.component] = end;
+    state.plain &= ~(1u << state.component);
   }
 }
 
@@ -566,6 +571,7 @@ class Openings {
   state.value[state.component] = byte;
   state.start[state.component] = start;
   state.end[state.component] = end;
+  state.plain |= 1u << state.component;
 }
 
 // The value of a color space: "P3" or another name of plain ASCII.
@@ -586,10 +592,23 @@ class Openings {
 
 [[gnu::always_inline]] inline void EndOfDictBytes(const Reading& reading, ParserState& state,
                                                   uint32_t start, uint32_t end) {
-  if (state.displayP3)
-    TagIn(reading, Tag::kEndDict, state, start, end);
-  else
-    OnEndOfDict(state, reading.colors, reading.found);
+  if (state.displayP3) {
+    if (state.value[0] == kNone || state.value[1] == kNone || state.value[2] == kNone ||
+        state.plain != 7) {
+      TagIn(reading, Tag::kEndDict, state, start, end);
+      return;
+    }
+    // Plain decimals: their values straight from the bytes, the one
+    // rounding of the number that RealValue gives too.
+    double component[3];
+    for (int i = 0; i < 3; ++i) {
+      const auto* text = reinterpret_cast<const char*>(reading.source->data);
+      std::from_chars(text + state.start[i], text + state.end[i], component[i]);
+    }
+    const win::ColorRef color = DisplayP3ToColorRef(component[0], component[1], component[2]);
+    for (int i = 0; i < 3; ++i) state.value[i] = static_cast<int>(color >> (8 * i) & 0xFF);
+  }
+  OnEndOfDict(state, reading.colors, reading.found);
 }
 
 // The byte encodings (the common case): the places of "<" found 64 bytes at
