@@ -475,33 +475,18 @@ class Openings {
   // Places from here on are not listed.
   uint32_t Limit() const { return limit_; }
 
-  // The next place; false when none is left.
-  [[gnu::always_inline]] bool Next(uint32_t* at) {
-    if (next_ == count_ && !Fill()) return false;
-    *at = places_[next_++];
-    return true;
+  // The places listed by the last Fill, in order.
+  const uint32_t* Places() const { return places_; }
+
+  // The next stretch begins at `position` or later.
+  void ScanFrom(uint32_t position) {
+    if (scan_ < position) scan_ = position;
   }
 
-  // The next place when it is listed already, not taken.
-  [[gnu::always_inline]] bool Peek(uint32_t* at) const {
-    if (next_ == count_) return false;
-    *at = places_[next_];
-    return true;
-  }
-  void Take() { ++next_; }
-
-  // Passes over the places before `position`.
-  void SkipTo(uint32_t position) {
-    while (next_ < count_ && places_[next_] < position) ++next_;
-    if (next_ == count_ && scan_ < position) scan_ = position;
-  }
-
- private:
-  static constexpr uint32_t kStretch = 4096;
-
-  // Lists the places of the next stretch that has any; false at the limit.
-  bool Fill() {
-    next_ = count_ = 0;
+  // Lists the places of the next stretch that has any, and gives their
+  // count; 0 at the limit.
+  [[gnu::noinline]] uint32_t Fill() {
+    uint32_t count = 0;
     while (scan_ < limit_) {
       const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
       for (uint32_t base = scan_; base < end; base += 64) {
@@ -511,7 +496,7 @@ class Openings {
         // Eight written whatever the count (a word rarely holds more); those
         // past the count are overwritten or never read. The top bit keeps
         // the count of zeros defined when none is left.
-        uint32_t* const out = places_ + count_;
+        uint32_t* const out = places_ + count;
         for (uint32_t k = 0; k < 8; ++k) {
           out[k] = base + static_cast<uint32_t>(std::countr_zero(bits | kTop));
           bits &= bits - 1;
@@ -520,13 +505,16 @@ class Openings {
           out[k] = base + static_cast<uint32_t>(std::countr_zero(bits));
           bits &= bits - 1;
         }
-        count_ += found;
+        count += found;
       }
       scan_ = end;
-      if (count_ != 0) return true;
+      if (count != 0) return count;
     }
-    return false;
+    return 0;
   }
+
+ private:
+  static constexpr uint32_t kStretch = 4096;
 
   // The bits set in `bits`, by sums of neighbours: without an instruction
   // for it on every machine the module runs on, the library's count is a
@@ -542,7 +530,6 @@ class Openings {
   const uint8_t* data_;
   uint32_t limit_;
   uint32_t scan_;  // where the next stretch begins
-  uint32_t next_ = 0, count_ = 0;
   uint32_t places_[kStretch + 8];
 };
 
@@ -630,14 +617,32 @@ void ReadBytes(const Reading& reading, ParserState& state) {
   if (textStart >= size) return;
   const int* const byAnsiNumber = TheColorKeys().byAnsiNumber;
   Openings openings(data, size, textStart);
+  // The places listed, those from `next` to `count` not taken yet.
+  const uint32_t* const places = openings.Places();
+  uint32_t next = 0, count = 0;
+  auto take = [&](uint32_t* at) {
+    if (next == count) {
+      next = 0;
+      count = openings.Fill();
+      if (count == 0) return false;
+    }
+    *at = places[next++];
+    return true;
+  };
+  // The next place when it is listed already, not taken.
+  auto peek = [&](uint32_t* at) {
+    if (next == count) return false;
+    *at = places[next];
+    return true;
+  };
   auto after = [data](uint32_t at) { return Word(data + at + 1); };
   uint32_t at = 0, close = 0;
-  while (openings.Next(&at)) {
+  while (take(&at)) {
     const uint64_t word = after(at);
     if (Is(word, kKey)) {
       textStart = at + 5;
-      if (openings.Peek(&close) && Is(after(close), kEndKey)) {
-        openings.Take();
+      if (peek(&close) && Is(after(close), kEndKey)) {
+        ++next;
         KeyBytes(reading, state, textStart, close, byAnsiNumber);
         textStart = close + 6;
       }
@@ -645,8 +650,8 @@ void ReadBytes(const Reading& reading, ParserState& state) {
     }
     if (Is(word, kReal)) {
       textStart = at + 6;
-      if (openings.Peek(&close) && Is(after(close), kEndReal)) {
-        openings.Take();
+      if (peek(&close) && Is(after(close), kEndReal)) {
+        ++next;
         RealBytes(reading, state, textStart, close);
         textStart = close + 7;
       }
@@ -664,8 +669,8 @@ void ReadBytes(const Reading& reading, ParserState& state) {
     }
     if (Is(word, kString)) {
       textStart = at + 8;
-      if (openings.Peek(&close) && Is(after(close), kEndString)) {
-        openings.Take();
+      if (peek(&close) && Is(after(close), kEndString)) {
+        ++next;
         StringBytes(reading, state, textStart, close);
         textStart = close + 9;
       }
@@ -689,7 +694,7 @@ void ReadBytes(const Reading& reading, ParserState& state) {
     }
     // A name that begins with neither "d" nor "/" is none the parser acts
     // on: the tag ends at the next ">", as the general reading finds it.
-    uint32_t next = 0;
+    uint32_t tagEnd = 0;
     const uint8_t first = data[at + 1];
     if (first != 'd' && first != '/') {
       const void* end = std::memchr(data + at + 1, '>', size - at - 1);
@@ -697,14 +702,15 @@ void ReadBytes(const Reading& reading, ParserState& state) {
         source->position = size;
         return;
       }
-      next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1;
+      tagEnd = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1;
     } else {
-      next = OtherTagIn(reading, state, textStart, at);
-      if (next == 0) return;
+      tagEnd = OtherTagIn(reading, state, textStart, at);
+      if (tagEnd == 0) return;
     }
-    textStart = next;
+    textStart = tagEnd;
     // The general reading may have passed more "<" inside the tag.
-    openings.SkipTo(next);
+    while (next < count && places[next] < tagEnd) ++next;
+    if (next == count) openings.ScanFrom(tagEnd);
   }
   // No "<" is left before the limit but those read.
   ReadRest(reading, state, textStart, std::max(textStart, openings.Limit()));
