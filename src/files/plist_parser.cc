@@ -430,7 +430,7 @@ struct Reading {
 // goes on, or 0 when the text ends inside the tag.
 [[gnu::noinline]] uint32_t OtherTagIn(const Reading& reading, ParserState& state,
                                       uint32_t textStart, uint32_t at) {
-  reading.source->position = at + 1;
+  reading.source->position = at + (reading.source->encoding == Utf16Le ? 2 : 1);
   PlistCursor characters(reading.source);
   if (!ReadTag(state, characters, textStart, at, reading.text, reading.colors, reading.found))
     return 0;
@@ -467,10 +467,14 @@ bool Is(uint64_t word, QuickTagWord tag) { return (word & tag.mask) == tag.bytes
 // stretch, not that of every word of 64 bytes, is a branch it cannot
 // foresee. Only places with at least eight bytes after the "<" are listed;
 // the last few bytes are the general reading's.
+//
+// In UTF-16 little-endian (`kWide`) the places are those of the unit "<"
+// on the units' grid that `from` is on, each with sixteen bytes after it.
+template <bool kWide>
 class Openings {
  public:
   Openings(const uint8_t* data, uint32_t size, uint32_t from)
-      : data_(data), limit_(size > 8 ? size - 8 : 0), scan_(from) {}
+      : data_(data), limit_(size > kAfter ? size - kAfter : 0), scan_(from) {}
 
   // Places from here on are not listed.
   uint32_t Limit() const { return limit_; }
@@ -490,8 +494,7 @@ class Openings {
     while (scan_ < limit_) {
       const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
       for (uint32_t base = scan_; base < end; base += 64) {
-        uint64_t bits = end - base >= 64 ? PlistCursor::OpeningMask64(data_ + base)
-                                         : PlistCursor::OpeningMask(data_ + base, end - base);
+        uint64_t bits = Mask(base, end);
         const uint32_t found = Count(bits);
         // Eight written whatever the count (a word rarely holds more); those
         // past the count are overwritten or never read. The top bit keeps
@@ -515,6 +518,35 @@ class Openings {
 
  private:
   static constexpr uint32_t kStretch = 4096;
+  // The bytes that must follow a place: eight after "<", or sixteen after
+  // its unit.
+  static constexpr uint32_t kAfter = kWide ? 17 : 8;
+
+  // A bit for each place from `base` to `end`, at its offset from `base`.
+  uint64_t Mask(uint32_t base, uint32_t end) const {
+    const uint8_t* const at = data_ + base;
+    if constexpr (!kWide) {
+      return end - base >= 64 ? PlistCursor::OpeningMask64(at)
+                              : PlistCursor::OpeningMask(at, end - base);
+    } else {
+#if defined(__SSE2__)
+      if (end - base >= 64) {
+        const __m128i wanted = _mm_set1_epi16(u'<');
+        auto bits = [&](int i) {
+          const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+          return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)))}
+                 << i;
+        };
+        // Both bytes of a unit are marked: the first one is kept.
+        return (bits(0) | bits(16) | bits(32) | bits(48)) & 0x5555555555555555u;
+      }
+#endif
+      uint64_t bits = 0;
+      for (uint32_t i = 0; i < 64 && end - base > i; i += 2)
+        bits |= uint64_t{at[i] == '<' && at[i + 1] == 0} << i;
+      return bits;
+    }
+  }
 
   // The bits set in `bits`, by sums of neighbours: without an instruction
   // for it on every machine the module runs on, the library's count is a
@@ -616,7 +648,7 @@ void ReadBytes(const Reading& reading, ParserState& state) {
   uint32_t textStart = source->position;
   if (textStart >= size) return;
   const int* const byAnsiNumber = TheColorKeys().byAnsiNumber;
-  Openings openings(data, size, textStart);
+  Openings<false> openings(data, size, textStart);
   // The places listed, those from `next` to `count` not taken yet.
   const uint32_t* const places = openings.Places();
   uint32_t next = 0, count = 0;
@@ -716,6 +748,205 @@ void ReadBytes(const Reading& reading, ParserState& state) {
   ReadRest(reading, state, textStart, std::max(textStart, openings.Limit()));
 }
 
+// A tag's name and ">" as UTF-16 units, in the sixteen bytes after the
+// unit "<" (two words).
+struct WideTagWords {
+  uint64_t bytes[2];
+  uint64_t mask[2];
+};
+
+constexpr WideTagWords WideWords(std::string_view name) {
+  WideTagWords made{{0, 0}, {0, 0}};
+  for (size_t i = 0; i < name.size(); ++i) {
+    made.bytes[i / 4] |= uint64_t{static_cast<uint8_t>(name[i])} << (16 * (i % 4));
+    made.mask[i / 4] |= uint64_t{0xFFFF} << (16 * (i % 4));
+  }
+  return made;
+}
+
+bool Is(const uint64_t (&words)[2], const WideTagWords& tag) {
+  return (((words[0] & tag.mask[0]) ^ tag.bytes[0]) | ((words[1] & tag.mask[1]) ^ tag.bytes[1])) ==
+         0;
+}
+
+// The units from `start` to `end` in UTF-16 little-endian as bytes in
+// `narrow` (with `capacity` bytes and eight more), when there are at most
+// `capacity` of them and each is ASCII other than NUL: then each is the
+// character the general reading takes and the byte path's reading of them
+// is the same. Reads whole words up to six bytes past `end`.
+bool NarrowUnits(const uint8_t* data, uint32_t start, uint32_t end, uint8_t* narrow,
+                 uint32_t capacity) {
+  const uint32_t count = (end - start) / 2;
+  if (count > capacity) return false;
+  constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
+  uint64_t wrong = 0;
+  for (uint32_t i = 0; i < count; i += 4) {
+    uint64_t word = Word(data + start + 2 * i);
+    if (count - i < 4) {
+      // The units past the text count as blanks.
+      const uint64_t kept = (uint64_t{1} << (16 * (count - i))) - 1;
+      word = (word & kept) | (0x0020002000200020u & ~kept);
+    }
+    // A unit above 0x7F, or a NUL (the borrow of a 0 marks it).
+    wrong |= (word & 0xFF80FF80FF80FF80u) | ((word - kOnes) & ~word & kHighs);
+    // The low bytes of the four units side by side.
+    word |= word >> 8;
+    word &= 0x0000FFFF0000FFFFu;
+    word |= word >> 16;
+    const auto four = static_cast<uint32_t>(word);
+    std::memcpy(narrow + i, &four, 4);
+  }
+  return wrong == 0;
+}
+
+// UTF-16 little-endian as ReadBytes reads the byte encodings: the places of
+// the unit "<" listed, the tags told by their units, keys and reals of ASCII
+// read as bytes by the byte path's readings; anything else (other tags,
+// other characters, Display P3 colors, the last few bytes) goes to the
+// general reading, so the result is the same.
+void ReadWide(const Reading& reading, ParserState& state) {
+  static constexpr WideTagWords kKey = WideWords("key>"), kEndKey = WideWords("/key>"),
+                                kReal = WideWords("real>"), kEndReal = WideWords("/real>"),
+                                kDict = WideWords("dict>"), kEndDict = WideWords("/dict>"),
+                                kString = WideWords("string>"), kEndString = WideWords("/string>");
+  // Keys longer than the keys that matter are passed the general way; a
+  // real is read in place up to the longest QuickComponent takes.
+  constexpr uint32_t kNarrowKey = 32, kNarrowReal = 26;
+  SourceText* const source = reading.source;
+  const uint8_t* const data = source->data;
+  const uint32_t size = source->size;
+  uint32_t textStart = source->position;
+  if (textStart >= size) return;
+  const int* const byAnsiNumber = TheColorKeys().byAnsiNumber;
+  Openings<true> openings(data, size, textStart);
+  const uint32_t* const places = openings.Places();
+  uint32_t next = 0, count = 0;
+  auto take = [&](uint32_t* at) {
+    if (next == count) {
+      next = 0;
+      count = openings.Fill();
+      if (count == 0) return false;
+    }
+    *at = places[next++];
+    return true;
+  };
+  auto peek = [&](uint32_t* at) {
+    if (next == count) return false;
+    *at = places[next];
+    return true;
+  };
+  auto after = [data](uint32_t at, uint64_t(&words)[2]) {
+    words[0] = Word(data + at + 2);
+    words[1] = Word(data + at + 10);
+  };
+  uint8_t narrow[kNarrowKey + 8];
+  auto key = [&](uint32_t start, uint32_t end) {
+    const uint32_t length = (end - start) / 2;
+    if (!NarrowUnits(data, start, end, narrow, kNarrowKey))
+      KeyIn(reading, state, start, end);
+    else if (!OnExactKey(state, narrow, length, byAnsiNumber))
+      OnKeyText(state, narrow, length);
+  };
+  auto real = [&](uint32_t start, uint32_t end) {
+    if (end <= start || state.color == kNone || state.component == kNone) return;
+    int byte = kUndecidedComponent;
+    if (NarrowUnits(data, start, end, narrow, kNarrowReal)) {
+      // No digit after the number, as the closing tag's "<" in the bytes.
+      std::memset(narrow + (end - start) / 2, '<', 8);
+      byte = QuickComponent(narrow, (end - start) / 2);
+    }
+    if (byte < 0) {
+      RealIn(reading, state, start, end);
+      return;
+    }
+    state.value[state.component] = byte;
+    state.start[state.component] = start;
+    state.end[state.component] = end;
+    state.plain &= ~(1u << state.component);  // not bytes of the source
+  };
+  auto string = [&](uint32_t start, uint32_t end) {
+    // The value of a color space: "P3" is two units, as the general reading
+    // compares them.
+    if (!state.spaceKey) return;
+    state.displayP3 = end - start == 4 && Word(data + start) << 32 == uint64_t{u'P' | u'3' << 16}
+                                                                          << 32;
+    state.spaceKey = false;
+  };
+  auto endOfDict = [&](uint32_t start, uint32_t end) {
+    if (state.displayP3)
+      TagIn(reading, Tag::kEndDict, state, start, end);
+    else
+      OnEndOfDict(state, reading.colors, reading.found);
+  };
+  uint32_t at = 0, close = 0;
+  uint64_t words[2];
+  while (take(&at)) {
+    after(at, words);
+    if (Is(words, kKey)) {
+      textStart = at + 10;
+      if (peek(&close) && (after(close, words), Is(words, kEndKey))) {
+        ++next;
+        key(textStart, close);
+        textStart = close + 12;
+      }
+      continue;
+    }
+    if (Is(words, kReal)) {
+      textStart = at + 12;
+      if (peek(&close) && (after(close, words), Is(words, kEndReal))) {
+        ++next;
+        real(textStart, close);
+        textStart = close + 14;
+      }
+      continue;
+    }
+    if (Is(words, kDict)) {
+      ClearComponents(state);
+      textStart = at + 12;
+      continue;
+    }
+    if (Is(words, kEndDict)) {
+      endOfDict(textStart, at);
+      textStart = at + 14;
+      continue;
+    }
+    if (Is(words, kString)) {
+      textStart = at + 16;
+      if (peek(&close) && (after(close, words), Is(words, kEndString))) {
+        ++next;
+        string(textStart, close);
+        textStart = close + 18;
+      }
+      continue;
+    }
+    // Closing tags whose opening one was not straight before them.
+    if (Is(words, kEndKey)) {
+      key(textStart, at);
+      textStart = at + 12;
+      continue;
+    }
+    if (Is(words, kEndReal)) {
+      real(textStart, at);
+      textStart = at + 14;
+      continue;
+    }
+    if (Is(words, kEndString)) {
+      string(textStart, at);
+      textStart = at + 18;
+      continue;
+    }
+    // Any other tag the general way.
+    const uint32_t tagEnd = OtherTagIn(reading, state, textStart, at);
+    if (tagEnd == 0) return;
+    textStart = tagEnd;
+    // The general reading may have passed more "<" inside the tag.
+    while (next < count && places[next] < tagEnd) ++next;
+    if (next == count) openings.ScanFrom(tagEnd);
+  }
+  // No "<" is left before the limit but those read.
+  ReadRest(reading, state, textStart, std::max(textStart, openings.Limit()));
+}
+
 }  // namespace
 
 // The text between two tags is all a closing tag looks at, and only "/key"
@@ -729,6 +960,10 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
   if constexpr (std::endian::native == std::endian::little) {
     if (source->encoding == Utf8 || source->encoding == Ansi) {
       ReadBytes(Reading{source, text, colors, found}, state);
+      return 0;
+    }
+    if (source->encoding == Utf16Le) {
+      ReadWide(Reading{source, text, colors, found}, state);
       return 0;
     }
   }
