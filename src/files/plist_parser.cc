@@ -500,10 +500,12 @@ class Openings {
         // past the count are overwritten or never read. The top bit keeps
         // the count of zeros defined when none is left.
         uint32_t* const out = places_ + count;
-        for (uint32_t k = 0; k < 8; ++k) {
+        auto write = [&](uint32_t k) {
           out[k] = base + static_cast<uint32_t>(std::countr_zero(bits | kTop));
           bits &= bits - 1;
-        }
+        };
+        // Spelt out: a loop of eight steps is not unrolled by every compiler.
+        write(0), write(1), write(2), write(3), write(4), write(5), write(6), write(7);
         for (uint32_t k = 8; k < found; ++k) {
           out[k] = base + static_cast<uint32_t>(std::countr_zero(bits));
           bits &= bits - 1;
@@ -724,11 +726,13 @@ void ReadBytes(const Reading& reading, ParserState& state) {
       textStart = at + 9;
       continue;
     }
-    // A name that begins with neither "d" nor "/" is none the parser acts
-    // on: the tag ends at the next ">", as the general reading finds it.
+    // A name that begins as none of "dict", "/dict", "/key", "/real" and
+    // "/string" begins (such as "/plist") is none the parser acts on: the
+    // tag ends at the next ">", as the general reading finds it.
     uint32_t tagEnd = 0;
-    const uint8_t first = data[at + 1];
-    if (first != 'd' && first != '/') {
+    const uint8_t first = data[at + 1], second = data[at + 2];
+    if (first != 'd' &&
+        (first != '/' || (second != 'd' && second != 'k' && second != 'r' && second != 's'))) {
       const void* end = std::memchr(data + at + 1, '>', size - at - 1);
       if (end == nullptr) {
         source->position = size;
