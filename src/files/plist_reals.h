@@ -129,12 +129,10 @@ inline uint64_t DigitsPadded(const uint8_t* at, uint32_t count) {
 // RealToComponent then read. The eight bytes after the text must be
 // readable.
 //
-// The decimals are read as sixteen, those missing as zeros and those past
-// the sixteenth only checked to be digits: what they add to the value times
-// 255 is below 3e-14, far inside the margin RoundedComponent keeps from a
-// rounding boundary, so the byte is the one the whole number gives. The
-// words are read whatever the number's length, so that its length steers
-// no branch.
+// Only the first eight decimals are converted, in integers; those past them
+// are only checked to be digits, and a value they could carry across a
+// rounding boundary is left undecided. The words are read whatever the
+// number's length, so that its length steers no branch.
 inline int QuickComponent(const uint8_t* text, uint32_t length) {
   if constexpr (std::endian::native != std::endian::little) return kUndecidedComponent;
   if (length == 1) return text[0] == '0' ? 0 : text[0] == '1' ? 255 : kUndecidedComponent;
@@ -158,6 +156,13 @@ inline int QuickComponent(const uint8_t* text, uint32_t length) {
   const uint64_t third =
       DigitsPadded(count > 16 ? decimals + 16 : end, count > 16 ? count - 16 : 0);
   if (!AllDigits(first) || !AllDigits(second) || !AllDigits(third)) return kUndecidedComponent;
-  const uint64_t digits = DigitsValue(first) * 100000000 + DigitsValue(second);
-  return digits == 0 ? 0 : RoundedComponent(digits, 16);
+  // The value times 255, plus a half, in units of 1/(2 * 10^8): the first
+  // eight decimals give `scaled`, the others add less than 510 units.
+  constexpr uint64_t kOne = 200000000, kRest = 510;
+  const uint64_t scaled = DigitsValue(first) * 510 + kOne / 2;
+  const uint64_t byte = scaled / kOne, fraction = scaled % kOne;
+  // A unit (5e-9) from a rounding boundary is far more than the exact
+  // conversion's error (below 1e-12): clear of it, both round alike.
+  if (fraction < 1 || fraction + kRest + 1 > kOne) return kUndecidedComponent;
+  return static_cast<int>(byte);
 }
