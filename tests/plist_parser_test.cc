@@ -331,6 +331,47 @@ TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
       }
     }
   }
+  // Long texts, read in stretches: a color whose tags straddle the end of
+  // one at every place, and a tag that passes over many "<" into the next.
+  std::string color2 =
+      Key("Ansi 2 Color") +
+      Dict(Key("Alpha Component") + Real("1") + Components("0.25", "0.5", "0.75")) + "\n";
+  for (size_t pad = 3900; pad <= 4200 + color2.size(); pad += 3) {
+    const std::string text = "<plist><dict>\n" + std::string(pad, ' ') + color2 + color2 +
+                             Key("Ansi 1 Color") + Dict(Components("1", "0.5", "0")) + "</dict>";
+    ZirurozColors reference{};
+    FoundSet referenceFound = 0;
+    general(files_support::Encode(text, files_support::Encoding::Utf16BeBom), &reference,
+            &referenceFound);
+    EXPECT_EQ(referenceFound, 0x14u);
+    for (const auto encoding :
+         {files_support::Encoding::Utf8, files_support::Encoding::Utf16LeBom}) {
+      ZirurozColors quick{};
+      FoundSet quickFound = 0;
+      MemorySource source(files_support::Encode(text, encoding));
+      ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
+      same(std::to_string(pad) + " blanks before", quick, quickFound, reference, referenceFound);
+    }
+  }
+  {
+    // A "<dict" inside the tag would clear the components before it.
+    std::string many;
+    for (int i = 0; i < 3000; ++i) many += "a<dict ";
+    const std::string text = red + Dict(Components("1", "1", "0") + "<!-- " + many + "-->") +
+                             "<!-- " + many + Key("Ansi 2 Color") + Dict(Components("1", "0", "1"));
+    ZirurozColors reference{};
+    FoundSet referenceFound = 0;
+    general(files_support::Encode(text, files_support::Encoding::Utf16BeBom), &reference,
+            &referenceFound);
+    for (const auto encoding :
+         {files_support::Encoding::Utf8, files_support::Encoding::Utf16LeBom}) {
+      ZirurozColors quick{};
+      FoundSet quickFound = 0;
+      MemorySource source(files_support::Encode(text, encoding));
+      ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
+      same("a tag over many \"<\"", quick, quickFound, reference, referenceFound);
+    }
+  }
   // UTF-16 cut off anywhere, inside a tag, a text or a unit (a last odd
   // byte is no character to either reading).
   const std::string whole = files_support::Encode(

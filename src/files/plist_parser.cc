@@ -808,7 +808,7 @@ bool NarrowUnits(const uint8_t* data, uint32_t start, uint32_t end, uint8_t* nar
 // read as bytes by the byte path's readings; anything else (other tags,
 // other characters, Display P3 colors, the last few bytes) goes to the
 // general reading, so the result is the same.
-void ReadWide(const Reading& reading, ParserState& state) {
+[[gnu::noinline]] void ReadWide(const Reading& reading, ParserState& state) {
   static constexpr WideTagWords kKey = WideWords("key>"), kEndKey = WideWords("/key>"),
                                 kReal = WideWords("real>"), kEndReal = WideWords("/real>"),
                                 kDict = WideWords("dict>"), kEndDict = WideWords("/dict>"),
@@ -843,7 +843,7 @@ void ReadWide(const Reading& reading, ParserState& state) {
     words[0] = Word(data + at + 2);
     words[1] = Word(data + at + 10);
   };
-  uint8_t narrow[kNarrowKey + 8];
+  uint8_t narrow[kNarrowKey + 8] = {};
   auto key = [&](uint32_t start, uint32_t end) {
     const uint32_t length = (end - start) / 2;
     if (!NarrowUnits(data, start, end, narrow, kNarrowKey))
