@@ -671,14 +671,52 @@ void ReadBytes(const Reading& reading, ParserState& state) {
   };
   auto after = [data](uint32_t at) { return Word(data + at + 1); };
   uint32_t at = 0, close = 0;
-  while (take(&at)) {
-    const uint64_t word = after(at);
+  uint64_t word = 0;
+  // Whether `at` and `word` hold a tag not read yet.
+  bool held = false;
+  for (;;) {
+    if (!held) {
+      if (!take(&at)) break;
+      word = after(at);
+    }
+    held = false;
     if (Is(word, kKey)) {
       textStart = at + 5;
-      if (peek(&close) && Is(after(close), kEndKey)) {
+      if (!peek(&close) || !Is(after(close), kEndKey)) continue;
+      ++next;
+      KeyBytes(reading, state, textStart, close, byAnsiNumber);
+      textStart = close + 6;
+      // Mostly a real follows a key: read here, where it is the likely
+      // case, rather than where a key and a value take turns.
+      if (!take(&at)) break;
+      word = after(at);
+      if (Is(word, kReal) && peek(&close) && Is(after(close), kEndReal)) {
         ++next;
-        KeyBytes(reading, state, textStart, close, byAnsiNumber);
-        textStart = close + 6;
+        RealBytes(reading, state, at + 6, close);
+        textStart = close + 7;
+      } else {
+        held = true;
+      }
+      continue;
+    }
+    if (Is(word, kEndDict)) {
+      EndOfDictBytes(reading, state, textStart, at);
+      textStart = at + 7;
+      // Mostly the next color's key and its dictionary follow: read here,
+      // where a color key is the likely case.
+      if (!take(&at)) break;
+      word = after(at);
+      held = true;
+      if (!Is(word, kKey) || !peek(&close) || !Is(after(close), kEndKey)) continue;
+      ++next;
+      KeyBytes(reading, state, at + 5, close, byAnsiNumber);
+      textStart = close + 6;
+      if (!take(&at)) break;
+      word = after(at);
+      if (Is(word, kDict)) {
+        ClearComponents(state);
+        textStart = at + 6;
+        held = false;
       }
       continue;
     }
@@ -694,11 +732,6 @@ void ReadBytes(const Reading& reading, ParserState& state) {
     if (Is(word, kDict)) {
       ClearComponents(state);
       textStart = at + 6;
-      continue;
-    }
-    if (Is(word, kEndDict)) {
-      EndOfDictBytes(reading, state, textStart, at);
-      textStart = at + 7;
       continue;
     }
     if (Is(word, kString)) {
