@@ -398,6 +398,104 @@ struct Pending {
   bool schemes = false;
 };
 
+// JsonReader over bytes of ASCII without escapes and control characters,
+// as most files are: each byte its own character, a string a run of
+// bytes. Anything else (a byte of 0x80 or above, a backslash or control
+// byte in a string) makes it give up: Gave() is then true and what was read
+// is not used.
+class AsciiJsonReader {
+ public:
+  explicit AsciiJsonReader(SourceText* source)
+      : at_(source->data + source->position), end_(source->data + source->size) {}
+
+  bool Gave() const { return gave_; }
+  uint32_t Line() const { return line_; }
+
+  // The byte as a character; the end (-1) where the reading gives up.
+  int32_t Current() const {
+    if (at_ == end_) return -1;
+    if (*at_ < 0x80) return *at_;
+    gave_ = true;
+    return -1;
+  }
+
+  void Take() {
+    if (at_ != end_) ++at_;
+  }
+
+  void SkipSpace() { at_ = SkipSpaceBytes(at_, end_, line_); }
+
+  // As JsonReader::String for a run of printable ASCII.
+  JsonError String(char16_t* text, uint32_t* length) {
+    const uint8_t* const start = at_;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end_ - at_ >= 8; at_ += 8) {
+        uint64_t word;
+        std::memcpy(&word, at_, 8);
+        const uint64_t stops = Stops(word) | (word & 0x8080808080808080u);
+        if (stops != 0) {
+          at_ += std::countr_zero(stops) / 8;
+          break;
+        }
+      }
+    }
+    while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\') ++at_;
+    if (at_ == end_) return JsonError::kUnterminatedString;
+    if (*at_ != '"') {
+      gave_ = true;
+      return JsonError::kUnterminatedString;
+    }
+    const auto n = static_cast<uint32_t>(at_ - start);
+    for (uint32_t i = 0; i < n && i < kStringCapacity; ++i) text[i] = start[i];
+    *length = n;
+    ++at_;
+    return JsonError::kNone;
+  }
+
+  // As JsonReader::Number.
+  JsonError Number() {
+    if (Current() == '-') Take();
+    if (Current() == '0') {
+      Take();
+    } else if (!Digits()) {
+      return JsonError::kBadNumber;
+    }
+    if (Current() == '.') {
+      Take();
+      if (!Digits()) return JsonError::kBadNumber;
+    }
+    if (Current() == 'e' || Current() == 'E') {
+      Take();
+      if (Current() == '+' || Current() == '-') Take();
+      if (!Digits()) return JsonError::kBadNumber;
+    }
+    return JsonError::kNone;
+  }
+
+  // As JsonReader::Literal.
+  bool Literal() {
+    const char* word = Current() == 't' ? "true" : Current() == 'f' ? "false" : "null";
+    for (; *word != 0; ++word) {
+      if (Current() != *word) return false;
+      Take();
+    }
+    return true;
+  }
+
+ private:
+  bool Digits() {
+    if (at_ == end_ || *at_ < '0' || *at_ > '9') return false;
+    while (at_ != end_ && *at_ >= '0' && *at_ <= '9') ++at_;
+    return true;
+  }
+
+  const uint8_t* at_;
+  const uint8_t* end_;
+  uint32_t line_ = 1;
+  mutable bool gave_ = false;
+};
+
+template <typename Reader>
 class SchemeReader {
  public:
   explicit SchemeReader(SourceText* source) : reader_(source) {
@@ -412,6 +510,9 @@ class SchemeReader {
     outcome.schemes = list_ && outcome.error == JsonError::kNone ? schemes_ : 0;
     return outcome;
   }
+
+  // Whether the reader gave up (an AsciiJsonReader).
+  bool Gave() const { return reader_.Gave(); }
 
   // The colors the file defines, when it holds one scheme; null otherwise.
   const SchemeColors* Scheme() const {
@@ -554,7 +655,7 @@ class SchemeReader {
     return object ? JsonError::kExpectedCommaOrBrace : JsonError::kExpectedCommaOrBracket;
   }
 
-  JsonReader reader_;
+  Reader reader_;
   uint64_t open_[kJsonDepthCapacity / 64] = {};  // bit set: an object, else an array
   uint32_t depth_ = 0;
   Pending pending_;
@@ -660,7 +761,24 @@ int ParseJsonZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found,
       return 0;
     }
   }
-  SchemeReader reader(source);
+  if ((source->encoding == Utf8 || source->encoding == Ansi) && source->data != nullptr &&
+      source->position <= source->size) {
+    // Nested settings and the like, in plain ASCII; an error is left to the
+    // general reading, which tells it as always.
+    SchemeReader<AsciiJsonReader> quick(source);
+    const JsonOutcome read = quick.Read();
+    const SchemeColors* scheme = quick.Scheme();
+    if (!quick.Gave() && read.error == JsonError::kNone) {
+      source->position = source->size;
+      *outcome = read;
+      if (scheme == nullptr) return 0;
+      for (int i = 0; i < 16; ++i)
+        if (scheme->found >> i & 1) (*colors)[i] = scheme->colors[i];
+      *found |= scheme->found;
+      return 0;
+    }
+  }
+  SchemeReader<JsonReader> reader(source);
   *outcome = reader.Read();
   const SchemeColors* scheme = reader.Scheme();
   if (outcome->error != JsonError::kNone || scheme == nullptr) return 0;
