@@ -63,20 +63,6 @@ inline bool EightDigits(const uint8_t* text, uint64_t* value) {
   return EightDigitsOf(word, value);
 }
 
-// The 1 to 7 ASCII digits at `text` as a number, in one step whatever their
-// count: the eight bytes from `text` on must be readable, those after the
-// digits are not looked at. False when a byte is no digit, and always on a
-// machine whose words are not little-endian.
-inline bool FewDigits(const uint8_t* text, uint32_t count, uint64_t* value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  constexpr uint64_t kZeros = 0x3030303030303030u;
-  uint64_t word;
-  std::memcpy(&word, text, 8);
-  // The digits moved to the end, zeros before them.
-  const unsigned shift = 8 * (8 - count);
-  return EightDigitsOf(word << shift | kZeros >> (64 - shift), value);
-}
-
 // The byte of the plain decimal `digits` / 10^`decimals` (at most 19
 // digits, more than zero) when its value times 255 lies clearly between two
 // roundings, as the exact conversion gives it; kUndecidedComponent for any
