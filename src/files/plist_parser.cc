@@ -496,17 +496,18 @@ class Openings {
       for (uint32_t base = scan_; base < end; base += 64) {
         uint64_t bits = Mask(base, end);
         const uint32_t found = Count(bits);
-        // Eight written whatever the count (a word rarely holds more); those
-        // past the count are overwritten or never read. The top bit keeps
-        // the count of zeros defined when none is left.
+        // Six written whatever the count (a word of a property list as
+        // writers lay it out holds more in less than one case of a hundred);
+        // those past the count are overwritten or never read. The top bit
+        // keeps the count of zeros defined when none is left.
         uint32_t* const out = places_ + count;
         auto write = [&](uint32_t k) {
           out[k] = base + static_cast<uint32_t>(std::countr_zero(bits | kTop));
           bits &= bits - 1;
         };
-        // Spelt out: a loop of eight steps is not unrolled by every compiler.
-        write(0), write(1), write(2), write(3), write(4), write(5), write(6), write(7);
-        for (uint32_t k = 8; k < found; ++k) {
+        // Spelt out: a loop of six steps is not unrolled by every compiler.
+        write(0), write(1), write(2), write(3), write(4), write(5);
+        for (uint32_t k = 6; k < found; ++k) {
           out[k] = base + static_cast<uint32_t>(std::countr_zero(bits));
           bits &= bits - 1;
         }
@@ -564,7 +565,7 @@ class Openings {
   const uint8_t* data_;
   uint32_t limit_;
   uint32_t scan_;  // where the next stretch begins
-  uint32_t places_[kStretch + 8];
+  uint32_t places_[kStretch + 6];
 };
 
 // What the quick reading does at the end of each tag it acts on, the text
