@@ -6,8 +6,12 @@
 // With a directory (files_bench DIR): the parsers alone over every
 // .itermcolors and .json file in it, all held in memory and read one after
 // the other, as a batch meets them; by the encoding the detection finds.
+// With a count of passes after it (files_bench DIR N), each parser reads its
+// files N times untimed instead: a fixed amount of work for a profiler that
+// counts instructions.
 
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +39,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The CPU time of this thread, in seconds: on a machine shared with other
+// work the time it waited for a processor is left out.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Loads `path` in rounds until about `budget` seconds have passed.
 double LoadsPerSecond(const std::u16string& path, double budget) {
@@ -246,50 +258,63 @@ std::vector<HeldFile> HoldFiles(const std::string& dir, const std::string& exten
   return files;
 }
 
+// One pass of a parser over the held files whose encoding `wanted` takes.
+void ParseHeld(std::vector<HeldFile>& files, bool (*wanted)(int encoding),
+               int (*parse)(SourceText*, ZirurozColors*, FoundSet*)) {
+  for (HeldFile& file : files) {
+    if (!wanted(file.text.encoding)) continue;
+    ZirurozColors colors{};
+    FoundSet found = 0;
+    file.text.position = file.start;
+    parse(&file.text, &colors, &found);
+  }
+}
+
 // One parser over the held files whose encoding `wanted` takes, the best of
-// five rounds of about 0.2 s.
+// five rounds of about 0.2 s of CPU time; with `passes`, that many passes
+// untimed.
 void TimeHeld(std::vector<HeldFile>& files, const char* label, bool (*wanted)(int encoding),
-              int (*parse)(SourceText*, ZirurozColors*, FoundSet*)) {
+              int (*parse)(SourceText*, ZirurozColors*, FoundSet*), int passes) {
   size_t bytes = 0, count = 0;
   for (const HeldFile& file : files)
     if (wanted(file.text.encoding)) bytes += file.bytes.size(), ++count;
   if (count == 0) return;
+  if (passes > 0) {
+    for (int pass = 0; pass < passes; ++pass) ParseHeld(files, wanted, parse);
+    std::printf("  %-26s %4zu files %9.0f KB, %d passes\n", label, count,
+                static_cast<double>(bytes) / 1e3, passes);
+    return;
+  }
   double best = 0;
   for (int round = 0; round < 5; ++round) {
-    long long passes = 0;
-    Clock::time_point begin = Clock::now();
+    long long rounds = 0;
+    const double begin = ThreadSeconds();
     double elapsed = 0;
     do {
-      for (HeldFile& file : files) {
-        if (!wanted(file.text.encoding)) continue;
-        ZirurozColors colors{};
-        FoundSet found = 0;
-        file.text.position = file.start;
-        parse(&file.text, &colors, &found);
-      }
-      ++passes;
-      elapsed = Seconds(Clock::now() - begin);
+      ParseHeld(files, wanted, parse);
+      ++rounds;
+      elapsed = ThreadSeconds() - begin;
     } while (elapsed < 0.2);
-    best = std::max(best, static_cast<double>(passes) * static_cast<double>(bytes) / elapsed);
+    best = std::max(best, static_cast<double>(rounds) * static_cast<double>(bytes) / elapsed);
   }
   std::printf("  %-26s %4zu files %9.0f KB %8.0f MB/s %8.2f us a file\n", label, count,
               static_cast<double>(bytes) / 1e3, best / 1e6,
               static_cast<double>(bytes) / static_cast<double>(count) / best * 1e6);
 }
 
-void TimeDirectory(const std::string& dir) {
+void TimeDirectory(const std::string& dir, int passes) {
   std::printf("The parsers over the files of %s, held in memory:\n", dir.c_str());
   auto all = [](int) { return true; };
   auto bytes = [](int encoding) { return encoding == Utf8 || encoding == Ansi; };
   auto others = [](int encoding) { return encoding != Utf8 && encoding != Ansi; };
   std::vector<HeldFile> plists = HoldFiles(dir, ".itermcolors");
-  TimeHeld(plists, "property lists, all", all, ParsePlistZiruroz);
-  TimeHeld(plists, "  in UTF-8 or ANSI", bytes, ParsePlistZiruroz);
-  TimeHeld(plists, "  in other encodings", others, ParsePlistZiruroz);
+  TimeHeld(plists, "property lists, all", all, ParsePlistZiruroz, passes);
+  TimeHeld(plists, "  in UTF-8 or ANSI", bytes, ParsePlistZiruroz, passes);
+  TimeHeld(plists, "  in other encodings", others, ParsePlistZiruroz, passes);
   std::vector<HeldFile> jsons = HoldFiles(dir, ".json");
-  TimeHeld(jsons, "JSON, all", all, ParseJson);
-  TimeHeld(jsons, "  in UTF-8 or ANSI", bytes, ParseJson);
-  TimeHeld(jsons, "  in other encodings", others, ParseJson);
+  TimeHeld(jsons, "JSON, all", all, ParseJson, passes);
+  TimeHeld(jsons, "  in UTF-8 or ANSI", bytes, ParseJson, passes);
+  TimeHeld(jsons, "  in other encodings", others, ParseJson, passes);
 }
 
 }  // namespace
@@ -297,8 +322,8 @@ void TimeDirectory(const std::string& dir) {
 int main(int argc, char** argv) {
   sim::Reset();
   host::ResetState();
-  if (argc == 2) {
-    TimeDirectory(argv[1]);
+  if (argc == 2 || argc == 3) {
+    TimeDirectory(argv[1], argc == 3 ? std::atoi(argv[2]) : 0);
     return 0;
   }
   std::string pattern = (std::filesystem::temp_directory_path() / "files-bench-XXXXXX").string();

@@ -237,9 +237,10 @@ TEST_F(JsonParserTest, SameColorsAsPythonsJson) {
   EXPECT_EQ(Err(), "");
 }
 
-// A scheme file in a byte encoding is read by a quick pass that leaves all
-// but flat objects of plain strings to the general reading, which UTF-16
-// always takes: both give the same outcome and colors.
+// A scheme file in a byte encoding is read by quick passes, one for flat
+// objects of plain strings and one for any valid text of plain ASCII, that
+// leave the rest to the general reading, which UTF-16 always takes: all
+// give the same outcome and colors.
 TEST(JsonParser, QuickReadingAgreesWithTheGeneralOne) {
   const std::vector<std::string> texts = {
       "{\n  \"name\": \"Dusk\",\n  \"black\": \"#000000\",\r\n\t\"brightBlue\": \"#12aBcD\"\n}\n",
@@ -263,6 +264,26 @@ TEST(JsonParser, QuickReadingAgreesWithTheGeneralOne) {
       "ck\": \"#123456\", \"red\": \"#123456\"}",
       "[{\"black\": \"#123456\"}]",
       "\n\n{\"black\": \"#123456\"\n,\n\"red\": \"#123456\"\n}\n\n\n",
+      // Settings files, nested and with values of every kind.
+      "{\r\n  \"copyOnSelect\": false, \"x\": null, \"n\": -1.5e+3,\r\n  \"profiles\": "
+      "{\"list\": [{\"name\": \"a\", \"hidden\": true}, [], {}]},\r\n  \"schemes\": "
+      "[\r\n    {\"name\": \"One\", \"red\": \"#102030\", \"brightWhite\": \"#abc\"}\r\n  "
+      "],\r\n  \"actions\": [{\"keys\": \"ctrl+c\"}]\r\n}\r\n",
+      "{\"schemes\": [{\"red\": \"#102030\"}, {\"red\": \"#302010\"}], \"black\": \"#000\"}",
+      "{\"schemes\": [], \"black\": \"#000\"}",
+      "{\"a\": [1, 2, {\"b\": [true]}], \"schemes\": [{\"blue\": \"#00f\"}]}",
+      // Texts the second quick pass gives up on, or finds wrong, in a file
+      // that nests.
+      "{\"a\": [1], \"schemes\": [{\"red\": \"#12\\u00334\", \"blue\": \"#00f\"}]}",
+      "{\"a\": [1], \"name\": \"D\xC3\xBCsk\", \"schemes\": [{\"red\": \"#123\"}]}",
+      "{\"a\": [1], \"name\": \"tab\there\", \"red\": \"#123\"}",
+      "{\"a\": [1,], \"red\": \"#123\"}",
+      "{\"a\": [1]\n\n, \"red\": \"#123\"\n} \xC3\xBC",
+      "{\"a\": [1], \"red\": \"#123\"}\n\n\xC3\xBC",
+      "{\"a\": [01], \"red\": \"#123\"}",
+      "{\"a\": [-], \"red\": \"#123\"}",
+      "{\"a\": [tru], \"red\": \"#123\"}",
+      "{\"a\": {\"b\": [1\n",
   };
   for (const std::string& text : texts) {
     Parsed parsed[2];

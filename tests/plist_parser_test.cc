@@ -218,9 +218,10 @@ TEST_F(PlistParserTest, OtherColorSpacesReadAsBefore) {
 
 }  // namespace
 
-// The byte encodings are read by a quick loop that takes the common forms
-// in place and leaves the rest to the general reading, which UTF-16 always
-// takes: both must find the same colors in every text.
+// The byte encodings and UTF-16 little-endian are read by quick loops that
+// take the common forms in place and leave the rest to the general reading,
+// which UTF-16 big-endian always takes: all must find the same colors in
+// every text.
 TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
   const std::string red = Key("Ansi 1 Color");
   auto color = [](const std::string& body) { return Key("Ansi 1 Color") + Dict(body); };
@@ -272,22 +273,120 @@ TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
       color(Components("1", "1", "1")).substr(0, 95),
       color(Components("1", "1", "1")) + "</di",
       color(Components("1", "1", "1")) + "<",
+      // Characters beyond ASCII, NUL and surrogates in the texts the quick
+      // readings take in place.
+      Key("Ansi 1 Color\xC2\xA0") + Dict(Components("1", "0", "0")),
+      Key("Ansi 1 Color") + Dict(Key("Red\xC2\xA0"
+                                     "Component") +
+                                 Real("1") +
+                                 Key("Green\xE2\x80\x83"
+                                     "Component") +
+                                 Real("1") + Key("Blue Component") + Real("1")),
+      Key("Ansi 1 Color") +
+          Dict(Key(std::string("Red Component\0x", 15)) + Real("1") + Key("Green Component") +
+               Real("0") + Key("Blue Component") + Real(std::string("0\0", 2) + "5")),
+      Key("Ansi 1 Color\xF0\x9F\x8E\xA8") + Dict(Components("1", "0", "0")) + Key("Ansi 2 Color") +
+          Dict(Key("Red Component") + Real("0.5\xF0\x9F\x8E\xA8") + Key("Green Component") +
+               Real("\xEF\xBC\x90.5") + Key("Blue Component") + Real("0.25")),
+      Key("Ansi 3 Color") + Dict(Key("Color Space") + "<string>P3\xF0\x9F\x8E\xA8</string>" +
+                                 Components("1", "0", "0")),
+      Key("Ansi 3 Color") +
+          Dict(Key("Color Space") + "<string>P\xEF\xBC\x93</string>" + Components("1", "0", "0")),
+      // Tag names with characters beyond ASCII where the quick readings
+      // compare theirs.
+      Key("Ansi 4 Color") + "<dict\xC2\xA0>" + Components("1", "0", "0") + "</dict>" +
+          "<k\xC3\xA9y>Ansi 5 Color</key>" + Dict(Components("1", "1", "0")),
   };
-  for (const std::string& text : texts) {
-    ZirurozColors quick{}, general{};
-    FoundSet quickFound = 0, generalFound = 0;
-    MemorySource bytes(files_support::Encode(text, files_support::Encoding::Utf8));
-    MemorySource wide(files_support::Encode(text, files_support::Encoding::Utf16LeBom));
-    ASSERT_EQ(ParsePlistZiruroz(&bytes.text, &quick, &quickFound), 0);
-    ASSERT_EQ(ParsePlistZiruroz(&wide.text, &general, &generalFound), 0);
-    EXPECT_EQ(quickFound, generalFound) << text;
+  // The general reading of a text, as UTF-16 big-endian gives it.
+  auto general = [](const std::string& bytes, ZirurozColors* colors, FoundSet* found) {
+    *found = 0;
+    MemorySource source(bytes);
+    ASSERT_EQ(source.text.encoding, Utf16Be);
+    ASSERT_EQ(ParsePlistZiruroz(&source.text, colors, found), 0);
+  };
+  auto same = [](const std::string& what, const ZirurozColors& quick, FoundSet quickFound,
+                 const ZirurozColors& general, FoundSet generalFound) {
+    EXPECT_EQ(quickFound, generalFound) << what;
     for (int i = 0; i < 16; ++i) {
       if (quickFound >> i & 1) {
-        EXPECT_EQ(quick[i], general[i]) << i << " in " << text;
+        EXPECT_EQ(quick[i], general[i]) << i << " in " << what;
       }
     }
-    if (&text == &texts.front()) {
-      EXPECT_EQ(quick[4], 0xBF8040u);
+  };
+  for (const std::string& text : texts) {
+    ZirurozColors reference{};
+    FoundSet referenceFound = 0;
+    general(files_support::Encode(text, files_support::Encoding::Utf16BeBom), &reference,
+            &referenceFound);
+    for (const auto encoding :
+         {files_support::Encoding::Utf8, files_support::Encoding::Utf16LeBom}) {
+      ZirurozColors quick{};
+      FoundSet quickFound = 0;
+      MemorySource source(files_support::Encode(text, encoding));
+      ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
+      same(std::string(files_support::EncodingName(encoding)) + ": " + text, quick, quickFound,
+           reference, referenceFound);
+      if (&text == &texts.front()) {
+        EXPECT_EQ(quick[4], 0xBF8040u);
+      }
     }
+  }
+  // Long texts, read in stretches: a color whose tags straddle the end of
+  // one at every place, and a tag that passes over many "<" into the next.
+  std::string color2 =
+      Key("Ansi 2 Color") +
+      Dict(Key("Alpha Component") + Real("1") + Components("0.25", "0.5", "0.75")) + "\n";
+  for (size_t pad = 3900; pad <= 4200 + color2.size(); pad += 3) {
+    const std::string text = "<plist><dict>\n" + std::string(pad, ' ') + color2 + color2 +
+                             Key("Ansi 1 Color") + Dict(Components("1", "0.5", "0")) + "</dict>";
+    ZirurozColors reference{};
+    FoundSet referenceFound = 0;
+    general(files_support::Encode(text, files_support::Encoding::Utf16BeBom), &reference,
+            &referenceFound);
+    EXPECT_EQ(referenceFound, 0x14u);
+    for (const auto encoding :
+         {files_support::Encoding::Utf8, files_support::Encoding::Utf16LeBom}) {
+      ZirurozColors quick{};
+      FoundSet quickFound = 0;
+      MemorySource source(files_support::Encode(text, encoding));
+      ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
+      same(std::to_string(pad) + " blanks before", quick, quickFound, reference, referenceFound);
+    }
+  }
+  {
+    // A "<dict" inside the tag would clear the components before it.
+    std::string many;
+    for (int i = 0; i < 3000; ++i) many += "a<dict ";
+    const std::string text = red + Dict(Components("1", "1", "0") + "<!-- " + many + "-->") +
+                             "<!-- " + many + Key("Ansi 2 Color") + Dict(Components("1", "0", "1"));
+    ZirurozColors reference{};
+    FoundSet referenceFound = 0;
+    general(files_support::Encode(text, files_support::Encoding::Utf16BeBom), &reference,
+            &referenceFound);
+    for (const auto encoding :
+         {files_support::Encoding::Utf8, files_support::Encoding::Utf16LeBom}) {
+      ZirurozColors quick{};
+      FoundSet quickFound = 0;
+      MemorySource source(files_support::Encode(text, encoding));
+      ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
+      same("a tag over many \"<\"", quick, quickFound, reference, referenceFound);
+    }
+  }
+  // UTF-16 cut off anywhere, inside a tag, a text or a unit (a last odd
+  // byte is no character to either reading).
+  const std::string whole = files_support::Encode(
+      red + Dict(Key("Color Space") + "<string>sRGB</string>" + Components("0.25", "0.5", "1")) +
+          Key("Ansi 2 Color") + Dict(Components("1", "0.5", "0")),
+      files_support::Encoding::Utf16LeBom);
+  std::string big = whole;
+  for (size_t i = 2; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+  big[0] = '\xFE', big[1] = '\xFF';
+  for (size_t cut = 3; cut <= whole.size(); ++cut) {
+    ZirurozColors quick{}, reference{};
+    FoundSet quickFound = 0, referenceFound = 0;
+    MemorySource source(whole.substr(0, cut));
+    ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
+    general(big.substr(0, cut), &reference, &referenceFound);
+    same("cut at " + std::to_string(cut), quick, quickFound, reference, referenceFound);
   }
 }

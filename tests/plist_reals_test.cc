@@ -68,13 +68,13 @@ TEST(RealToComponent, EveryByteComesBackFromTheFormsProgramsWrite) {
 
 TEST(RealToComponent, PlainDecimalsAsTheExactConversionReadsThem) {
   // Around every rounding boundary (a half byte), at every number of digits
-  // up to where the plain path gives up, and a spread of others: the quick
+  // up to past where the quick readings give up, and a spread of others: the quick
   // reading of plain decimals must never differ from the exact one.
   std::vector<std::string> numbers;
   char text[64];
   for (int half = 0; half <= 511; ++half) {
     const double boundary = half / 510.0;
-    for (int digits = 1; digits <= 21; ++digits) {
+    for (int digits = 1; digits <= 26; ++digits) {
       for (double nudge : {-1e-12, -1e-15, 0.0, 1e-15, 1e-12}) {
         std::snprintf(text, sizeof text, "%.*f", digits, boundary + nudge);
         numbers.push_back(text);

@@ -273,7 +273,9 @@ class JsonReader {
   uint32_t line_ = 1;
 };
 
-bool SameText(const char16_t* text, uint32_t length, const char16_t* known) {
+// A text of units, or of the bytes of printable ASCII, and a known one.
+template <typename Char>
+bool SameText(const Char* text, uint32_t length, const char16_t* known) {
   uint32_t i = 0;
   for (; i < length; ++i)
     if (known[i] == 0 || text[i] != known[i]) return false;
@@ -304,9 +306,20 @@ constexpr auto kColorKeyLengths = [] {
   return lengths;
 }();
 
+// The keys as bytes, for texts of bytes.
+constexpr auto kColorKeyBytes = [] {
+  std::array<std::array<char, 16>, 16> keys{};
+  for (size_t key = 0; key < 16; ++key)
+    for (size_t i = 0; JsonColorKeysText[key][i] != 0; ++i)
+      keys[key][i] = static_cast<char>(JsonColorKeysText[key][i]);
+  return keys;
+}();
+
 // The key's number in the terminal's order, or -1. Most keys of a file are
-// color keys: one comparison after a look at the length and a letter.
-int FindColorKey(const char16_t* text, uint32_t length) {
+// color keys: one comparison after a look at the length and a letter. A
+// text of bytes is printable ASCII.
+template <typename Char>
+int FindColorKey(const Char* text, uint32_t length) {
   if (length < 3 || length > 12) return -1;
   const bool bright = length > 6 && text[0] == u'b' && text[1] == u'r' && text[2] == u'i';
   const char16_t letter = bright ? AsciiLower(text[6]) : text[0];
@@ -319,10 +332,11 @@ int FindColorKey(const char16_t* text, uint32_t length) {
     if (bright ? length == 11 : length == 5 && text[1] == u'l' && text[2] == u'a') key = 0;
   }
   if (bright) key += 8;
-  return length == kColorKeyLengths[key] &&
-                 std::memcmp(text, JsonColorKeysText[key], length * sizeof(char16_t)) == 0
-             ? key
-             : -1;
+  if (length != kColorKeyLengths[key]) return -1;
+  if constexpr (sizeof(Char) == 1)
+    return std::memcmp(text, kColorKeyBytes[key].data(), length) == 0 ? key : -1;
+  else
+    return std::memcmp(text, JsonColorKeysText[key], length * sizeof(char16_t)) == 0 ? key : -1;
 }
 
 // The value of each ASCII hex digit, -1 for any other character.
@@ -335,11 +349,15 @@ constexpr auto kHexValues = [] {
   return table;
 }();
 
-int HexValue(char16_t c) { return c < 128 ? kHexValues[c] : -1; }
+template <typename Char>
+int HexValue(Char c) {
+  return c < 128 ? kHexValues[c] : -1;
+}
 
 // "#rrggbb" or "#rgb" as a COLORREF; AbsentColor for any other text. The
 // digits are all read before one test, which costs no branch a digit.
-win::ColorRef HexColor(const char16_t* text, uint32_t length) {
+template <typename Char>
+win::ColorRef HexColor(const Char* text, uint32_t length) {
   if ((length != 7 && length != 4) || text[0] != u'#') return AbsentColor;
   int digits[6];
   int any = 0;
@@ -380,6 +398,104 @@ struct Pending {
   bool schemes = false;
 };
 
+// JsonReader over bytes of ASCII without escapes and control characters,
+// as most files are: each byte its own character, a string a run of
+// bytes. Anything else (a byte of 0x80 or above, a backslash or control
+// byte in a string) makes it give up: Gave() is then true and what was read
+// is not used.
+class AsciiJsonReader {
+ public:
+  explicit AsciiJsonReader(SourceText* source)
+      : at_(source->data + source->position), end_(source->data + source->size) {}
+
+  bool Gave() const { return gave_; }
+  uint32_t Line() const { return line_; }
+
+  // The byte as a character; the end (-1) where the reading gives up.
+  int32_t Current() const {
+    if (at_ == end_) return -1;
+    if (*at_ < 0x80) return *at_;
+    gave_ = true;
+    return -1;
+  }
+
+  void Take() {
+    if (at_ != end_) ++at_;
+  }
+
+  void SkipSpace() { at_ = SkipSpaceBytes(at_, end_, line_); }
+
+  // As JsonReader::String for a run of printable ASCII.
+  JsonError String(char16_t* text, uint32_t* length) {
+    const uint8_t* const start = at_;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end_ - at_ >= 8; at_ += 8) {
+        uint64_t word;
+        std::memcpy(&word, at_, 8);
+        const uint64_t stops = Stops(word) | (word & 0x8080808080808080u);
+        if (stops != 0) {
+          at_ += std::countr_zero(stops) / 8;
+          break;
+        }
+      }
+    }
+    while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\') ++at_;
+    if (at_ == end_) return JsonError::kUnterminatedString;
+    if (*at_ != '"') {
+      gave_ = true;
+      return JsonError::kUnterminatedString;
+    }
+    const auto n = static_cast<uint32_t>(at_ - start);
+    for (uint32_t i = 0; i < n && i < kStringCapacity; ++i) text[i] = start[i];
+    *length = n;
+    ++at_;
+    return JsonError::kNone;
+  }
+
+  // As JsonReader::Number.
+  JsonError Number() {
+    if (Current() == '-') Take();
+    if (Current() == '0') {
+      Take();
+    } else if (!Digits()) {
+      return JsonError::kBadNumber;
+    }
+    if (Current() == '.') {
+      Take();
+      if (!Digits()) return JsonError::kBadNumber;
+    }
+    if (Current() == 'e' || Current() == 'E') {
+      Take();
+      if (Current() == '+' || Current() == '-') Take();
+      if (!Digits()) return JsonError::kBadNumber;
+    }
+    return JsonError::kNone;
+  }
+
+  // As JsonReader::Literal.
+  bool Literal() {
+    const char* word = Current() == 't' ? "true" : Current() == 'f' ? "false" : "null";
+    for (; *word != 0; ++word) {
+      if (Current() != *word) return false;
+      Take();
+    }
+    return true;
+  }
+
+ private:
+  bool Digits() {
+    if (at_ == end_ || *at_ < '0' || *at_ > '9') return false;
+    while (at_ != end_ && *at_ >= '0' && *at_ <= '9') ++at_;
+    return true;
+  }
+
+  const uint8_t* at_;
+  const uint8_t* end_;
+  uint32_t line_ = 1;
+  mutable bool gave_ = false;
+};
+
+template <typename Reader>
 class SchemeReader {
  public:
   explicit SchemeReader(SourceText* source) : reader_(source) {
@@ -394,6 +510,9 @@ class SchemeReader {
     outcome.schemes = list_ && outcome.error == JsonError::kNone ? schemes_ : 0;
     return outcome;
   }
+
+  // Whether the reader gave up (an AsciiJsonReader).
+  bool Gave() const { return reader_.Gave(); }
 
   // The colors the file defines, when it holds one scheme; null otherwise.
   const SchemeColors* Scheme() const {
@@ -536,7 +655,7 @@ class SchemeReader {
     return object ? JsonError::kExpectedCommaOrBrace : JsonError::kExpectedCommaOrBracket;
   }
 
-  JsonReader reader_;
+  Reader reader_;
   uint64_t open_[kJsonDepthCapacity / 64] = {};  // bit set: an object, else an array
   uint32_t depth_ = 0;
   Pending pending_;
@@ -563,19 +682,17 @@ class FlatSchemeReader {
     SkipSpace();
     if (!Take('}')) {
       for (;;) {
-        char16_t key[kStringCapacity], value[kStringCapacity];
+        const uint8_t *key = nullptr, *value = nullptr;
         uint32_t keyLength = 0, valueLength = 0;
-        if (!String(key, &keyLength)) return false;
+        if (!String(&key, &keyLength)) return false;
         // The list of schemes, and all else that nests, is the general reading's.
         if (keyLength == 7 && SameText(key, keyLength, u"schemes")) return false;
         SkipSpace();
         if (!Take(':')) return false;
         SkipSpace();
-        if (!String(value, &valueLength)) return false;
+        if (!String(&value, &valueLength)) return false;
         const int colorKey = FindColorKey(key, keyLength);
-        if (colorKey >= 0)
-          scheme->Set(colorKey,
-                      valueLength <= kStringCapacity ? HexColor(value, valueLength) : AbsentColor);
+        if (colorKey >= 0) scheme->Set(colorKey, HexColor(value, valueLength));
         SkipSpace();
         if (Take('}')) break;
         if (!Take(',')) return false;
@@ -597,9 +714,9 @@ class FlatSchemeReader {
   // As JsonReader::SkipSpace counts lines.
   void SkipSpace() { at_ = SkipSpaceBytes(at_, end_, line_); }
 
-  // A string of printable ASCII without escapes: its first kStringCapacity
-  // characters in `text`, its length in `*length`.
-  bool String(char16_t* text, uint32_t* length) {
+  // A string of printable ASCII without escapes: where its bytes begin in
+  // `*text`, their count in `*length`.
+  bool String(const uint8_t** text, uint32_t* length) {
     if (!Take('"')) return false;
     const uint8_t* const start = at_;
     // Up to the first quote, backslash, control byte or byte of 0x80 and
@@ -616,17 +733,8 @@ class FlatSchemeReader {
       }
     }
     while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\') ++at_;
-    const uint32_t n = static_cast<uint32_t>(at_ - start);
-    if (end_ - start >= 16) {
-      // Both words as units; those past the string are never read.
-      uint64_t word[2];
-      std::memcpy(word, start, 16);
-      WidenEight(word[0], text);
-      WidenEight(word[1], text + 8);
-    } else {
-      for (uint32_t i = 0; i < n; ++i) text[i] = start[i];
-    }
-    *length = n;
+    *text = start;
+    *length = static_cast<uint32_t>(at_ - start);
     return Take('"');
   }
 
@@ -653,7 +761,24 @@ int ParseJsonZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found,
       return 0;
     }
   }
-  SchemeReader reader(source);
+  if ((source->encoding == Utf8 || source->encoding == Ansi) && source->data != nullptr &&
+      source->position <= source->size) {
+    // Nested settings and the like, in plain ASCII; an error is left to the
+    // general reading, which tells it as always.
+    SchemeReader<AsciiJsonReader> quick(source);
+    const JsonOutcome read = quick.Read();
+    const SchemeColors* scheme = quick.Scheme();
+    if (!quick.Gave() && read.error == JsonError::kNone) {
+      source->position = source->size;
+      *outcome = read;
+      if (scheme == nullptr) return 0;
+      for (int i = 0; i < 16; ++i)
+        if (scheme->found >> i & 1) (*colors)[i] = scheme->colors[i];
+      *found |= scheme->found;
+      return 0;
+    }
+  }
+  SchemeReader<JsonReader> reader(source);
   *outcome = reader.Read();
   const SchemeColors* scheme = reader.Scheme();
   if (outcome->error != JsonError::kNone || scheme == nullptr) return 0;

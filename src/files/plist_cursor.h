@@ -276,6 +276,20 @@ class PlistCursor {
     return mask;
   }
 
+  // A bit for each "<" among the 64 bytes at `at`.
+  static uint64_t OpeningMask64(const uint8_t* at) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8('<');
+    auto bits = [&](int i) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))} << i;
+    };
+    return bits(0) | bits(16) | bits(32) | bits(48);
+#else
+    return OpeningMask(at, 64);
+#endif
+  }
+
   // The bytes from `start` on in a byte encoding; else null.
   const uint8_t* Bytes(uint32_t start) const { return bytes_ ? data_ + start : nullptr; }
 

@@ -1,7 +1,9 @@
 #include "files/plist_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -24,6 +26,9 @@ struct ParserState {
   // color, whose conversion needs more than the byte.
   uint32_t start[3] = {0, 0, 0};
   uint32_t end[3] = {0, 0, 0};
+  // A bit for each component whose text is a plain decimal of bytes, as
+  // QuickComponent takes it.
+  unsigned plain = 0;
   bool spaceKey = false;  // the last key was "Color Space"
   bool displayP3 = false;
 };
@@ -179,64 +184,95 @@ constexpr uint64_t WordOf(std::string_view text) {
   return word;
 }
 
+// The keys OnExactKey knows, each by the first and the last eight bytes of
+// its spelling (some bytes left out by the masks), and what it does.
+struct ExactKey {
+  uint64_t first, firstMask, last, lastMask;
+  uint32_t length;
+  int component;  // stored unless an ANSI color key
+  bool space;     // "Color Space"
+  bool ansi;      // "Ansi N Color": N in the bytes the masks leave out
+};
+
+constexpr ExactKey MakeExactKey(std::string_view text, int component, bool space = false) {
+  ExactKey made{WordOf(text.substr(0, 8)),
+                ~uint64_t{0},
+                WordOf(text.substr(text.size() - 8)),
+                ~uint64_t{0},
+                static_cast<uint32_t>(text.size()),
+                component,
+                space,
+                false};
+  if (text.starts_with("Ansi ")) {
+    // "Ansi " and " Color"; the one or two digits between are read apart.
+    made.firstMask = 0xFFFFFFFFFFu;
+    made.first &= made.firstMask;
+    made.lastMask = ~uint64_t{0xFFFF};
+    made.last &= made.lastMask;
+    made.ansi = true;
+  }
+  return made;
+}
+
+// A key's place in the table of exact keys: its length from 11 to 15, and a
+// bit of its first letter that tells apart the two keys of one length.
+constexpr uint32_t ExactKeySlot(uint32_t length, uint8_t first) {
+  return (length - 11) * 2 + ((first >> 1) & 1);
+}
+
+struct ExactKeys {
+  ExactKey slot[10];
+  bool placed;  // no two keys share a slot
+};
+
+constexpr ExactKeys kExactKeys = [] {
+  ExactKeys made{};
+  for (ExactKey& free : made.slot) free = ExactKey{1, 0, 1, 0, 0, kNone, false, false};
+  made.placed = true;
+  for (const ExactKey& key :
+       {MakeExactKey("Color Space", kNone, true), MakeExactKey("Ansi 1 Color", kNone),
+        MakeExactKey("Ansi 10 Color", kNone), MakeExactKey("Red Component", 0),
+        MakeExactKey("Blue Component", 2), MakeExactKey("Green Component", 1),
+        MakeExactKey("Alpha Component", kNone)}) {
+    ExactKey& slot = made.slot[ExactKeySlot(key.length, static_cast<uint8_t>(key.first))];
+    if (slot.length != 0) made.placed = false;
+    slot = key;
+  }
+  return made;
+}();
+static_assert(kExactKeys.placed, "two exact keys share a slot");
+
 // A key's bytes spelt exactly as writers spell the keys that matter (most
 // keys of most files): acted on as OnKeyText acts on them, by a compare of
 // the first and the last eight bytes; false (nothing done) for any other
 // text, which OnKeyText then reads. Reads only the `length` bytes at `text`.
+// A table rather than a choice by length: in a dictionary whose keys come
+// in any order a jump by length is hard to foresee.
 [[gnu::always_inline]] inline bool OnExactKey(ParserState& state, const uint8_t* text,
-                                              uint32_t length) {
+                                              uint32_t length, const int* byAnsiNumber) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  if (length < 11 || length > 15) return false;
+  if (length - 11 > 4) return false;
+  const ExactKey& key = kExactKeys.slot[ExactKeySlot(length, text[0])];
   const uint64_t first = Word(text), last = Word(text + length - 8);
-  constexpr uint64_t kComponent = WordOf("omponent");
-  int component = kNone;
-  switch (length) {
-    case 11:
-      if (first != WordOf("Color Sp") || last != WordOf("or Space")) return false;
-      state.component = kNone;
-      state.spaceKey = true;
-      return true;
-    case 13:
-      if (first == WordOf("Red Comp") && last == kComponent) {
-        component = 0;
-        break;
-      }
-      [[fallthrough]];
-    case 12: {
-      // "Ansi N Color", N from 0 to 15 without a leading zero.
-      constexpr uint64_t kAnsi = 0xFFFFFFFFFFu, kColor = ~uint64_t{0xFFFF};
-      if ((first & kAnsi) != (WordOf("Ansi ---") & kAnsi) ||
-          (last & kColor) != (WordOf("-- Color") & kColor))
-        return false;
-      const uint8_t high = text[5], low = text[6];
-      unsigned number = 0;
-      if (length == 12 && IsDecimalDigit(high))
-        number = high - '0';
-      else if (length == 13 && high == '1' && low >= '0' && low <= '5')
-        number = 10 + (low - '0');
-      else
-        return false;
-      const int index = TheColorKeys().byAnsiNumber[number];
-      if (index == kNone) return false;
-      state.color = index;
-      state.spaceKey = false;
-      return true;
+  if (((first & key.firstMask) ^ key.first) != 0 || ((last & key.lastMask) ^ key.last) != 0)
+    return false;
+  if (key.ansi) {
+    // N from 0 to 15 without a leading zero.
+    const unsigned high = text[5] - unsigned{'0'}, low = text[6] - unsigned{'0'};
+    unsigned number = high;
+    if (length == 13) {
+      if (high != 1 || low > 5) return false;
+      number = 10 + low;
+    } else if (high > 9) {
+      return false;
     }
-    case 14:
-      if (first != WordOf("Blue Com") || last != kComponent) return false;
-      component = 2;
-      break;
-    case 15:
-      if (last != kComponent) return false;
-      if (first == WordOf("Green Co")) {
-        component = 1;
-        break;
-      }
-      if (first != WordOf("Alpha Co")) return false;
-      break;
+    const int index = byAnsiNumber[number];
+    if (index == kNone) return false;
+    state.color = index;
+  } else {
+    state.component = key.component;
   }
-  state.component = component;
-  state.spaceKey = false;
+  state.spaceKey = key.space;
   return true;
 }
 
@@ -271,6 +307,7 @@ void OnReal(ParserState& state, PlistCursor& characters, uint32_t start, uint32_
     state.value[state.component] = byte;
     state.start[state.component] = start;
     state.end[state.component] = end;
+    state.plain &= ~(1u << state.component);
   }
 }
 
@@ -278,7 +315,8 @@ void OnReal(ParserState& state, PlistCursor& characters, uint32_t start, uint32_
 void OnKeyAt(ParserState& state, PlistCursor& characters, uint32_t start, uint32_t end,
              char16_t* text) {
   if (const uint8_t* ascii = characters.AsciiBytes(start, end)) {
-    if (!OnExactKey(state, ascii, end - start)) OnKeyText(state, ascii, end - start);
+    if (!OnExactKey(state, ascii, end - start, TheColorKeys().byAnsiNumber))
+      OnKeyText(state, ascii, end - start);
   } else {
     OnKey(state, text, characters.Text(start, end, text));
   }
@@ -392,7 +430,7 @@ struct Reading {
 // goes on, or 0 when the text ends inside the tag.
 [[gnu::noinline]] uint32_t OtherTagIn(const Reading& reading, ParserState& state,
                                       uint32_t textStart, uint32_t at) {
-  reading.source->position = at + 1;
+  reading.source->position = at + (reading.source->encoding == Utf16Le ? 2 : 1);
   PlistCursor characters(reading.source);
   if (!ReadTag(state, characters, textStart, at, reading.text, reading.colors, reading.found))
     return 0;
@@ -424,12 +462,184 @@ constexpr QuickTagWord QuickWord(std::string_view name) {
 
 bool Is(uint64_t word, QuickTagWord tag) { return (word & tag.mask) == tag.bytes; }
 
+// The places of "<" in the bytes, a stretch at a time, written out in
+// order: the reading takes them one after the other, and only the end of a
+// stretch, not that of every word of 64 bytes, is a branch it cannot
+// foresee. Only places with at least eight bytes after the "<" are listed;
+// the last few bytes are the general reading's.
+//
+// In UTF-16 little-endian (`kWide`) the places are those of the unit "<"
+// on the units' grid that `from` is on, each with sixteen bytes after it.
+template <bool kWide>
+class Openings {
+ public:
+  Openings(const uint8_t* data, uint32_t size, uint32_t from)
+      : data_(data), limit_(size > kAfter ? size - kAfter : 0), scan_(from) {}
+
+  // Places from here on are not listed.
+  uint32_t Limit() const { return limit_; }
+
+  // The places listed by the last Fill, in order.
+  const uint32_t* Places() const { return places_; }
+
+  // The next stretch begins at `position` or later.
+  void ScanFrom(uint32_t position) {
+    if (scan_ < position) scan_ = position;
+  }
+
+  // Lists the places of the next stretch that has any, and gives their
+  // count; 0 at the limit.
+  [[gnu::noinline]] uint32_t Fill() {
+    uint32_t count = 0;
+    while (scan_ < limit_) {
+      const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
+      for (uint32_t base = scan_; base < end; base += 64) {
+        uint64_t bits = Mask(base, end);
+        const uint32_t found = Count(bits);
+        // Six written whatever the count (a word of a property list as
+        // writers lay it out holds more in less than one case of a hundred);
+        // those past the count are overwritten or never read. The top bit
+        // keeps the count of zeros defined when none is left.
+        uint32_t* const out = places_ + count;
+        auto write = [&](uint32_t k) {
+          out[k] = base + static_cast<uint32_t>(std::countr_zero(bits | kTop));
+          bits &= bits - 1;
+        };
+        // Spelt out: a loop of six steps is not unrolled by every compiler.
+        write(0), write(1), write(2), write(3), write(4), write(5);
+        for (uint32_t k = 6; k < found; ++k) {
+          out[k] = base + static_cast<uint32_t>(std::countr_zero(bits));
+          bits &= bits - 1;
+        }
+        count += found;
+      }
+      scan_ = end;
+      if (count != 0) return count;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr uint32_t kStretch = 4096;
+  // The bytes that must follow a place: eight after "<", or sixteen after
+  // its unit.
+  static constexpr uint32_t kAfter = kWide ? 17 : 8;
+
+  // A bit for each place from `base` to `end`, at its offset from `base`.
+  uint64_t Mask(uint32_t base, uint32_t end) const {
+    const uint8_t* const at = data_ + base;
+    if constexpr (!kWide) {
+      return end - base >= 64 ? PlistCursor::OpeningMask64(at)
+                              : PlistCursor::OpeningMask(at, end - base);
+    } else {
+#if defined(__SSE2__)
+      if (end - base >= 64) {
+        const __m128i wanted = _mm_set1_epi16(u'<');
+        auto bits = [&](int i) {
+          const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+          return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)))}
+                 << i;
+        };
+        // Both bytes of a unit are marked: the first one is kept.
+        return (bits(0) | bits(16) | bits(32) | bits(48)) & 0x5555555555555555u;
+      }
+#endif
+      uint64_t bits = 0;
+      for (uint32_t i = 0; i < 64 && end - base > i; i += 2)
+        bits |= uint64_t{at[i] == '<' && at[i + 1] == 0} << i;
+      return bits;
+    }
+  }
+
+  // The bits set in `bits`, by sums of neighbours: without an instruction
+  // for it on every machine the module runs on, the library's count is a
+  // call.
+  static uint32_t Count(uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((bits * 0x0101010101010101u) >> 56);
+  }
+
+  static constexpr uint64_t kTop = uint64_t{1} << 63;
+  const uint8_t* data_;
+  uint32_t limit_;
+  uint32_t scan_;  // where the next stretch begins
+  uint32_t places_[kStretch + 6];
+};
+
+// What the quick reading does at the end of each tag it acts on, the text
+// before it from `start` to the "<" at `end` (eight bytes readable after it).
+[[gnu::always_inline]] inline void KeyBytes(const Reading& reading, ParserState& state,
+                                            uint32_t start, uint32_t end, const int* byAnsiNumber) {
+  const uint8_t* const text = reading.source->data + start;
+  const uint32_t length = end - start;
+  if (OnExactKey(state, text, length, byAnsiNumber)) return;
+  // A key of plain ASCII is its bytes, as the general reading takes it.
+  if (length <= 32 && PlainAscii(text, length))
+    OnKeyText(state, text, length);
+  else
+    KeyIn(reading, state, start, end);
+}
+
+[[gnu::always_inline]] inline void RealBytes(const Reading& reading, ParserState& state,
+                                             uint32_t start, uint32_t end) {
+  if (end <= start || state.color == kNone || state.component == kNone) return;
+  const int byte = QuickComponent(reading.source->data + start, end - start);
+  if (byte < 0) {
+    RealIn(reading, state, start, end);
+    return;
+  }
+  state.value[state.component] = byte;
+  state.start[state.component] = start;
+  state.end[state.component] = end;
+  state.plain |= 1u << state.component;
+}
+
+// The value of a color space: "P3" or another name of plain ASCII.
+[[gnu::always_inline]] inline void StringBytes(const Reading& reading, ParserState& state,
+                                               uint32_t start, uint32_t end) {
+  if (!state.spaceKey) return;  // only a color space's value counts
+  const uint8_t* const text = reading.source->data + start;
+  const uint32_t length = end - start;
+  if (length == 2) {
+    state.displayP3 = text[0] == 'P' && text[1] == '3';
+    state.spaceKey = false;
+  } else if (length <= 32 && PlainAscii(text, length)) {
+    state.displayP3 = state.spaceKey = false;
+  } else {
+    TagIn(reading, Tag::kEndString, state, start, end);
+  }
+}
+
+[[gnu::always_inline]] inline void EndOfDictBytes(const Reading& reading, ParserState& state,
+                                                  uint32_t start, uint32_t end) {
+  if (state.displayP3) {
+    if (state.value[0] == kNone || state.value[1] == kNone || state.value[2] == kNone ||
+        state.plain != 7) {
+      TagIn(reading, Tag::kEndDict, state, start, end);
+      return;
+    }
+    // Plain decimals: their values straight from the bytes, the one
+    // rounding of the number that RealValue gives too.
+    double component[3];
+    for (int i = 0; i < 3; ++i) {
+      const auto* text = reinterpret_cast<const char*>(reading.source->data);
+      std::from_chars(text + state.start[i], text + state.end[i], component[i]);
+    }
+    const win::ColorRef color = DisplayP3ToColorRef(component[0], component[1], component[2]);
+    for (int i = 0; i < 3; ++i) state.value[i] = static_cast<int>(color >> (8 * i) & 0xFF);
+  }
+  OnEndOfDict(state, reading.colors, reading.found);
+}
+
 // The byte encodings (the common case): the places of "<" found 64 bytes at
 // a time, and each tag that is one of the eight a property list is made of
-// told by a compare of the word after its "<"; keys spelt as writers spell
-// them and reals in the forms they write taken in place. Anything else (other
-// tags, other spellings, other numbers, the last few bytes) goes to the
-// general reading, so the result is the same.
+// told by a compare of the word after its "<"; an element's opening tag and
+// its closing one straight after it read as a pair; keys spelt as writers
+// spell them and reals in the forms they write taken in place. Anything
+// else (other tags, other spellings, other numbers, the last few bytes) goes
+// to the general reading, so the result is the same.
 void ReadBytes(const Reading& reading, ParserState& state) {
   static constexpr QuickTagWord kKey = QuickWord("key>"), kEndKey = QuickWord("/key>"),
                                 kReal = QuickWord("real>"), kEndReal = QuickWord("/real>"),
@@ -440,63 +650,84 @@ void ReadBytes(const Reading& reading, ParserState& state) {
   const uint32_t size = source->size;
   uint32_t textStart = source->position;
   if (textStart >= size) return;
-  // The places of "<" in the 64 bytes from `base` on, those passed cleared.
-  uint32_t base = textStart;
-  uint64_t bits = 0;
-  auto load = [&](uint32_t from) {
-    base = from;
-    bits = from < size ? PlistCursor::OpeningMask(data + from, size - from < 64 ? size - from : 64)
-                       : 0;
+  const int* const byAnsiNumber = TheColorKeys().byAnsiNumber;
+  Openings<false> openings(data, size, textStart);
+  // The places listed, those from `next` to `count` not taken yet.
+  const uint32_t* const places = openings.Places();
+  uint32_t next = 0, count = 0;
+  auto take = [&](uint32_t* at) {
+    if (next == count) {
+      next = 0;
+      count = openings.Fill();
+      if (count == 0) return false;
+    }
+    *at = places[next++];
+    return true;
   };
-  load(base);
+  // The next place when it is listed already, not taken.
+  auto peek = [&](uint32_t* at) {
+    if (next == count) return false;
+    *at = places[next];
+    return true;
+  };
+  auto after = [data](uint32_t at) { return Word(data + at + 1); };
+  uint32_t at = 0, close = 0;
+  uint64_t word = 0;
+  // Whether `at` and `word` hold a tag not read yet.
+  bool held = false;
   for (;;) {
-    while (bits == 0) {
-      if (size - base <= 64) {
-        source->position = size;
-        return;
-      }
-      load(base + 64);
+    if (!held) {
+      if (!take(&at)) break;
+      word = after(at);
     }
-    const uint32_t at = base + static_cast<uint32_t>(std::countr_zero(bits));
-    bits &= bits - 1;
-    if (size - at < 9) {
-      ReadRest(reading, state, textStart, at);
-      return;
-    }
-    uint64_t word;
-    std::memcpy(&word, data + at + 1, 8);
+    held = false;
     if (Is(word, kKey)) {
       textStart = at + 5;
+      if (!peek(&close) || !Is(after(close), kEndKey)) continue;
+      ++next;
+      KeyBytes(reading, state, textStart, close, byAnsiNumber);
+      textStart = close + 6;
+      // Mostly a real follows a key: read here, where it is the likely
+      // case, rather than where a key and a value take turns.
+      if (!take(&at)) break;
+      word = after(at);
+      if (Is(word, kReal) && peek(&close) && Is(after(close), kEndReal)) {
+        ++next;
+        RealBytes(reading, state, at + 6, close);
+        textStart = close + 7;
+      } else {
+        held = true;
+      }
       continue;
     }
-    if (Is(word, kEndKey)) {
-      // A key of plain ASCII is its bytes, as the general reading takes it.
-      const uint32_t length = at - textStart;
-      if (!OnExactKey(state, data + textStart, length)) {
-        if (length <= 32 && PlainAscii(data + textStart, length))
-          OnKeyText(state, data + textStart, length);
-        else
-          KeyIn(reading, state, textStart, at);
+    if (Is(word, kEndDict)) {
+      EndOfDictBytes(reading, state, textStart, at);
+      textStart = at + 7;
+      // Mostly the next color's key and its dictionary follow: read here,
+      // where a color key is the likely case.
+      if (!take(&at)) break;
+      word = after(at);
+      held = true;
+      if (!Is(word, kKey) || !peek(&close) || !Is(after(close), kEndKey)) continue;
+      ++next;
+      KeyBytes(reading, state, at + 5, close, byAnsiNumber);
+      textStart = close + 6;
+      if (!take(&at)) break;
+      word = after(at);
+      if (Is(word, kDict)) {
+        ClearComponents(state);
+        textStart = at + 6;
+        held = false;
       }
-      textStart = at + 6;
       continue;
     }
     if (Is(word, kReal)) {
       textStart = at + 6;
-      continue;
-    }
-    if (Is(word, kEndReal)) {
-      if (at > textStart && state.color != kNone && state.component != kNone) {
-        const int byte = QuickComponent(data + textStart, at - textStart);
-        if (byte >= 0) {
-          state.value[state.component] = byte;
-          state.start[state.component] = textStart;
-          state.end[state.component] = at;
-        } else {
-          RealIn(reading, state, textStart, at);
-        }
+      if (peek(&close) && Is(after(close), kEndReal)) {
+        ++next;
+        RealBytes(reading, state, textStart, close);
+        textStart = close + 7;
       }
-      textStart = at + 7;
       continue;
     }
     if (Is(word, kDict)) {
@@ -506,54 +737,252 @@ void ReadBytes(const Reading& reading, ParserState& state) {
     }
     if (Is(word, kString)) {
       textStart = at + 8;
-      continue;
-    }
-    if (Is(word, kEndString)) {
-      // The value of a color space: "P3" or another name of plain ASCII.
-      const uint32_t length = at - textStart;
-      if (!state.spaceKey) {
-        // Only a color space's value counts.
-      } else if (length == 2) {
-        state.displayP3 = data[textStart] == 'P' && data[textStart + 1] == '3';
-        state.spaceKey = false;
-      } else if (length <= 32 && PlainAscii(data + textStart, length)) {
-        state.displayP3 = state.spaceKey = false;
-      } else {
-        TagIn(reading, Tag::kEndString, state, textStart, at);
+      if (peek(&close) && Is(after(close), kEndString)) {
+        ++next;
+        StringBytes(reading, state, textStart, close);
+        textStart = close + 9;
       }
-      textStart = at + 9;
       continue;
     }
-    if (Is(word, kEndDict)) {
-      if (state.displayP3)
-        TagIn(reading, Tag::kEndDict, state, textStart, at);
-      else
-        OnEndOfDict(state, reading.colors, reading.found);
+    // Closing tags whose opening one was not straight before them.
+    if (Is(word, kEndKey)) {
+      KeyBytes(reading, state, textStart, at, byAnsiNumber);
+      textStart = at + 6;
+      continue;
+    }
+    if (Is(word, kEndReal)) {
+      RealBytes(reading, state, textStart, at);
       textStart = at + 7;
       continue;
     }
-    // A name that begins with neither "d" nor "/" is none the parser acts
-    // on: the tag ends at the next ">", as the general reading finds it.
-    uint32_t next = 0;
-    const uint8_t first = data[at + 1];
-    if (first != 'd' && first != '/') {
+    if (Is(word, kEndString)) {
+      StringBytes(reading, state, textStart, at);
+      textStart = at + 9;
+      continue;
+    }
+    // A name that begins as none of "dict", "/dict", "/key", "/real" and
+    // "/string" begins (such as "/plist") is none the parser acts on: the
+    // tag ends at the next ">", as the general reading finds it.
+    uint32_t tagEnd = 0;
+    const uint8_t first = data[at + 1], second = data[at + 2];
+    if (first != 'd' &&
+        (first != '/' || (second != 'd' && second != 'k' && second != 'r' && second != 's'))) {
       const void* end = std::memchr(data + at + 1, '>', size - at - 1);
       if (end == nullptr) {
         source->position = size;
         return;
       }
-      next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1;
+      tagEnd = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - data) + 1;
     } else {
-      next = OtherTagIn(reading, state, textStart, at);
-      if (next == 0) return;
+      tagEnd = OtherTagIn(reading, state, textStart, at);
+      if (tagEnd == 0) return;
     }
-    textStart = next;
+    textStart = tagEnd;
     // The general reading may have passed more "<" inside the tag.
-    if (next - base < 64)
-      bits &= ~uint64_t{0} << (next - base);
-    else
-      load(next);
+    while (next < count && places[next] < tagEnd) ++next;
+    if (next == count) openings.ScanFrom(tagEnd);
   }
+  // No "<" is left before the limit but those read.
+  ReadRest(reading, state, textStart, std::max(textStart, openings.Limit()));
+}
+
+// A tag's name and ">" as UTF-16 units, in the sixteen bytes after the
+// unit "<" (two words).
+struct WideTagWords {
+  uint64_t bytes[2];
+  uint64_t mask[2];
+};
+
+constexpr WideTagWords WideWords(std::string_view name) {
+  WideTagWords made{{0, 0}, {0, 0}};
+  for (size_t i = 0; i < name.size(); ++i) {
+    made.bytes[i / 4] |= uint64_t{static_cast<uint8_t>(name[i])} << (16 * (i % 4));
+    made.mask[i / 4] |= uint64_t{0xFFFF} << (16 * (i % 4));
+  }
+  return made;
+}
+
+bool Is(const uint64_t (&words)[2], const WideTagWords& tag) {
+  return (((words[0] & tag.mask[0]) ^ tag.bytes[0]) | ((words[1] & tag.mask[1]) ^ tag.bytes[1])) ==
+         0;
+}
+
+// The units from `start` to `end` in UTF-16 little-endian as bytes in
+// `narrow` (with `capacity` bytes and eight more), when there are at most
+// `capacity` of them and each is ASCII other than NUL: then each is the
+// character the general reading takes and the byte path's reading of them
+// is the same. Reads whole words up to six bytes past `end`.
+bool NarrowUnits(const uint8_t* data, uint32_t start, uint32_t end, uint8_t* narrow,
+                 uint32_t capacity) {
+  const uint32_t count = (end - start) / 2;
+  if (count > capacity) return false;
+  constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
+  uint64_t wrong = 0;
+  for (uint32_t i = 0; i < count; i += 4) {
+    uint64_t word = Word(data + start + 2 * i);
+    if (count - i < 4) {
+      // The units past the text count as blanks.
+      const uint64_t kept = (uint64_t{1} << (16 * (count - i))) - 1;
+      word = (word & kept) | (0x0020002000200020u & ~kept);
+    }
+    // A unit above 0x7F, or a NUL (the borrow of a 0 marks it).
+    wrong |= (word & 0xFF80FF80FF80FF80u) | ((word - kOnes) & ~word & kHighs);
+    // The low bytes of the four units side by side.
+    word |= word >> 8;
+    word &= 0x0000FFFF0000FFFFu;
+    word |= word >> 16;
+    const auto four = static_cast<uint32_t>(word);
+    std::memcpy(narrow + i, &four, 4);
+  }
+  return wrong == 0;
+}
+
+// UTF-16 little-endian as ReadBytes reads the byte encodings: the places of
+// the unit "<" listed, the tags told by their units, keys and reals of ASCII
+// read as bytes by the byte path's readings; anything else (other tags,
+// other characters, Display P3 colors, the last few bytes) goes to the
+// general reading, so the result is the same.
+[[gnu::noinline]] void ReadWide(const Reading& reading, ParserState& state) {
+  static constexpr WideTagWords kKey = WideWords("key>"), kEndKey = WideWords("/key>"),
+                                kReal = WideWords("real>"), kEndReal = WideWords("/real>"),
+                                kDict = WideWords("dict>"), kEndDict = WideWords("/dict>"),
+                                kString = WideWords("string>"), kEndString = WideWords("/string>");
+  // Keys longer than the keys that matter are passed the general way; a
+  // real is read in place up to the longest QuickComponent takes.
+  constexpr uint32_t kNarrowKey = 32, kNarrowReal = 26;
+  SourceText* const source = reading.source;
+  const uint8_t* const data = source->data;
+  const uint32_t size = source->size;
+  uint32_t textStart = source->position;
+  if (textStart >= size) return;
+  const int* const byAnsiNumber = TheColorKeys().byAnsiNumber;
+  Openings<true> openings(data, size, textStart);
+  const uint32_t* const places = openings.Places();
+  uint32_t next = 0, count = 0;
+  auto take = [&](uint32_t* at) {
+    if (next == count) {
+      next = 0;
+      count = openings.Fill();
+      if (count == 0) return false;
+    }
+    *at = places[next++];
+    return true;
+  };
+  auto peek = [&](uint32_t* at) {
+    if (next == count) return false;
+    *at = places[next];
+    return true;
+  };
+  auto after = [data](uint32_t at, uint64_t(&words)[2]) {
+    words[0] = Word(data + at + 2);
+    words[1] = Word(data + at + 10);
+  };
+  uint8_t narrow[kNarrowKey + 8] = {};
+  auto key = [&](uint32_t start, uint32_t end) {
+    const uint32_t length = (end - start) / 2;
+    if (!NarrowUnits(data, start, end, narrow, kNarrowKey))
+      KeyIn(reading, state, start, end);
+    else if (!OnExactKey(state, narrow, length, byAnsiNumber))
+      OnKeyText(state, narrow, length);
+  };
+  auto real = [&](uint32_t start, uint32_t end) {
+    if (end <= start || state.color == kNone || state.component == kNone) return;
+    int byte = kUndecidedComponent;
+    if (NarrowUnits(data, start, end, narrow, kNarrowReal)) {
+      // No digit after the number, as the closing tag's "<" in the bytes.
+      std::memset(narrow + (end - start) / 2, '<', 8);
+      byte = QuickComponent(narrow, (end - start) / 2);
+    }
+    if (byte < 0) {
+      RealIn(reading, state, start, end);
+      return;
+    }
+    state.value[state.component] = byte;
+    state.start[state.component] = start;
+    state.end[state.component] = end;
+    state.plain &= ~(1u << state.component);  // not bytes of the source
+  };
+  auto string = [&](uint32_t start, uint32_t end) {
+    // The value of a color space: "P3" is two units, as the general reading
+    // compares them.
+    if (!state.spaceKey) return;
+    state.displayP3 = end - start == 4 && Word(data + start) << 32 == uint64_t{u'P' | u'3' << 16}
+                                                                          << 32;
+    state.spaceKey = false;
+  };
+  auto endOfDict = [&](uint32_t start, uint32_t end) {
+    if (state.displayP3)
+      TagIn(reading, Tag::kEndDict, state, start, end);
+    else
+      OnEndOfDict(state, reading.colors, reading.found);
+  };
+  uint32_t at = 0, close = 0;
+  uint64_t words[2];
+  while (take(&at)) {
+    after(at, words);
+    if (Is(words, kKey)) {
+      textStart = at + 10;
+      if (peek(&close) && (after(close, words), Is(words, kEndKey))) {
+        ++next;
+        key(textStart, close);
+        textStart = close + 12;
+      }
+      continue;
+    }
+    if (Is(words, kReal)) {
+      textStart = at + 12;
+      if (peek(&close) && (after(close, words), Is(words, kEndReal))) {
+        ++next;
+        real(textStart, close);
+        textStart = close + 14;
+      }
+      continue;
+    }
+    if (Is(words, kDict)) {
+      ClearComponents(state);
+      textStart = at + 12;
+      continue;
+    }
+    if (Is(words, kEndDict)) {
+      endOfDict(textStart, at);
+      textStart = at + 14;
+      continue;
+    }
+    if (Is(words, kString)) {
+      textStart = at + 16;
+      if (peek(&close) && (after(close, words), Is(words, kEndString))) {
+        ++next;
+        string(textStart, close);
+        textStart = close + 18;
+      }
+      continue;
+    }
+    // Closing tags whose opening one was not straight before them.
+    if (Is(words, kEndKey)) {
+      key(textStart, at);
+      textStart = at + 12;
+      continue;
+    }
+    if (Is(words, kEndReal)) {
+      real(textStart, at);
+      textStart = at + 14;
+      continue;
+    }
+    if (Is(words, kEndString)) {
+      string(textStart, at);
+      textStart = at + 18;
+      continue;
+    }
+    // Any other tag the general way.
+    const uint32_t tagEnd = OtherTagIn(reading, state, textStart, at);
+    if (tagEnd == 0) return;
+    textStart = tagEnd;
+    // The general reading may have passed more "<" inside the tag.
+    while (next < count && places[next] < tagEnd) ++next;
+    if (next == count) openings.ScanFrom(tagEnd);
+  }
+  // No "<" is left before the limit but those read.
+  ReadRest(reading, state, textStart, std::max(textStart, openings.Limit()));
 }
 
 }  // namespace
@@ -569,6 +998,10 @@ int ParsePlistZiruroz(SourceText* source, ZirurozColors* colors, FoundSet* found
   if constexpr (std::endian::native == std::endian::little) {
     if (source->encoding == Utf8 || source->encoding == Ansi) {
       ReadBytes(Reading{source, text, colors, found}, state);
+      return 0;
+    }
+    if (source->encoding == Utf16Le) {
+      ReadWide(Reading{source, text, colors, found}, state);
       return 0;
     }
   }

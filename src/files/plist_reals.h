@@ -34,17 +34,23 @@ inline constexpr int kUndecidedComponent = -2;
 int PlainComponentInBytes(const uint8_t* text, const uint8_t* end);
 
 // The eight ASCII digits in `word` (the first the lowest byte) as a number,
+// the first the highest; its bytes must be digits.
+inline uint64_t DigitsValue(uint64_t word) {
+  word -= 0x3030303030303030u;
+  // Pairs, then fours, then all eight: each step joins neighbours.
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+}
+
+// The eight ASCII digits in `word` (the first the lowest byte) as a number,
 // the first the highest; false when a byte is no digit.
 inline bool EightDigitsOf(uint64_t word, uint64_t* value) {
   constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
   // Every byte 0x30 to 0x39: its high half 3, and still 3 with 6 added.
   if ((word & kHighNibbles) != kZeros || ((word + 0x0606060606060606u) & kHighNibbles) != kZeros)
     return false;
-  word -= kZeros;
-  // Pairs, then fours, then all eight: each step joins neighbours.
-  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
-  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
-  *value = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+  *value = DigitsValue(word);
   return true;
 }
 
@@ -55,20 +61,6 @@ inline bool EightDigits(const uint8_t* text, uint64_t* value) {
   uint64_t word;
   std::memcpy(&word, text, 8);
   return EightDigitsOf(word, value);
-}
-
-// The 1 to 7 ASCII digits at `text` as a number, in one step whatever their
-// count: the eight bytes from `text` on must be readable, those after the
-// digits are not looked at. False when a byte is no digit, and always on a
-// machine whose words are not little-endian.
-inline bool FewDigits(const uint8_t* text, uint32_t count, uint64_t* value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  constexpr uint64_t kZeros = 0x3030303030303030u;
-  uint64_t word;
-  std::memcpy(&word, text, 8);
-  // The digits moved to the end, zeros before them.
-  const unsigned shift = 8 * (8 - count);
-  return EightDigitsOf(word << shift | kZeros >> (64 - shift), value);
 }
 
 // The byte of the plain decimal `digits` / 10^`decimals` (at most 19
@@ -97,42 +89,66 @@ inline int RoundedComponent(uint64_t digits, int decimals) {
   return byte;
 }
 
+// Whether each of the eight bytes of `word` is an ASCII digit: its high
+// half 3, and still 3 with 6 added.
+inline bool AllDigits(uint64_t word) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
+  return (((word & kHighNibbles) ^ kZeros) |
+          (((word + 0x0606060606060606u) & kHighNibbles) ^ kZeros)) == 0;
+}
+
+// The eight bytes at `at`, the first `count` (at most eight) of them kept
+// and the others made "0".
+inline uint64_t DigitsPadded(const uint8_t* at, uint32_t count) {
+  static constexpr uint64_t kKept[9] = {
+      0,           0xFFu,         0xFFFFu,         0xFFFFFFu,
+      0xFFFFFFFFu, 0xFFFFFFFFFFu, 0xFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFu,
+      ~uint64_t{0}};
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return (word & kKept[count]) | (0x3030303030303030u & ~kKept[count]);
+}
+
 // A real's bytes in the forms writers use, "0", "1", "1." with zeros and
-// "0." with at most 19 decimals, read as RealToComponent reads them; kUndecidedComponent for
-// any other text, which PlainComponentInBytes and RealToComponent then read.
-// The eight bytes after the text must be readable.
+// "0." with at most 24 decimals, read as RealToComponent reads them;
+// kUndecidedComponent for any other text, which PlainComponentInBytes and
+// RealToComponent then read. The eight bytes after the text must be
+// readable.
+//
+// Only the first eight decimals are converted, in integers; those past them
+// are only checked to be digits, and a value they could carry across a
+// rounding boundary is left undecided. The words are read whatever the
+// number's length, so that its length steers no branch.
 inline int QuickComponent(const uint8_t* text, uint32_t length) {
+  if constexpr (std::endian::native != std::endian::little) return kUndecidedComponent;
   if (length == 1) return text[0] == '0' ? 0 : text[0] == '1' ? 255 : kUndecidedComponent;
-  if (length < 2 || length > 21 || text[1] != '.') return kUndecidedComponent;
-  if (text[0] == '1') {
+  if (length < 2 || length > 26 || text[1] != '.') return kUndecidedComponent;
+  if (text[0] != '0') {
+    if (text[0] != '1') return kUndecidedComponent;
     // 1 itself, with zeros after the point.
     for (uint32_t i = 2; i < length; ++i)
       if (text[i] != '0') return kUndecidedComponent;
     return 255;
   }
-  if (text[0] != '0' || length == 2) return kUndecidedComponent;
-  const uint8_t* decimals = text + 2;
+  if (length == 2) return kUndecidedComponent;
   const uint32_t count = length - 2;
-  uint64_t digits = 0;
-  uint32_t i = 0;
-  for (uint64_t eight = 0; count - i >= 8; i += 8) {
-    if (!EightDigits(decimals + i, &eight)) return kUndecidedComponent;
-    digits = digits * 100000000 + eight;
-  }
-  if (i < count) {
-    // The last few digits at once: a loop over them ended where their
-    // count changed, which it does from one number to the next.
-    static constexpr uint64_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    uint64_t few = 0;
-    if (FewDigits(decimals + i, count - i, &few)) {
-      digits = digits * kPowers[count - i] + few;
-    } else {
-      for (; i < count; ++i) {
-        const unsigned digit = decimals[i] - unsigned{'0'};
-        if (digit > 9) return kUndecidedComponent;
-        digits = digits * 10 + digit;
-      }
-    }
-  }
-  return digits == 0 ? 0 : RoundedComponent(digits, static_cast<int>(count));
+  const uint8_t* const decimals = text + 2;
+  const uint8_t* const end = text + length;  // eight readable bytes
+  // Each word's place when it holds decimals, else the end (then all padding).
+  const uint64_t first = DigitsPadded(decimals, count < 8 ? count : 8);
+  const uint64_t second = DigitsPadded(count > 8 ? decimals + 8 : end, count > 16  ? 8
+                                                                       : count > 8 ? count - 8
+                                                                                   : 0);
+  const uint64_t third =
+      DigitsPadded(count > 16 ? decimals + 16 : end, count > 16 ? count - 16 : 0);
+  if (!AllDigits(first) || !AllDigits(second) || !AllDigits(third)) return kUndecidedComponent;
+  // The value times 255, plus a half, in units of 1/(2 * 10^8): the first
+  // eight decimals give `scaled`, the others add less than 510 units.
+  constexpr uint64_t kOne = 200000000, kRest = 510;
+  const uint64_t scaled = DigitsValue(first) * 510 + kOne / 2;
+  const uint64_t byte = scaled / kOne, fraction = scaled % kOne;
+  // A unit (5e-9) from a rounding boundary is far more than the exact
+  // conversion's error (below 1e-12): clear of it, both round alike.
+  if (fraction < 1 || fraction + kRest + 1 > kOne) return kUndecidedComponent;
+  return static_cast<int>(byte);
 }
