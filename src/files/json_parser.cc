@@ -84,6 +84,22 @@ uint64_t Stops(uint64_t word) {
   return equal('"') | equal('\\') | below;
 }
 
+// Passes over printable ASCII inside a string from `at`: the first byte that
+// is a quote, a backslash, a control byte or 0x80 and above, or `end`.
+// Eight bytes at a time where they are there.
+const uint8_t* SkipPlainAscii(const uint8_t* at, const uint8_t* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - at >= 8; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      const uint64_t stops = Stops(word) | (word & 0x8080808080808080u);
+      if (stops != 0) return at + std::countr_zero(stops) / 8;
+    }
+  }
+  while (at != end && *at >= 0x20 && *at < 0x80 && *at != '"' && *at != '\\') ++at;
+  return at;
+}
+
 // The characters of the source, one ahead: in the byte encodings an ASCII
 // byte is its own character and never part of another one, so those are
 // taken straight from the bytes; everything else is decoded by ReadChar.
@@ -428,18 +444,7 @@ class AsciiJsonReader {
   // As JsonReader::String for a run of printable ASCII.
   JsonError String(char16_t* text, uint32_t* length) {
     const uint8_t* const start = at_;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (; end_ - at_ >= 8; at_ += 8) {
-        uint64_t word;
-        std::memcpy(&word, at_, 8);
-        const uint64_t stops = Stops(word) | (word & 0x8080808080808080u);
-        if (stops != 0) {
-          at_ += std::countr_zero(stops) / 8;
-          break;
-        }
-      }
-    }
-    while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\') ++at_;
+    at_ = SkipPlainAscii(at_, end_);
     if (at_ == end_) return JsonError::kUnterminatedString;
     if (*at_ != '"') {
       gave_ = true;
@@ -719,20 +724,7 @@ class FlatSchemeReader {
   bool String(const uint8_t** text, uint32_t* length) {
     if (!Take('"')) return false;
     const uint8_t* const start = at_;
-    // Up to the first quote, backslash, control byte or byte of 0x80 and
-    // above, eight bytes at a time where they are there.
-    if constexpr (std::endian::native == std::endian::little) {
-      for (; end_ - at_ >= 8; at_ += 8) {
-        uint64_t word;
-        std::memcpy(&word, at_, 8);
-        const uint64_t stops = Stops(word) | (word & 0x8080808080808080u);
-        if (stops != 0) {
-          at_ += std::countr_zero(stops) / 8;
-          break;
-        }
-      }
-    }
-    while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\') ++at_;
+    at_ = SkipPlainAscii(at_, end_);
     *text = start;
     *length = static_cast<uint32_t>(at_ - start);
     return Take('"');
