@@ -89,7 +89,9 @@ ZirurozFormat DetectZirurozFileFormat(SourceText* source) {
   if (source == nullptr) return ZirurozFormat::kNotRecognised;
   const uint32_t start = source->position;
   ZirurozFormat result = ZirurozFormat::kNotRecognised;
-  char16_t section[kIniTextCapacity] = {0};
+  // Only its text is ever read: no need to clear all of it for every file.
+  char16_t section[kIniTextCapacity];
+  section[0] = 0;
   bool inTable = false;
   bool firstLine = true;
   char16_t line[kLineCapacity];
