@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -313,7 +314,11 @@ TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
       }
     }
   };
-  for (const std::string& text : texts) {
+  // The quick readings (UTF-8 and UTF-16 little-endian) of a text against
+  // its general reading; what that found, and each quick reading's colors
+  // to `onQuick`.
+  auto compare = [&](const std::string& text, const std::string& what,
+                     const std::function<void(const ZirurozColors&)>& onQuick = nullptr) {
     ZirurozColors reference{};
     FoundSet referenceFound = 0;
     general(files_support::Encode(text, files_support::Encoding::Utf16BeBom), &reference,
@@ -323,13 +328,19 @@ TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
       ZirurozColors quick{};
       FoundSet quickFound = 0;
       MemorySource source(files_support::Encode(text, encoding));
-      ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
-      same(std::string(files_support::EncodingName(encoding)) + ": " + text, quick, quickFound,
+      EXPECT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0) << what;
+      same(std::string(files_support::EncodingName(encoding)) + ": " + what, quick, quickFound,
            reference, referenceFound);
+      if (onQuick) onQuick(quick);
+    }
+    return referenceFound;
+  };
+  for (const std::string& text : texts) {
+    compare(text, text, [&](const ZirurozColors& quick) {
       if (&text == &texts.front()) {
         EXPECT_EQ(quick[4], 0xBF8040u);
       }
-    }
+    });
   }
   // Long texts, read in stretches: a color whose tags straddle the end of
   // one at every place, and a tag that passes over many "<" into the next.
@@ -339,19 +350,7 @@ TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
   for (size_t pad = 3900; pad <= 4200 + color2.size(); pad += 3) {
     const std::string text = "<plist><dict>\n" + std::string(pad, ' ') + color2 + color2 +
                              Key("Ansi 1 Color") + Dict(Components("1", "0.5", "0")) + "</dict>";
-    ZirurozColors reference{};
-    FoundSet referenceFound = 0;
-    general(files_support::Encode(text, files_support::Encoding::Utf16BeBom), &reference,
-            &referenceFound);
-    EXPECT_EQ(referenceFound, 0x14u);
-    for (const auto encoding :
-         {files_support::Encoding::Utf8, files_support::Encoding::Utf16LeBom}) {
-      ZirurozColors quick{};
-      FoundSet quickFound = 0;
-      MemorySource source(files_support::Encode(text, encoding));
-      ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
-      same(std::to_string(pad) + " blanks before", quick, quickFound, reference, referenceFound);
-    }
+    EXPECT_EQ(compare(text, std::to_string(pad) + " blanks before"), 0x14u);
   }
   {
     // A "<dict" inside the tag would clear the components before it.
@@ -359,18 +358,7 @@ TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
     for (int i = 0; i < 3000; ++i) many += "a<dict ";
     const std::string text = red + Dict(Components("1", "1", "0") + "<!-- " + many + "-->") +
                              "<!-- " + many + Key("Ansi 2 Color") + Dict(Components("1", "0", "1"));
-    ZirurozColors reference{};
-    FoundSet referenceFound = 0;
-    general(files_support::Encode(text, files_support::Encoding::Utf16BeBom), &reference,
-            &referenceFound);
-    for (const auto encoding :
-         {files_support::Encoding::Utf8, files_support::Encoding::Utf16LeBom}) {
-      ZirurozColors quick{};
-      FoundSet quickFound = 0;
-      MemorySource source(files_support::Encode(text, encoding));
-      ASSERT_EQ(ParsePlistZiruroz(&source.text, &quick, &quickFound), 0);
-      same("a tag over many \"<\"", quick, quickFound, reference, referenceFound);
-    }
+    compare(text, "a tag over many \"<\"");
   }
   // UTF-16 cut off anywhere, inside a tag, a text or a unit (a last odd
   // byte is no character to either reading).
