@@ -32,11 +32,14 @@ TEST_F(SimContractsTest, TheEnvironmentIsTheWorldsOwn) {
   EXPECT_EQ(win::GetEnvironmentVariable(u"GREETING", value, 16), 5u);
   EXPECT_EQ(std::u16string(value), u"hello");
   EXPECT_EQ(win::GetEnvironmentVariable(u"GREETING", value, 5), 6u);  // the size it needs
-  // Names in any case, as on the system; the exact spelling first.
+  // Names in any case, as on the system: one variable, whatever case it is
+  // given or asked in.
   EXPECT_EQ(win::GetEnvironmentVariable(u"Greeting", value, 16), 5u);
   EXPECT_EQ(std::u16string(value), u"hello");
   sim::TheWorld().environment[u"greeting"] = u"hi";
-  EXPECT_EQ(win::GetEnvironmentVariable(u"greeting", value, 16), 2u);
+  EXPECT_EQ(sim::TheWorld().environment.size(), 1u);
+  EXPECT_EQ(win::GetEnvironmentVariable(u"GREETING", value, 16), 2u);
+  EXPECT_EQ(std::u16string(value), u"hi");
   EXPECT_EQ(win::GetEnvironmentVariable(u"GREETINGS", value, 16), 0u);
   EXPECT_EQ(win::GetEnvironmentVariable(u"GREET", value, 16), 0u);
 }

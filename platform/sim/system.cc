@@ -169,17 +169,6 @@ Dword GetEnvironmentVariable(const char16_t* name, char16_t* buffer, Dword capac
   // simulation was given is no part of the simulated system.
   const auto& env = sim::TheWorld().environment;
   auto it = name == nullptr ? env.end() : env.find(name);
-  if (it == env.end() && name != nullptr) {
-    // The system's names ignore case; the one spelt exactly wins if both are there.
-    auto same = [name](const std::u16string& other) {
-      size_t i = 0;
-      for (; name[i] != 0 && i < other.size(); ++i)
-        if (CharUpper(name[i]) != CharUpper(other[i])) return false;
-      return name[i] == 0 && i == other.size();
-    };
-    for (auto entry = env.begin(); entry != env.end() && it == env.end(); ++entry)
-      if (same(entry->first)) it = entry;
-  }
   if (it == env.end()) {
     SetLastError(203);  // ERROR_ENVVAR_NOT_FOUND
     return 0;

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+
+#include "platform/system.h"
 
 namespace sim {
 
@@ -62,6 +65,15 @@ World& MakeWorld() {
 }
 
 }  // namespace detail
+
+bool EnvironmentNameOrder::operator()(std::u16string_view a, std::u16string_view b) const {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const char16_t x = win::CharUpper(a[i]), y = win::CharUpper(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
 
 void Reset() {
   World& world = TheWorld();

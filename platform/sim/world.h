@@ -252,6 +252,13 @@ struct Files {
   SpareNodes<std::map<const void*, MappedView>> spareViews;
 };
 
+// Environment names as the system compares them: without regard to case,
+// so that one variable has one entry whatever case it is given in.
+struct EnvironmentNameOrder {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+
 struct World {
   Console console;
   std::map<uint64_t, Window> windows;  // by handle number
@@ -279,7 +286,7 @@ struct World {
   };
   std::deque<Posted> posted;
 
-  std::map<std::u16string, std::u16string, std::less<>> environment;
+  std::map<std::u16string, std::u16string, EnvironmentNameOrder> environment;
   unsigned ansiCodePage = 1252;
   uint64_t clockMs = 0;
   // A person at the terminal waits in real time: the host's sleep, which
