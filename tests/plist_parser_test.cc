@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/processor.h"
 #include "files/plist_reals.h"
 #include "platform/utf.h"
 #include "tests/test_support.h"
@@ -222,8 +223,19 @@ TEST_F(PlistParserTest, OtherColorSpacesReadAsBefore) {
 // The byte encodings and UTF-16 little-endian are read by quick loops that
 // take the common forms in place and leave the rest to the general reading,
 // which UTF-16 big-endian always takes: all must find the same colors in
-// every text.
-TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
+// every text, with the processor's wide instructions and without them.
+class PlistQuickReading : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { processor::UseBaselineOnly(GetParam()); }
+  void TearDown() override { processor::UseBaselineOnly(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(PlistParser, PlistQuickReading, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "BaselineOnly" : "WideWhereAvailable";
+                         });
+
+TEST_P(PlistQuickReading, AgreesWithTheGeneralOne) {
   const std::string red = Key("Ansi 1 Color");
   auto color = [](const std::string& body) { return Key("Ansi 1 Color") + Dict(body); };
   std::vector<std::string> texts = {
@@ -293,6 +305,26 @@ TEST(PlistParser, QuickReadingAgreesWithTheGeneralOne) {
                                  Components("1", "0", "0")),
       Key("Ansi 3 Color") +
           Dict(Key("Color Space") + "<string>P\xEF\xBC\x93</string>" + Components("1", "0", "0")),
+      // Entries for other colors, which the quick reading passes over
+      // unless something inside can name one of the sixteen (followed by
+      // more tags: the last few bytes are always read the general way).
+      Key("Bold Color") +
+          Dict(Key("Red Component") + Real("1") + Key("ANSI 3 Color") + Components("1", "0", "0")) +
+          Key("Link Color") +
+          Dict(Key("Alpha Component") + Real("1") + Key("aNsI 4 color") +
+               Components("0", "1", "0")) +
+          "</dict></plist>\n",
+      Key("Bold Color") +
+          Dict(Components("1", "1", "1") + "<!-- " + Key("Ansi 5 Color") + " -->" +
+               Dict(Components("1", "0", "1"))) +
+          Key("Ansi 6 Color") + Dict(Components("0", "0", "1")) + "</dict></plist>\n",
+      Key("Bold Color") +
+          Dict(Key("Color Space") + "<string>P3</string>" + Dict("") + Components("1", "1", "0")) +
+          Key("Ansi 7 Color") + Dict(Key("Ansi 8 Color") + Components("0.5", "0.5", "0.5")) +
+          Key("Badge Color") +
+          Dict(Key("Green Component") + "<real>1</string>" + "</key>" + Key("Ansi 9 Color") +
+               Components("0", "0", "1")) +
+          "</dict></plist>\n",
       // Tag names with characters beyond ASCII where the quick readings
       // compare theirs.
       Key("Ansi 4 Color") + "<dict\xC2\xA0>" + Components("1", "0", "0") + "</dict>" +

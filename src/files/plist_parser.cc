@@ -9,10 +9,15 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/processor.h"
 #include "base/text.h"
 #include "color/color_value.h"
 #include "files/plist_cursor.h"
 #include "files/plist_reals.h"
+
+#if TINCTOR_WIDE_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -489,7 +494,21 @@ class Openings {
 
   // Lists the places of the next stretch that has any, and gives their
   // count; 0 at the limit.
-  [[gnu::noinline]] uint32_t Fill() {
+  uint32_t Fill() {
+#if TINCTOR_WIDE_VECTORS
+    if (wide_) return FillWide();
+#endif
+    return FillBaseline();
+  }
+
+ private:
+  static constexpr uint32_t kStretch = 4096;
+  // The bytes that must follow a place: eight after "<", or sixteen after
+  // its unit.
+  static constexpr uint32_t kAfter = kWide ? 17 : 8;
+
+  // Fill in the instructions of the baseline processor.
+  [[gnu::noinline]] uint32_t FillBaseline() {
     uint32_t count = 0;
     while (scan_ < limit_) {
       const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
@@ -519,11 +538,69 @@ class Openings {
     return 0;
   }
 
- private:
-  static constexpr uint32_t kStretch = 4096;
-  // The bytes that must follow a place: eight after "<", or sixteen after
-  // its unit.
-  static constexpr uint32_t kAfter = kWide ? 17 : 8;
+#if TINCTOR_WIDE_VECTORS
+  // Fill with 256-bit compares and the bit instructions: half the work of
+  // the baseline's for each 64 bytes, which is most of what the parse of a
+  // common file costs.
+  [[gnu::noinline]] TINCTOR_WIDE_TARGET uint32_t FillWide() {
+    uint32_t count = 0;
+    while (scan_ < limit_) {
+      const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
+      uint32_t base = scan_;
+      for (; end - base >= 64; base += 64) {
+        const uint8_t* const at = data_ + base;
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        uint64_t bits;
+        if constexpr (!kWide) {
+          const __m256i wanted = _mm256_set1_epi8('<');
+          bits =
+              uint64_t{
+                  static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)))} |
+              uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)))}
+                  << 32;
+        } else {
+          const __m256i wanted = _mm256_set1_epi16(u'<');
+          bits = (uint64_t{static_cast<uint32_t>(
+                      _mm256_movemask_epi8(_mm256_cmpeq_epi16(low, wanted)))} |
+                  uint64_t{
+                      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(high, wanted)))}
+                      << 32) &
+                 0x5555555555555555u;
+        }
+        const auto found = static_cast<uint32_t>(__builtin_popcountll(bits));
+        uint32_t* const out = places_ + count;
+        // As the baseline does, with helpers of this target: a lambda would
+        // be compiled for the baseline.
+        Write(out, 0, base, bits), Write(out, 1, base, bits), Write(out, 2, base, bits);
+        Write(out, 3, base, bits), Write(out, 4, base, bits), Write(out, 5, base, bits);
+        for (uint32_t k = 6; k < found; ++k) Write(out, k, base, bits);
+        count += found;
+      }
+      if (base < end) {
+        // The last few bytes before the limit, as the baseline reads them.
+        uint64_t bits = Mask(base, end);
+        for (; bits != 0; bits &= bits - 1)
+          places_[count++] = base + static_cast<uint32_t>(std::countr_zero(bits));
+      }
+      scan_ = end;
+      if (count != 0) return count;
+    }
+    return 0;
+  }
+
+  // Writes the place of the lowest bit of `bits` to `out[k]` and clears the
+  // bit; with no bit left, a value that only the slots past the count get.
+  [[gnu::always_inline]] static TINCTOR_WIDE_TARGET void Write(uint32_t* out, uint32_t k,
+                                                               uint32_t base, uint64_t& bits) {
+#if defined(__x86_64__)
+    out[k] = base + static_cast<uint32_t>(_tzcnt_u64(bits));
+#else
+    out[k] = base + static_cast<uint32_t>(std::countr_zero(bits | kTop));
+#endif
+    bits &= bits - 1;
+  }
+#endif
 
   // A bit for each place from `base` to `end`, at its offset from `base`.
   uint64_t Mask(uint32_t base, uint32_t end) const {
@@ -565,6 +642,8 @@ class Openings {
   const uint8_t* data_;
   uint32_t limit_;
   uint32_t scan_;  // where the next stretch begins
+  // Whether Fill may take its wide form.
+  bool wide_ = processor::HasWideVectors();
   uint32_t places_[kStretch + 6];
 };
 
@@ -671,6 +750,32 @@ void ReadBytes(const Reading& reading, ParserState& state) {
     return true;
   };
   auto after = [data](uint32_t at) { return Word(data + at + 1); };
+  // A dictionary that begins where no color is named (most entries of a
+  // file name other colors than the sixteen) changes nothing the parse
+  // finds unless a key inside names a color: its reals count for no color,
+  // and its end leaves the state as its beginning found it. When each tag
+  // up to its first "</dict>" is one of the eight and no key can be a color
+  // key (those begin with "ansi" in any case, in ASCII), reading goes on at
+  // that "</dict>".
+  auto passOverDictionary = [&]() {
+    if (state.color != kNone) return;
+    for (uint32_t i = next; i < count; ++i) {
+      const uint64_t tag = after(places[i]);
+      if (Is(tag, kEndDict)) {
+        next = i;
+        return;
+      }
+      if (Is(tag, kKey)) {
+        if (i + 1 == count || !Is(after(places[i + 1]), kEndKey)) return;
+        constexpr uint32_t kAnsi = 'a' | 'n' << 8 | 's' << 16 | 'i' << 24;
+        if ((static_cast<uint32_t>(Word(data + places[i] + 5)) | 0x20202020u) == kAnsi) return;
+        ++i;
+      } else if (!Is(tag, kReal) && !Is(tag, kEndReal) && !Is(tag, kString) &&
+                 !Is(tag, kEndString) && !Is(tag, kDict)) {
+        return;
+      }
+    }
+  };
   uint32_t at = 0, close = 0;
   uint64_t word = 0;
   // Whether `at` and `word` hold a tag not read yet.
@@ -718,6 +823,7 @@ void ReadBytes(const Reading& reading, ParserState& state) {
         ClearComponents(state);
         textStart = at + 6;
         held = false;
+        passOverDictionary();
       }
       continue;
     }
