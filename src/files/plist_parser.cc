@@ -693,7 +693,7 @@ class Openings {
 
 [[gnu::always_inline]] inline void EndOfDictBytes(const Reading& reading, ParserState& state,
                                                   uint32_t start, uint32_t end) {
-  if (state.displayP3) {
+  if (state.displayP3 && state.color != kNone) {
     if (state.value[0] == kNone || state.value[1] == kNone || state.value[2] == kNone ||
         state.plain != 7) {
       TagIn(reading, Tag::kEndDict, state, start, end);
@@ -1022,6 +1022,28 @@ bool NarrowUnits(const uint8_t* data, uint32_t start, uint32_t end, uint8_t* nar
     else
       OnEndOfDict(state, reading.colors, reading.found);
   };
+  // As the byte reading passes over a dictionary for another color than
+  // the sixteen.
+  auto passOverDictionary = [&]() {
+    uint64_t tag[2];
+    for (uint32_t i = next; i < count; ++i) {
+      after(places[i], tag);
+      if (Is(tag, kEndDict)) {
+        next = i;
+        return;
+      }
+      if (Is(tag, kKey)) {
+        if (i + 1 == count || (after(places[i + 1], tag), !Is(tag, kEndKey))) return;
+        constexpr uint64_t kAnsi =
+            'a' | uint64_t{'n'} << 16 | uint64_t{'s'} << 32 | uint64_t{'i'} << 48;
+        if ((Word(data + places[i] + 10) | 0x0020002000200020u) == kAnsi) return;
+        ++i;
+      } else if (!Is(tag, kReal) && !Is(tag, kEndReal) && !Is(tag, kString) &&
+                 !Is(tag, kEndString) && !Is(tag, kDict)) {
+        return;
+      }
+    }
+  };
   uint32_t at = 0, close = 0;
   uint64_t words[2];
   while (take(&at)) {
@@ -1032,6 +1054,14 @@ bool NarrowUnits(const uint8_t* data, uint32_t start, uint32_t end, uint8_t* nar
         ++next;
         key(textStart, close);
         textStart = close + 12;
+        // An entry for another color than the sixteen, where the byte
+        // reading passes over its dictionary.
+        if (state.color == kNone && peek(&at) && (after(at, words), Is(words, kDict))) {
+          ++next;
+          ClearComponents(state);
+          textStart = at + 12;
+          passOverDictionary();
+        }
       }
       continue;
     }
