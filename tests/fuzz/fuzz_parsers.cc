@@ -7,6 +7,7 @@
 // bit 5: code page 65001), then the text.
 #include <cstdint>
 
+#include "base/processor.h"
 #include "files/json_parser.h"
 #include "files/plist_parser.h"
 #include "files/ziruroz_loader.h"
@@ -72,6 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(found == expectedFound, "found sets differ from the reference");
     for (int i = 0; i < 16; ++i)
       Check(colors.entry[i] == expected.entry[i], "colors differ from the reference");
+    // And with the processor's wide instructions kept off.
+    processor::UseBaselineOnly(true);
+    HeapSource baseline(data + 1, size - 1, encoding, (selector & 0x20) ? 65001 : 1252);
+    ZirurozColors baselineColors;
+    for (auto& entry : baselineColors.entry) entry = AbsentColor;
+    FoundSet baselineFound = 0;
+    Check(ParsePlistZiruroz(&baseline.text, &baselineColors, &baselineFound) == 0,
+          "plist parser failed");
+    processor::UseBaselineOnly(false);
+    Check(baselineFound == found, "found sets differ without the wide instructions");
+    for (int i = 0; i < 16; ++i)
+      Check(baselineColors.entry[i] == colors.entry[i],
+            "colors differ without the wide instructions");
   }
   return 0;
 }
