@@ -8,7 +8,8 @@
 // the other, as a batch meets them; by the encoding the detection finds.
 // With a count of passes after it (files_bench DIR N), each parser reads its
 // files N times untimed instead: a fixed amount of work for a profiler that
-// counts instructions.
+// counts instructions. Where the processor has the wide instructions the
+// property lists are also read without them.
 
 #include <stdlib.h>
 #include <time.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/processor.h"
 #include "color/color_value.h"
 #include "files/json_parser.h"
 #include "files/plist_parser.h"
@@ -311,6 +313,12 @@ void TimeDirectory(const std::string& dir, int passes) {
   TimeHeld(plists, "property lists, all", all, ParsePlistZiruroz, passes);
   TimeHeld(plists, "  in UTF-8 or ANSI", bytes, ParsePlistZiruroz, passes);
   TimeHeld(plists, "  in other encodings", others, ParsePlistZiruroz, passes);
+  if (processor::HasWideVectors()) {
+    // The same work in the instructions of the baseline processor.
+    processor::UseBaselineOnly(true);
+    TimeHeld(plists, "  all, baseline processor", all, ParsePlistZiruroz, passes);
+    processor::UseBaselineOnly(false);
+  }
   std::vector<HeldFile> jsons = HoldFiles(dir, ".json");
   TimeHeld(jsons, "JSON, all", all, ParseJson, passes);
   TimeHeld(jsons, "  in UTF-8 or ANSI", bytes, ParseJson, passes);
