@@ -917,11 +917,30 @@ bool Is(const uint64_t (&words)[2], const WideTagWords& tag) {
 // `narrow` (with `capacity` bytes and eight more), when there are at most
 // `capacity` of them and each is ASCII other than NUL: then each is the
 // character the general reading takes and the byte path's reading of them
-// is the same. Reads whole words up to six bytes past `end`.
+// is the same. Reads up to fourteen bytes past `end`.
 bool NarrowUnits(const uint8_t* data, uint32_t start, uint32_t end, uint8_t* narrow,
                  uint32_t capacity) {
   const uint32_t count = (end - start) / 2;
   if (count > capacity) return false;
+#if defined(__SSE2__)
+  // Eight units at a time, packed to bytes by one instruction.
+  const __m128i zero = _mm_setzero_si128(), ascii = _mm_set1_epi16(0x7F);
+  __m128i wrong = zero;
+  for (uint32_t i = 0; i < count; i += 8) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + 2 * i));
+    if (count - i < 8) {
+      // The units past the text count as blanks.
+      const __m128i kept = _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                           _mm_set1_epi16(static_cast<int16_t>(count - i)));
+      units = _mm_or_si128(_mm_and_si128(kept, units), _mm_andnot_si128(kept, _mm_set1_epi16(' ')));
+    }
+    // A unit above 0x7F, or a NUL.
+    wrong = _mm_or_si128(wrong,
+                         _mm_or_si128(_mm_subs_epu16(units, ascii), _mm_cmpeq_epi16(units, zero)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(narrow + i), _mm_packus_epi16(units, units));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(wrong, zero)) == 0xFFFF;
+#else
   constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
   uint64_t wrong = 0;
   for (uint32_t i = 0; i < count; i += 4) {
@@ -941,6 +960,7 @@ bool NarrowUnits(const uint8_t* data, uint32_t start, uint32_t end, uint8_t* nar
     std::memcpy(narrow + i, &four, 4);
   }
   return wrong == 0;
+#endif
 }
 
 // UTF-16 little-endian as ReadBytes reads the byte encodings: the places of
