@@ -467,6 +467,14 @@ constexpr QuickTagWord QuickWord(std::string_view name) {
 
 bool Is(uint64_t word, QuickTagWord tag) { return (word & tag.mask) == tag.bytes; }
 
+// The places are written one by one: GCC would gather the six of a word
+// into a vector, lane by lane, which costs more than it saves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TINCTOR_SCALAR_STORES __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define TINCTOR_SCALAR_STORES
+#endif
+
 // The places of "<" in the bytes, a stretch at a time, written out in
 // order: the reading takes them one after the other, and only the end of a
 // stretch, not that of every word of 64 bytes, is a branch it cannot
@@ -508,7 +516,7 @@ class Openings {
   static constexpr uint32_t kAfter = kWide ? 17 : 8;
 
   // Fill in the instructions of the baseline processor.
-  [[gnu::noinline]] uint32_t FillBaseline() {
+  [[gnu::noinline]] TINCTOR_SCALAR_STORES uint32_t FillBaseline() {
     uint32_t count = 0;
     while (scan_ < limit_) {
       const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
@@ -542,7 +550,7 @@ class Openings {
   // Fill with 256-bit compares and the bit instructions: half the work of
   // the baseline's for each 64 bytes, which is most of what the parse of a
   // common file costs.
-  [[gnu::noinline]] TINCTOR_WIDE_TARGET uint32_t FillWide() {
+  [[gnu::noinline]] TINCTOR_WIDE_TARGET TINCTOR_SCALAR_STORES uint32_t FillWide() {
     uint32_t count = 0;
     while (scan_ < limit_) {
       const uint32_t end = limit_ - scan_ > kStretch ? scan_ + kStretch : limit_;
@@ -570,8 +578,8 @@ class Openings {
         }
         const auto found = static_cast<uint32_t>(__builtin_popcountll(bits));
         uint32_t* const out = places_ + count;
-        // As the baseline does, with helpers of this target: a lambda would
-        // be compiled for the baseline.
+        // As the baseline does, by a helper of this target (a lambda would
+        // be compiled for the baseline).
         Write(out, 0, base, bits), Write(out, 1, base, bits), Write(out, 2, base, bits);
         Write(out, 3, base, bits), Write(out, 4, base, bits), Write(out, 5, base, bits);
         for (uint32_t k = 6; k < found; ++k) Write(out, k, base, bits);
