@@ -657,9 +657,10 @@ class Openings {
 
 // What the quick reading does at the end of each tag it acts on, the text
 // before it from `start` to the "<" at `end` (eight bytes readable after it).
-[[gnu::always_inline]] inline void KeyBytes(const Reading& reading, ParserState& state,
-                                            uint32_t start, uint32_t end, const int* byAnsiNumber) {
-  const uint8_t* const text = reading.source->data + start;
+[[gnu::always_inline]] inline void KeyBytes(const Reading& reading, const uint8_t* data,
+                                            ParserState& state, uint32_t start, uint32_t end,
+                                            const int* byAnsiNumber) {
+  const uint8_t* const text = data + start;
   const uint32_t length = end - start;
   if (OnExactKey(state, text, length, byAnsiNumber)) return;
   // A key of plain ASCII is its bytes, as the general reading takes it.
@@ -669,10 +670,10 @@ class Openings {
     KeyIn(reading, state, start, end);
 }
 
-[[gnu::always_inline]] inline void RealBytes(const Reading& reading, ParserState& state,
-                                             uint32_t start, uint32_t end) {
+[[gnu::always_inline]] inline void RealBytes(const Reading& reading, const uint8_t* data,
+                                             ParserState& state, uint32_t start, uint32_t end) {
   if (end <= start || state.color == kNone || state.component == kNone) return;
-  const int byte = QuickComponent(reading.source->data + start, end - start);
+  const int byte = QuickComponent(data + start, end - start);
   if (byte < 0) {
     RealIn(reading, state, start, end);
     return;
@@ -684,10 +685,10 @@ class Openings {
 }
 
 // The value of a color space: "P3" or another name of plain ASCII.
-[[gnu::always_inline]] inline void StringBytes(const Reading& reading, ParserState& state,
-                                               uint32_t start, uint32_t end) {
+[[gnu::always_inline]] inline void StringBytes(const Reading& reading, const uint8_t* data,
+                                               ParserState& state, uint32_t start, uint32_t end) {
   if (!state.spaceKey) return;  // only a color space's value counts
-  const uint8_t* const text = reading.source->data + start;
+  const uint8_t* const text = data + start;
   const uint32_t length = end - start;
   if (length == 2) {
     state.displayP3 = text[0] == 'P' && text[1] == '3';
@@ -699,8 +700,9 @@ class Openings {
   }
 }
 
-[[gnu::always_inline]] inline void EndOfDictBytes(const Reading& reading, ParserState& state,
-                                                  uint32_t start, uint32_t end) {
+[[gnu::always_inline]] inline void EndOfDictBytes(const Reading& reading, const uint8_t* data,
+                                                  ParserState& state, uint32_t start,
+                                                  uint32_t end) {
   if (state.displayP3 && state.color != kNone) {
     if (state.value[0] == kNone || state.value[1] == kNone || state.value[2] == kNone ||
         state.plain != 7) {
@@ -711,7 +713,7 @@ class Openings {
     // rounding of the number that RealValue gives too.
     double component[3];
     for (int i = 0; i < 3; ++i) {
-      const auto* text = reinterpret_cast<const char*>(reading.source->data);
+      const auto* text = reinterpret_cast<const char*>(data);
       std::from_chars(text + state.start[i], text + state.end[i], component[i]);
     }
     const win::ColorRef color = DisplayP3ToColorRef(component[0], component[1], component[2]);
@@ -798,7 +800,7 @@ void ReadBytes(const Reading& reading, ParserState& state) {
       textStart = at + 5;
       if (!peek(&close) || !Is(after(close), kEndKey)) continue;
       ++next;
-      KeyBytes(reading, state, textStart, close, byAnsiNumber);
+      KeyBytes(reading, data, state, textStart, close, byAnsiNumber);
       textStart = close + 6;
       // Mostly a real follows a key: read here, where it is the likely
       // case, rather than where a key and a value take turns.
@@ -806,7 +808,7 @@ void ReadBytes(const Reading& reading, ParserState& state) {
       word = after(at);
       if (Is(word, kReal) && peek(&close) && Is(after(close), kEndReal)) {
         ++next;
-        RealBytes(reading, state, at + 6, close);
+        RealBytes(reading, data, state, at + 6, close);
         textStart = close + 7;
       } else {
         held = true;
@@ -814,7 +816,7 @@ void ReadBytes(const Reading& reading, ParserState& state) {
       continue;
     }
     if (Is(word, kEndDict)) {
-      EndOfDictBytes(reading, state, textStart, at);
+      EndOfDictBytes(reading, data, state, textStart, at);
       textStart = at + 7;
       // Mostly the next color's key and its dictionary follow: read here,
       // where a color key is the likely case.
@@ -823,7 +825,7 @@ void ReadBytes(const Reading& reading, ParserState& state) {
       held = true;
       if (!Is(word, kKey) || !peek(&close) || !Is(after(close), kEndKey)) continue;
       ++next;
-      KeyBytes(reading, state, at + 5, close, byAnsiNumber);
+      KeyBytes(reading, data, state, at + 5, close, byAnsiNumber);
       textStart = close + 6;
       if (!take(&at)) break;
       word = after(at);
@@ -839,7 +841,7 @@ void ReadBytes(const Reading& reading, ParserState& state) {
       textStart = at + 6;
       if (peek(&close) && Is(after(close), kEndReal)) {
         ++next;
-        RealBytes(reading, state, textStart, close);
+        RealBytes(reading, data, state, textStart, close);
         textStart = close + 7;
       }
       continue;
@@ -853,24 +855,24 @@ void ReadBytes(const Reading& reading, ParserState& state) {
       textStart = at + 8;
       if (peek(&close) && Is(after(close), kEndString)) {
         ++next;
-        StringBytes(reading, state, textStart, close);
+        StringBytes(reading, data, state, textStart, close);
         textStart = close + 9;
       }
       continue;
     }
     // Closing tags whose opening one was not straight before them.
     if (Is(word, kEndKey)) {
-      KeyBytes(reading, state, textStart, at, byAnsiNumber);
+      KeyBytes(reading, data, state, textStart, at, byAnsiNumber);
       textStart = at + 6;
       continue;
     }
     if (Is(word, kEndReal)) {
-      RealBytes(reading, state, textStart, at);
+      RealBytes(reading, data, state, textStart, at);
       textStart = at + 7;
       continue;
     }
     if (Is(word, kEndString)) {
-      StringBytes(reading, state, textStart, at);
+      StringBytes(reading, data, state, textStart, at);
       textStart = at + 9;
       continue;
     }
