@@ -97,16 +97,19 @@ inline bool AllDigits(uint64_t word) {
           (((word + 0x0606060606060606u) & kHighNibbles) ^ kZeros)) == 0;
 }
 
-// The eight bytes at `at`, the first `count` (at most eight) of them kept
-// and the others made "0".
-inline uint64_t DigitsPadded(const uint8_t* at, uint32_t count) {
-  static constexpr uint64_t kKept[9] = {
-      0,           0xFFu,         0xFFFFu,         0xFFFFFFu,
-      0xFFFFFFFFu, 0xFFFFFFFFFFu, 0xFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFu,
-      ~uint64_t{0}};
-  uint64_t word;
-  std::memcpy(&word, at, 8);
-  return (word & kKept[count]) | (0x3030303030303030u & ~kKept[count]);
+// The value times 255, rounded, of "0." and the decimals whose first eight
+// (zeros after the last) are the digits of `first` (first digit lowest):
+// the others add less than 510 of the units counted here, so the byte is
+// decided only clear of a rounding boundary by that much.
+inline int ComponentOfFirstDecimals(uint64_t first) {
+  // The value times 255, plus a half, in units of 1/(2 * 10^8).
+  constexpr uint64_t kOne = 200000000, kRest = 510;
+  const uint64_t scaled = DigitsValue(first) * 510 + kOne / 2;
+  const uint64_t byte = scaled / kOne, fraction = scaled % kOne;
+  // A unit (5e-9) from a rounding boundary is far more than the exact
+  // conversion's error (below 1e-12): clear of it, both round alike.
+  if (fraction < 1 || fraction + kRest + 1 > kOne) return kUndecidedComponent;
+  return static_cast<int>(byte);
 }
 
 // A real's bytes in the forms writers use, "0", "1", "1." with zeros and
@@ -117,38 +120,38 @@ inline uint64_t DigitsPadded(const uint8_t* at, uint32_t count) {
 //
 // Only the first eight decimals are converted, in integers; those past them
 // are only checked to be digits, and a value they could carry across a
-// rounding boundary is left undecided. The words are read whatever the
-// number's length, so that its length steers no branch.
+// rounding boundary is left undecided. Past eight decimals, whole words
+// are read, the last one ending where the number ends, so that no byte
+// needs to be masked.
 inline int QuickComponent(const uint8_t* text, uint32_t length) {
   if constexpr (std::endian::native != std::endian::little) return kUndecidedComponent;
-  if (length == 1) return text[0] == '0' ? 0 : text[0] == '1' ? 255 : kUndecidedComponent;
-  if (length < 2 || length > 26 || text[1] != '.') return kUndecidedComponent;
-  if (text[0] != '0') {
-    if (text[0] != '1') return kUndecidedComponent;
-    // 1 itself, with zeros after the point.
-    for (uint32_t i = 2; i < length; ++i)
-      if (text[i] != '0') return kUndecidedComponent;
-    return 255;
+  const uint32_t count = length - 2;  // decimals, in the common form
+  uint16_t head;
+  std::memcpy(&head, text, 2);
+  if (count - 1 < 24 && head == ('0' | '.' << 8)) {
+    const uint8_t* const decimals = text + 2;
+    if (count <= 8) {
+      // The word from the first decimal, zeros in place of what follows.
+      uint64_t word;
+      std::memcpy(&word, decimals, 8);
+      const uint64_t kept = ~uint64_t{0} >> (8 * (8 - count));
+      const uint64_t first = (word & kept) | (0x3030303030303030u & ~kept);
+      return AllDigits(first) ? ComponentOfFirstDecimals(first) : kUndecidedComponent;
+    }
+    // The first eight decimals, the eight after them when there are more
+    // than sixteen, and the last eight, which overlap the others.
+    uint64_t last;
+    std::memcpy(&last, text + length - 8, 8);
+    uint64_t first, middle = 0x3030303030303030u;
+    std::memcpy(&first, decimals, 8);
+    if (count > 16) std::memcpy(&middle, decimals + 8, 8);
+    if (!AllDigits(first) || !AllDigits(middle) || !AllDigits(last)) return kUndecidedComponent;
+    return ComponentOfFirstDecimals(first);
   }
-  if (length == 2) return kUndecidedComponent;
-  const uint32_t count = length - 2;
-  const uint8_t* const decimals = text + 2;
-  const uint8_t* const end = text + length;  // eight readable bytes
-  // Each word's place when it holds decimals, else the end (then all padding).
-  const uint64_t first = DigitsPadded(decimals, count < 8 ? count : 8);
-  const uint64_t second = DigitsPadded(count > 8 ? decimals + 8 : end, count > 16  ? 8
-                                                                       : count > 8 ? count - 8
-                                                                                   : 0);
-  const uint64_t third =
-      DigitsPadded(count > 16 ? decimals + 16 : end, count > 16 ? count - 16 : 0);
-  if (!AllDigits(first) || !AllDigits(second) || !AllDigits(third)) return kUndecidedComponent;
-  // The value times 255, plus a half, in units of 1/(2 * 10^8): the first
-  // eight decimals give `scaled`, the others add less than 510 units.
-  constexpr uint64_t kOne = 200000000, kRest = 510;
-  const uint64_t scaled = DigitsValue(first) * 510 + kOne / 2;
-  const uint64_t byte = scaled / kOne, fraction = scaled % kOne;
-  // A unit (5e-9) from a rounding boundary is far more than the exact
-  // conversion's error (below 1e-12): clear of it, both round alike.
-  if (fraction < 1 || fraction + kRest + 1 > kOne) return kUndecidedComponent;
-  return static_cast<int>(byte);
+  if (length == 1) return text[0] == '0' ? 0 : text[0] == '1' ? 255 : kUndecidedComponent;
+  if (length < 2 || length > 26 || text[1] != '.' || text[0] != '1') return kUndecidedComponent;
+  // 1 itself, with zeros after the point.
+  for (uint32_t i = 2; i < length; ++i)
+    if (text[i] != '0') return kUndecidedComponent;
+  return 255;
 }
