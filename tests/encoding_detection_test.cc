@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,10 +142,8 @@ int32_t DecidedByEachTest(SourceText* text) {
   if (encoding == 0) encoding = DetectUtf16(text);
   if (encoding == 0 && text->ansiCodePage == 65001) {
     encoding = Utf8;
-    text->bomLength = text->size >= 3 && text->data[0] == 0xEF && text->data[1] == 0xBB &&
-                              text->data[2] == 0xBF
-                          ? 3
-                          : 0;
+    const bool marked = text->size >= 3 && std::memcmp(text->data, "\xEF\xBB\xBF", 3) == 0;
+    text->bomLength = marked ? 3 : 0;
   }
   if (encoding == 0) encoding = DetectUtf8(text);
   return encoding;
@@ -155,8 +154,8 @@ int32_t DecidedByEachTest(SourceText* text) {
 // prefix, at any offset within or at the edge of a block, gives what the
 // single tests give.
 TEST(DetectTextEncodingTest, PlainAsciiPassAgreesWithTheSingleTests) {
-  const std::string inserts[] = {"\0"s, "\x7F", "\x80", "\xC3\xA9", "\xFF", "\x01",
-                                 "\xFF\xFE", "\xEF\xBB\xBF"};
+  const std::string inserts[] = {"\0"s,  "\x7F", "\x80",     "\xC3\xA9",
+                                 "\xFF", "\x01", "\xFF\xFE", "\xEF\xBB\xBF"};
   std::vector<std::string> texts;
   for (size_t length = 0; length <= 300; length += length < 140 ? 1 : 23) {
     const std::string plain = Repeat("<key>Ansi 0 Color</key>\r\n\t ", 12).substr(0, length);

@@ -89,8 +89,7 @@ TINCTOR_WIDE_TARGET bool IsAsciiWithoutNulWide(const uint8_t* data, uint32_t cou
   }
   for (; count - i >= 32; i += 32) {
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(block, zero))) !=
-        0xFFFFFFFFu)
+    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(block, zero))) != 0xFFFFFFFFu)
       return false;
   }
   return TailIsAsciiWithoutNul(data, i, count);
