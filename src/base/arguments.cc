@@ -104,9 +104,13 @@ int SplitArguments(SplitFlags flags, const char16_t* text) {
           ArgValues[index] = &ArgBuffer[used];
           TableInUse = std::max(TableInUse, index + 1);
         }
-        const bool upper = Has(flags, SplitFlags::kUpperCase);
-        for (const char16_t* q = p; q != end; ++q)
-          ArgBuffer[used++] = !upper ? *q : *q < 0x80 ? AsciiUpper(*q) : win::CharUpper(*q);
+        if (!Has(flags, SplitFlags::kUpperCase)) {
+          std::copy(p, end, &ArgBuffer[used]);
+          used += run;
+        } else {
+          for (const char16_t* q = p; q != end; ++q)
+            ArgBuffer[used++] = *q < 0x80 ? AsciiUpper(*q) : win::CharUpper(*q);
+        }
         ArgBuffer[used] = 0;
         length += run;
         ArgLengths[index] = length;
