@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "color/color_value.h"
 #include "platform/utf.h"
@@ -279,7 +280,13 @@ TEST(DetectZirurozFileFormat, XmlDeclarationInBytesAsInCharacters) {
       "<?xml " + filler.substr(0, 8185) + "?>",
       "<?xml " + filler + "?>",
   };
-  for (const std::string& text : texts) {
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  // A line end or a control character at each place of the first blocks
+  // of eight bytes that are looked at together.
+  for (size_t at = 5; at < 30; ++at)
+    for (const char* inside : {"\n", "\r", "\v", "\x1F"})
+      all.push_back("<?xml" + std::string(at - 5, 'v') + inside + "  ?> x");
+  for (const std::string& text : all) {
     MemorySource characters(files_support::Encode(text, files_support::Encoding::Utf16LeBom));
     const ZirurozFormat expected = DetectZirurozFileFormat(&characters.text);
     for (files_support::Encoding encoding :

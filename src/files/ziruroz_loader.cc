@@ -47,16 +47,23 @@ bool StartsWithPlainXmlDeclaration(const SourceText& source) {
   if (source.encoding != Ansi && source.encoding != Utf8) return false;
   const uint8_t* start = source.data + source.position;
   const uint32_t left = source.size - source.position;
-  static constexpr char kOpening[] = "<?xml";
-  if (left < 7) return false;
-  for (int i = 0; i < 5; ++i)
-    if (AsciiLower(start[i]) != kOpening[i]) return false;
+  // "<?xml" with its letters in either case: only "X" and "x" give "x" with
+  // the bit of lower case set, and so on.
+  if (left < 7 || start[0] != '<' || start[1] != '?' || (start[2] | 0x20) != 'x' ||
+      (start[3] | 0x20) != 'm' || (start[4] | 0x20) != 'l')
+    return false;
   // Within what a line keeps.
   const uint32_t limit = left < kLineCapacity - 1 ? left : kLineCapacity - 1;
   const auto* close = static_cast<const uint8_t*>(std::memchr(start, '>', limit));
   if (close == nullptr || close[-1] != '?') return false;
-  for (const uint8_t* p = start; p != close; ++p)
-    if (*p < 0x20 || *p >= 0x7F) return false;
+  const uint8_t* p = start;
+  for (; close - p >= 8; p += 8) {
+    uint64_t block;
+    std::memcpy(&block, p, 8);
+    if (!AllPrintableAscii(block)) return false;
+  }
+  for (; p != close; ++p)
+    if (!IsPrintableAscii(*p)) return false;
   return true;
 }
 
