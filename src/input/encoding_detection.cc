@@ -75,23 +75,28 @@ bool IsAsciiWithoutNulBaseline(const uint8_t* data, uint32_t count) {
 }
 
 #if TINCTOR_WIDE_VECTORS
+// The 32 bytes at `at` that are greater than zero, as bytes of all ones.
+TINCTOR_WIDE_TARGET inline __m256i PositiveBytes(const uint8_t* at) {
+  return _mm256_cmpgt_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
+                           _mm256_setzero_si256());
+}
+
 TINCTOR_WIDE_TARGET bool IsAsciiWithoutNulWide(const uint8_t* data, uint32_t count) {
   uint32_t i = 0;
-  const __m256i zero = _mm256_setzero_si256();
-  for (; count - i >= 128; i += 128) {
-    const auto* at = reinterpret_cast<const __m256i*>(data + i);
-    const __m256i good =
-        _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi8(_mm256_loadu_si256(at), zero),
-                                          _mm256_cmpgt_epi8(_mm256_loadu_si256(at + 1), zero)),
-                         _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_loadu_si256(at + 2), zero),
-                                          _mm256_cmpgt_epi8(_mm256_loadu_si256(at + 3), zero)));
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(good)) != 0xFFFFFFFFu) return false;
+  // 256 bytes a round: the bytes greater than zero, ANDed, must be all.
+  for (; count - i >= 256; i += 256) {
+    const uint8_t* at = data + i;
+    const __m256i low =
+        _mm256_and_si256(_mm256_and_si256(PositiveBytes(at), PositiveBytes(at + 32)),
+                         _mm256_and_si256(PositiveBytes(at + 64), PositiveBytes(at + 96)));
+    const __m256i high =
+        _mm256_and_si256(_mm256_and_si256(PositiveBytes(at + 128), PositiveBytes(at + 160)),
+                         _mm256_and_si256(PositiveBytes(at + 192), PositiveBytes(at + 224)));
+    if (!_mm256_testc_si256(_mm256_and_si256(low, high), _mm256_set1_epi8(-1))) return false;
   }
-  for (; count - i >= 32; i += 32) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(block, zero))) != 0xFFFFFFFFu)
+  for (; count - i >= 32; i += 32)
+    if (static_cast<uint32_t>(_mm256_movemask_epi8(PositiveBytes(data + i))) != 0xFFFFFFFFu)
       return false;
-  }
   return TailIsAsciiWithoutNul(data, i, count);
 }
 #endif
