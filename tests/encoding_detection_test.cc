@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -154,13 +155,16 @@ int32_t DecidedByEachTest(SourceText* text) {
 // prefix, at any offset within or at the edge of a block, gives what the
 // single tests give.
 TEST(DetectTextEncodingTest, PlainAsciiPassAgreesWithTheSingleTests) {
-  const std::string inserts[] = {"\0"s,  "\x7F", "\x80",     "\xC3\xA9",
+  // A lone lead byte at the end makes UTF-8 of a text that is cut off.
+  const std::string inserts[] = {"\0"s,  "\x7F", "\x80",     "\xC3\xA9",    "\xC3",
                                  "\xFF", "\x01", "\xFF\xFE", "\xEF\xBB\xBF"};
   std::vector<std::string> texts;
   for (size_t length = 0; length <= 300; length += length < 140 ? 1 : 23) {
     const std::string plain = Repeat("<key>Ansi 0 Color</key>\r\n\t ", 12).substr(0, length);
     texts.push_back(plain);
-    for (size_t at = 0; at <= length; at += length < 70 ? 1 : 7)
+    // Every place in short texts; in longer ones every seventh and the end.
+    for (size_t at = 0; at <= length;
+         at = at == length ? at + 1 : std::min(at + (length < 70 ? 1 : 7), length))
       for (const std::string& insert : inserts)
         texts.push_back(plain.substr(0, at) + insert + plain.substr(at));
   }

@@ -66,11 +66,15 @@ bool IsAsciiWithoutNulBaseline(const uint8_t* data, uint32_t count) {
   // which sets its high bit, as a byte of 0x80 or more has it already.
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHigh = 0x8080808080808080u;
-  for (; count - i >= 8; i += 8) {
+  const auto eightGood = [&](uint32_t at) {
     uint64_t block;
-    std::memcpy(&block, data + i, 8);
-    if (((block | ((block - kOnes) & ~block)) & kHigh) != 0) return false;
-  }
+    std::memcpy(&block, data + at, 8);
+    return ((block | ((block - kOnes) & ~block)) & kHigh) == 0;
+  };
+  for (; count - i >= 8; i += 8)
+    if (!eightGood(i)) return false;
+  // The last few bytes as the end of the last eight, some looked at twice.
+  if (i < count && count >= 8) return eightGood(count - 8);
   return TailIsAsciiWithoutNul(data, i, count);
 }
 
@@ -79,6 +83,10 @@ bool IsAsciiWithoutNulBaseline(const uint8_t* data, uint32_t count) {
 TINCTOR_WIDE_TARGET inline __m256i PositiveBytes(const uint8_t* at) {
   return _mm256_cmpgt_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
                            _mm256_setzero_si256());
+}
+
+TINCTOR_WIDE_TARGET inline bool AllPositive(const uint8_t* at) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(PositiveBytes(at))) == 0xFFFFFFFFu;
 }
 
 TINCTOR_WIDE_TARGET bool IsAsciiWithoutNulWide(const uint8_t* data, uint32_t count) {
@@ -95,8 +103,9 @@ TINCTOR_WIDE_TARGET bool IsAsciiWithoutNulWide(const uint8_t* data, uint32_t cou
     if (!_mm256_testc_si256(_mm256_and_si256(low, high), _mm256_set1_epi8(-1))) return false;
   }
   for (; count - i >= 32; i += 32)
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(PositiveBytes(data + i))) != 0xFFFFFFFFu)
-      return false;
+    if (!AllPositive(data + i)) return false;
+  // The last few bytes as the end of the last 32, some looked at twice.
+  if (i < count && count >= 32) return AllPositive(data + count - 32);
   return TailIsAsciiWithoutNul(data, i, count);
 }
 #endif
