@@ -63,6 +63,18 @@ TEST_F(ArgumentsTest, SplitsByTheRulesOfEachFlagWord) {
       {0x82, u"3,\"4, 5\",6", {"3", "4, 5", "6"}},
       {0x82, u"a\tb", {"A\tB"}},
       {0, u"one two", {"one", "two"}},  // neither separator bit: white space
+      // Between quotes a run of text is taken at once; the colon of a web
+      // address still counts, and so does the end of the quotes.
+      {5, u"/R:\"http://h/a\"/b /V", {"/R:http://h/a/b", "/V"}},
+      {5, u"/R:\"c:/a b\"/b", {"/R:c:/a b", "/b"}},
+      {5, u"\"x://y\"/z", {"x://y/z"}},
+      {5, u"\"1://y\"/z", {"1://y/z"}},
+      {5, u"/R:\"1://h/a\"/b", {"/R:1://h/a", "/b"}},
+      {5, u"\"a:/b:c\"", {"a:/b:c"}},
+      {5, u"\" \t a, b/ \"c", {" \t a, b/ c"}},
+      {0x87, u"/r:\"caf\u00e9 \u00ff/x\"/q", {"/R:CAF\u00c9 \u0178/X", "/Q"}},
+      {0x82, u"\"a,b\",\"\",c", {"A,B", "<empty>", "C"}},
+      {0x82, u"\"a\"\"b\"", {"AB"}},
   };
   for (const SplitCase& c : cases) {
     EXPECT_EQ(Split(c.flags, c.text), c.expected) << utf::ToUtf8(c.text);
@@ -95,6 +107,17 @@ TEST_F(ArgumentsTest, BufferOverflowIsReportedAndEmptiesTheTable) {
   std::u16string fits(8191, u'x');
   EXPECT_EQ(SplitArguments(kSwitchesAndBlanks, fits.c_str()), 1);
   EXPECT_EQ(ArgLengths[0], 8191);
+  EXPECT_EQ(Err(), "");
+
+  // The same between quotes, where a run is taken at once.
+  ClearOutput();
+  std::u16string quoted = u"\"" + std::u16string(8192, u'x') + u"\"";
+  EXPECT_EQ(SplitArguments(kSwitchesAndBlanks, quoted.c_str()), -1);
+  EXPECT_EQ(Err(), "Tinctor plugin: Buffer overflow: b = 8191, MAX_ARG_LEN = 8192 \r\n");
+  ClearOutput();
+  std::u16string quotedFits = u"a \"" + std::u16string(8189, u' ') + u"\"";
+  EXPECT_EQ(SplitArguments(kSwitchesAndBlanks, quotedFits.c_str()), 2);
+  EXPECT_EQ(ArgValues[1], nullptr);  // blanks at the end go
   EXPECT_EQ(Err(), "");
 }
 

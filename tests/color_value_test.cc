@@ -358,4 +358,24 @@ TEST(TextHelpersTest, SeparatorsAndAssignment) {
   EXPECT_EQ(FindListSeparator(nullptr), nullptr);
 }
 
+TEST(TextHelpersTest, CopyCutKeepsWhatFitsAndTerminates) {
+  const struct {
+    std::u16string text;
+    size_t capacity;
+    std::u16string expected;
+  } cases[] = {
+      {u"abc", 4, u"abc"},
+      {u"abcd", 4, u"abc"},
+      {u"abc", 1, u""},
+      {u"", 3, u""},
+      {u"a\u00E9\uFFFF", 8, u"a\u00E9\uFFFF"},
+  };
+  for (const auto& c : cases) {
+    std::u16string buffer(c.capacity + 2, u'#');
+    CopyCut(buffer.data(), c.capacity, c.text.c_str());
+    EXPECT_EQ(Utf8(buffer.c_str()), Utf8(c.expected)) << Utf8(c.text) << " in " << c.capacity;
+    EXPECT_EQ(buffer.substr(c.capacity), u"##") << "nothing beyond the capacity";
+  }
+}
+
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/processor.h"
 #include "input/source_text.h"
 #include "input/text_decoding.h"
 
@@ -132,6 +135,61 @@ TEST(DetectTextEncodingTest, OnlyTheBoundedPrefixCounts) {
     Source source(c.bytes);
     EXPECT_EQ(DetectTextEncoding(&source.text), c.encoding);
   }
+}
+
+// The decision the single tests make one after the other, in their order.
+int32_t DecidedByEachTest(SourceText* text) {
+  int32_t encoding = DetectUtf32(text);
+  if (encoding == 0) encoding = DetectUtf16(text);
+  if (encoding == 0 && text->ansiCodePage == 65001) {
+    encoding = Utf8;
+    const bool marked = text->size >= 3 && std::memcmp(text->data, "\xEF\xBB\xBF", 3) == 0;
+    text->bomLength = marked ? 3 : 0;
+  }
+  if (encoding == 0) encoding = DetectUtf8(text);
+  return encoding;
+}
+
+// Plain ASCII is decided by one pass, in a wide and a baseline form; every
+// other text by the single tests. A NUL or a byte above 0x7F anywhere in the
+// prefix, at any offset within or at the edge of a block, gives what the
+// single tests give.
+TEST(DetectTextEncodingTest, PlainAsciiPassAgreesWithTheSingleTests) {
+  // A lone lead byte at the end makes UTF-8 of a text that is cut off.
+  const std::string inserts[] = {"\0"s,  "\x7F", "\x80",     "\xC3\xA9",    "\xC3",
+                                 "\xFF", "\x01", "\xFF\xFE", "\xEF\xBB\xBF"};
+  std::vector<std::string> texts;
+  for (size_t length = 0; length <= 300; length += length < 140 ? 1 : 23) {
+    const std::string plain = Repeat("<key>Ansi 0 Color</key>\r\n\t ", 12).substr(0, length);
+    texts.push_back(plain);
+    // Every place in short texts; in longer ones every seventh and the end.
+    for (size_t at = 0; at <= length;
+         at = at == length ? at + 1 : std::min(at + (length < 70 ? 1 : 7), length))
+      for (const std::string& insert : inserts)
+        texts.push_back(plain.substr(0, at) + insert + plain.substr(at));
+  }
+  // The edge of the prefix: a byte just inside and just beyond it.
+  const std::string prefix(262144, 'a');
+  for (size_t at : {size_t{131071}, size_t{131072}, size_t{262143}, size_t{262144}})
+    for (const std::string& insert : {"\0"s, "\xC3\xA9"s, "\xE9"s}) {
+      std::string text = prefix + "tail";
+      text.replace(at, insert.size(), insert);
+      texts.push_back(text);
+    }
+  for (bool baseline : {false, true}) {
+    processor::UseBaselineOnly(baseline);
+    for (const std::string& bytes : texts) {
+      for (uint32_t codePage : {1252u, 65001u}) {
+        Source expected(bytes, codePage), actual(bytes, codePage);
+        const int32_t encoding = DecidedByEachTest(&expected.text);
+        ASSERT_EQ(DetectTextEncoding(&actual.text), encoding)
+            << "baseline " << baseline << ", code page " << codePage << ", size " << bytes.size()
+            << ": " << bytes.substr(0, 80);
+        ASSERT_EQ(actual.text.bomLength, expected.text.bomLength) << bytes.substr(0, 80);
+      }
+    }
+  }
+  processor::UseBaselineOnly(false);
 }
 
 TEST(DetectTextEncodingTest, ReadingStartsAfterTheMark) {

@@ -58,6 +58,8 @@ TEST(SourceNamesTest, CountWildcards) {
       {u"x[*]", 2},
       {u"[a][b]", 2},
       {u"plain.ini", 0},
+      {u")+>@Z\\^\u012A\u013F\uFF1F\uFF3B\uFF3D", 0},  // the neighbours and look-alikes
+      {u"\u012A*\u015B[\u015D]", 2},
       {u"", 0},
       {nullptr, 0},
   };

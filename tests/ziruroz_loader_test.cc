@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "color/color_value.h"
 #include "platform/utf.h"
@@ -247,6 +248,56 @@ TEST(DetectZirurozFileFormat, BlanksBeforeTheFirstLineBeyondALineOfThem) {
       EXPECT_EQ(DetectZirurozFileFormat(&source.text), c.format)
           << c.text.substr(c.text.size() - 12) << " " << files_support::EncodingName(encoding);
       EXPECT_EQ(source.text.position, start);
+    }
+  }
+}
+
+// The usual first line of a property list is recognised in the bytes of
+// UTF-8 and ANSI text; in UTF-16 every line is read as characters. Both
+// ways decide alike, whatever the line holds around its "?>".
+TEST(DetectZirurozFileFormat, XmlDeclarationInBytesAsInCharacters) {
+  const std::string filler(8200, 'a');
+  const std::string texts[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist/>",
+      "<?XmL?>",
+      "<?xml?",
+      "<?xml>",
+      "<?xml",
+      "<?xml ?>",
+      "<?xml a=\">\" ?>\n",
+      "<?xml\t?>",
+      "<?xml \x7F ?>",
+      "<?xml caf\xC3\xA9 ?>",
+      "<?xml \n?>",
+      "<?xml \r?>",
+      "<?xmlversion?>   \r\n",
+      "  \r\n\t<?xml ?> trailing text\ncolor 1 : red",
+      "<?xml \ncolor 1 : red",
+      "<?xm ?>",
+      "<!xml ?>",
+      "<?xml " + filler.substr(0, 8183) + "?>",  // "?>" ends at the last unit a line keeps
+      "<?xml " + filler.substr(0, 8184) + "?>",
+      "<?xml " + filler.substr(0, 8185) + "?>",
+      "<?xml " + filler + "?>",
+  };
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  // A line end or a control character at each place of the first blocks
+  // of eight bytes that are looked at together.
+  for (size_t at = 5; at < 30; ++at)
+    for (const char* inside : {"\n", "\r", "\v", "\x1F"})
+      all.push_back("<?xml" + std::string(at - 5, 'v') + inside + "  ?> x");
+  for (const std::string& text : all) {
+    MemorySource characters(files_support::Encode(text, files_support::Encoding::Utf16LeBom));
+    const ZirurozFormat expected = DetectZirurozFileFormat(&characters.text);
+    for (files_support::Encoding encoding :
+         {files_support::Encoding::Utf8, files_support::Encoding::Utf8Bom,
+          files_support::Encoding::Ansi1252}) {
+      MemorySource bytes(files_support::Encode(text, encoding));
+      const uint32_t start = bytes.text.position;
+      EXPECT_EQ(DetectZirurozFileFormat(&bytes.text), expected)
+          << text.substr(0, 40) << " (" << text.size() << " bytes) "
+          << files_support::EncodingName(encoding);
+      EXPECT_EQ(bytes.text.position, start);
     }
   }
 }

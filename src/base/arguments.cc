@@ -31,6 +31,10 @@ bool IsPlainArgumentCharacter(char16_t c) {
   return c > u' ' && c < 0x7F && c != u'"' && c != u',' && c != u':' && c != u'/';
 }
 
+// The same between quotes, where blanks, commas and slashes are text: only
+// the closing quote and the colon of a web address are looked at.
+bool IsQuotedArgumentCharacter(char16_t c) { return c != 0 && c != u'"' && c != u':'; }
+
 }  // namespace
 
 OptionResult ReportArgumentError(const char16_t* format, char16_t* argument) {
@@ -87,18 +91,26 @@ int SplitArguments(SplitFlags flags, const char16_t* text) {
       endArgument();
     }
     // A run of characters that no rule above looks at is stored at once.
-    if (index < kMaxArguments && IsPlainArgumentCharacter(c)) {
+    if (index < kMaxArguments &&
+        (quoted ? IsQuotedArgumentCharacter(c) : IsPlainArgumentCharacter(c))) {
       const char16_t* end = p + 1;
-      while (IsPlainArgumentCharacter(*end)) ++end;
+      if (quoted)
+        while (IsQuotedArgumentCharacter(*end)) ++end;
+      else
+        while (IsPlainArgumentCharacter(*end)) ++end;
       const int run = static_cast<int>(end - p);
       if (used + run < kArgBufferSize - 1) {
         if (length == 0) {
           ArgValues[index] = &ArgBuffer[used];
           TableInUse = std::max(TableInUse, index + 1);
         }
-        const bool upper = Has(flags, SplitFlags::kUpperCase);
-        for (const char16_t* q = p; q != end; ++q)
-          ArgBuffer[used++] = !upper ? *q : *q < 0x80 ? AsciiUpper(*q) : win::CharUpper(*q);
+        if (!Has(flags, SplitFlags::kUpperCase)) {
+          std::copy(p, end, &ArgBuffer[used]);
+          used += run;
+        } else {
+          for (const char16_t* q = p; q != end; ++q)
+            ArgBuffer[used++] = *q < 0x80 ? AsciiUpper(*q) : win::CharUpper(*q);
+        }
         ArgBuffer[used] = 0;
         length += run;
         ArgLengths[index] = length;

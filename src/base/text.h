@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/system.h"
 
@@ -51,6 +52,7 @@ inline bool StartsWithIgnoreCase(const char16_t* text, const char16_t* prefix) {
 // terminated (`capacity` is at least 1).
 inline void CopyCut(char16_t* buffer, size_t capacity, const char16_t* text) {
   size_t length = 0;
-  for (; length + 1 < capacity && text[length] != 0; ++length) buffer[length] = text[length];
+  while (length + 1 < capacity && text[length] != 0) ++length;
+  std::char_traits<char16_t>::move(buffer, text, length);
   buffer[length] = 0;
 }

@@ -31,6 +31,7 @@ struct CommandState {
   ColorFormat outputFormat;
   ZirurozColors explicitColors;
   ZirurozColors loadedColors;
+  bool colorsGiven;  // explicitColors holds at least one
   bool changed;
   bool listing;
   bool verbose;
@@ -51,6 +52,7 @@ void ResetState() {
   g_state.outputFormat = ColorFormat::kHexSix;
   g_state.explicitColors = AbsentColors();
   g_state.loadedColors = AbsentColors();
+  g_state.colorsGiven = false;
   g_state.changed = false;
   g_state.listing = true;
   g_state.verbose = g_state.testPattern = g_state.noWarning = g_state.repaint = false;
@@ -122,6 +124,7 @@ OptionResult TakeNamedColors(char16_t* argument) {
     if (*p == 0 || index > 15) break;
     ++p;
   }
+  g_state.colorsGiven = true;
   g_state.changed = true;
   g_state.listing = false;
   return OptionResult::kContinue;
@@ -190,6 +193,7 @@ OptionResult TakeDecimalColors(char16_t* argument) {
     if (*p == 0 || index > 15) break;
     ++p;
   }
+  g_state.colorsGiven = true;
   g_state.changed = true;
   g_state.listing = false;
   return OptionResult::kContinue;
@@ -353,8 +357,8 @@ CommandResult Work() {
   win::Word attributes = info.wAttributes;
   if (g_state.changed) {
     // Colors given on the command line win over the file's.
-    MergeColors(info, g_state.loadedColors);
-    MergeColors(info, g_state.explicitColors);
+    if (g_state.readName[0] != 0) MergeColors(info, g_state.loadedColors);
+    if (g_state.colorsGiven) MergeColors(info, g_state.explicitColors);
     if (!WriteConsoleZiruroz(&info)) {
       ReportSystemError(u"Error setting console screen buffer info:",
                         static_cast<int32_t>(win::GetLastError()));

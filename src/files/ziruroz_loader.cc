@@ -1,6 +1,7 @@
 #include "files/ziruroz_loader.h"
 
 #include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,34 @@ bool HoldsOnlyMarks(const char16_t* line) {
 bool IsJsonStart(const char16_t* line) {
   while (*line == 0xFEFF || IsWhiteSpace(*line)) ++line;
   return *line == u'{';
+}
+
+// The first line of nearly every property list, "<?xml ... ?>" in printable
+// ASCII, recognised in the bytes of a byte encoding at the reading position:
+// the line's first ">" closes "?>", and no byte before it could decode to
+// anything but itself or end the line. What does not pass is read as a line.
+bool StartsWithPlainXmlDeclaration(const SourceText& source) {
+  if (source.encoding != Ansi && source.encoding != Utf8) return false;
+  const uint8_t* start = source.data + source.position;
+  const uint32_t left = source.size - source.position;
+  // "<?xml" with its letters in either case: only "X" and "x" give "x" with
+  // the bit of lower case set, and so on.
+  if (left < 7 || start[0] != '<' || start[1] != '?' || (start[2] | 0x20) != 'x' ||
+      (start[3] | 0x20) != 'm' || (start[4] | 0x20) != 'l')
+    return false;
+  // Within what a line keeps.
+  const uint32_t limit = left < kLineCapacity - 1 ? left : kLineCapacity - 1;
+  const auto* close = static_cast<const uint8_t*>(std::memchr(start, '>', limit));
+  if (close == nullptr || close[-1] != '?') return false;
+  const uint8_t* p = start;
+  for (; close - p >= 8; p += 8) {
+    uint64_t block;
+    std::memcpy(&block, p, 8);
+    if (!AllPrintableAscii(block)) return false;
+  }
+  for (; p != close; ++p)
+    if (!IsPrintableAscii(*p)) return false;
+  return true;
 }
 
 bool IsXmlDeclaration(const char16_t* line) {
@@ -106,6 +135,10 @@ ZirurozFormat DetectZirurozFileFormat(SourceText* source) {
   if (PeekChar(source) == u'{') {
     source->position = start;
     return ZirurozFormat::kJson;
+  }
+  if (source->position < source->size && StartsWithPlainXmlDeclaration(*source)) {
+    source->position = start;
+    return ZirurozFormat::kPlist;
   }
   while (result == ZirurozFormat::kNotRecognised && source->position < source->size &&
          ReadLine(source, line) == 0) {

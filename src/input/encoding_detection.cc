@@ -7,8 +7,13 @@
 
 #include <cstring>
 
+#include "base/processor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if TINCTOR_WIDE_VECTORS
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -17,6 +22,8 @@ constexpr uint32_t kUtf32Units = 65536;
 constexpr uint32_t kUtf16Bytes = 131072;
 constexpr uint32_t kUtf8Bytes = 262144;
 constexpr uint32_t kUtf8CodePage = 65001;
+// One pass over the longer prefix stands for both tests.
+static_assert(kUtf8Bytes >= kUtf16Bytes);
 
 bool StartsWith(const SourceText& text, const uint8_t* bytes, uint32_t count) {
   if (text.size < count) return false;
@@ -30,6 +37,85 @@ constexpr uint8_t kUtf32BeMark[] = {0x00, 0x00, 0xFE, 0xFF};
 constexpr uint8_t kUtf16LeMark[] = {0xFF, 0xFE};
 constexpr uint8_t kUtf16BeMark[] = {0xFE, 0xFF};
 constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+
+// The bytes from `i` on, one at a time: whether each is 0x01-0x7F.
+bool TailIsAsciiWithoutNul(const uint8_t* data, uint32_t i, uint32_t count) {
+  for (; i < count; ++i)
+    if (data[i] == 0 || data[i] >= 0x80) return false;
+  return true;
+}
+
+// Whether each of the first `count` bytes is 0x01-0x7F: a signed byte
+// greater than zero. Most files are such text and are decided by this one
+// pass instead of a search for NUL and a reading of UTF-8's structure.
+bool IsAsciiWithoutNulBaseline(const uint8_t* data, uint32_t count) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; count - i >= 64; i += 64) {
+    const auto* at = reinterpret_cast<const __m128i*>(data + i);
+    const __m128i good =
+        _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi8(_mm_loadu_si128(at), zero),
+                                    _mm_cmpgt_epi8(_mm_loadu_si128(at + 1), zero)),
+                      _mm_and_si128(_mm_cmpgt_epi8(_mm_loadu_si128(at + 2), zero),
+                                    _mm_cmpgt_epi8(_mm_loadu_si128(at + 3), zero)));
+    if (_mm_movemask_epi8(good) != 0xFFFF) return false;
+  }
+#endif
+  // Eight at a time: a byte that is zero borrows when 1 is taken from it,
+  // which sets its high bit, as a byte of 0x80 or more has it already.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  const auto eightGood = [&](uint32_t at) {
+    uint64_t block;
+    std::memcpy(&block, data + at, 8);
+    return ((block | ((block - kOnes) & ~block)) & kHigh) == 0;
+  };
+  for (; count - i >= 8; i += 8)
+    if (!eightGood(i)) return false;
+  // The last few bytes as the end of the last eight, some looked at twice.
+  if (i < count && count >= 8) return eightGood(count - 8);
+  return TailIsAsciiWithoutNul(data, i, count);
+}
+
+#if TINCTOR_WIDE_VECTORS
+// The 32 bytes at `at` that are greater than zero, as bytes of all ones.
+TINCTOR_WIDE_TARGET inline __m256i PositiveBytes(const uint8_t* at) {
+  return _mm256_cmpgt_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
+                           _mm256_setzero_si256());
+}
+
+TINCTOR_WIDE_TARGET inline bool AllPositive(const uint8_t* at) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(PositiveBytes(at))) == 0xFFFFFFFFu;
+}
+
+TINCTOR_WIDE_TARGET bool IsAsciiWithoutNulWide(const uint8_t* data, uint32_t count) {
+  uint32_t i = 0;
+  // 256 bytes a round: the bytes greater than zero, ANDed, must be all.
+  for (; count - i >= 256; i += 256) {
+    const uint8_t* at = data + i;
+    const __m256i low =
+        _mm256_and_si256(_mm256_and_si256(PositiveBytes(at), PositiveBytes(at + 32)),
+                         _mm256_and_si256(PositiveBytes(at + 64), PositiveBytes(at + 96)));
+    const __m256i high =
+        _mm256_and_si256(_mm256_and_si256(PositiveBytes(at + 128), PositiveBytes(at + 160)),
+                         _mm256_and_si256(PositiveBytes(at + 192), PositiveBytes(at + 224)));
+    if (!_mm256_testc_si256(_mm256_and_si256(low, high), _mm256_set1_epi8(-1))) return false;
+  }
+  for (; count - i >= 32; i += 32)
+    if (!AllPositive(data + i)) return false;
+  // The last few bytes as the end of the last 32, some looked at twice.
+  if (i < count && count >= 32) return AllPositive(data + count - 32);
+  return TailIsAsciiWithoutNul(data, i, count);
+}
+#endif
+
+bool IsAsciiWithoutNul(const uint8_t* data, uint32_t count) {
+#if TINCTOR_WIDE_VECTORS
+  if (processor::HasWideVectors()) return IsAsciiWithoutNulWide(data, count);
+#endif
+  return IsAsciiWithoutNulBaseline(data, count);
+}
 
 }  // namespace
 
@@ -152,12 +238,22 @@ int32_t DetectTextEncoding(SourceText* text) {
   if (text == nullptr) return 0;
   text->bomLength = 0;
   int32_t encoding = DetectUtf32(text);
-  if (encoding == 0) encoding = DetectUtf16(text);
-  if (encoding == 0 && text->ansiCodePage == kUtf8CodePage) {
-    encoding = Utf8;
-    if (text->data != nullptr && StartsWith(*text, kUtf8Mark, 3)) text->bomLength = 3;
+  // Without a NUL byte a text is no UTF-16 (nor has it a mark of one), and
+  // without a byte above 0x7F it holds no UTF-8: such a text is what the
+  // code page makes it, as the two tests would find, in one pass.
+  const bool plainAscii =
+      encoding == 0 && text->data != nullptr &&
+      IsAsciiWithoutNul(text->data, text->size < kUtf8Bytes ? text->size : kUtf8Bytes);
+  if (plainAscii) {
+    encoding = text->ansiCodePage == kUtf8CodePage ? Utf8 : Ansi;
+  } else {
+    if (encoding == 0) encoding = DetectUtf16(text);
+    if (encoding == 0 && text->ansiCodePage == kUtf8CodePage) {
+      encoding = Utf8;
+      if (text->data != nullptr && StartsWith(*text, kUtf8Mark, 3)) text->bomLength = 3;
+    }
+    if (encoding == 0) encoding = DetectUtf8(text);
   }
-  if (encoding == 0) encoding = DetectUtf8(text);
   if (encoding == 0) encoding = Ansi;
   if (text->position < text->bomLength) text->position = text->bomLength;
   text->encoding = encoding;

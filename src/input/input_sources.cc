@@ -226,9 +226,15 @@ int CloseSourceText(SourceText* text) {
 int CountWildcards(const char16_t* name) {
   if (name == nullptr) return 0;
   if (StartsWithIgnoreCase(name, u"http://") || StartsWithIgnoreCase(name, u"https://")) return 0;
+  // The four characters looked at lie within 64 of "*": one test of a bit
+  // passes over the rest, which is nearly every character of a name.
+  constexpr uint64_t kLookedAt = uint64_t{1} << (u'*' - u'*') | uint64_t{1} << (u'?' - u'*') |
+                                 uint64_t{1} << (u'[' - u'*') | uint64_t{1} << (u']' - u'*');
   int count = 0;
   bool inGroup = false;
   for (const char16_t* c = name; *c != 0; ++c) {
+    const uint32_t offset = static_cast<uint32_t>(*c) - u'*';
+    if (offset >= 64 || (kLookedAt >> offset & 1) == 0) continue;
     if (*c == u'*' || *c == u'?') {
       ++count;
     } else if (*c == u'[') {

@@ -32,16 +32,6 @@ inline uint32_t Utf8Length(uint8_t first) {
   return 0;
 }
 
-// True when each of the eight bytes lies in 0x20-0x7F: below 0x80, and with
-// bit 5 or 6 set (adding 0x60 to those two bits then carries into bit 7).
-inline bool AllPrintableAscii(uint64_t block) {
-  constexpr uint64_t kHigh = 0x8080808080808080;
-  constexpr uint64_t kBits56 = 0x6060606060606060;
-  return (block & kHigh) == 0 && (((block & kBits56) + kBits56) & kHigh) == kHigh;
-}
-
-inline bool IsPrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 0x60; }
-
 inline const char16_t* TableOf(const SourceText& text) {
   // A record filled elsewhere could carry an index out of range; 1252 then.
   return AnsiCodePageTables[text.ansiTable < kAnsiTableCount ? text.ansiTable : 0];

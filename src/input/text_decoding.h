@@ -31,6 +31,17 @@ int32_t PeekChar(SourceText* text);
 // 0 for a line; -1 at the end (the buffer is then empty) or for null.
 int ReadLine(SourceText* text, char16_t* buffer);
 
+// True when each of the eight bytes lies in 0x20-0x7F: below 0x80, and with
+// bit 5 or 6 set (adding 0x60 to those two bits then carries into bit 7).
+// Such a byte stands for itself in both byte encodings and ends no line.
+inline bool AllPrintableAscii(uint64_t block) {
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  constexpr uint64_t kBits56 = 0x6060606060606060;
+  return (block & kHigh) == 0 && (((block & kBits56) + kBits56) & kHigh) == kHigh;
+}
+
+inline bool IsPrintableAscii(uint8_t b) { return static_cast<uint8_t>(b - 0x20) < 0x60; }
+
 // Stores the eight bytes of `block`, in memory order, as eight UTF-16 units.
 inline void WidenEight(uint64_t block, char16_t* out) {
   if constexpr (std::endian::native == std::endian::little) {
