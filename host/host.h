@@ -83,6 +83,9 @@ void ResetState();
 // Whether the simulated world makes this call of the host's functions fail
 // now (its failure switch); never on Windows, where nothing is simulated.
 bool HostFunctionFails(sim::Call call);
+// The shell is about to run its commands: the records that only tests read
+// (the simulated calls made) are no longer kept.
+void KeepNoTestRecords();
 
 void WriteOut(std::u16string_view text);
 void WriteErr(std::u16string_view text);
