@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"
 #include "platform/utf.h"
@@ -198,6 +199,44 @@ TEST_F(SimContractsTest, FileSizeAsItIsWhenAsked) {
   EXPECT_TRUE(win::WriteFile(appender, "k", 1, &written));
   EXPECT_EQ(sizeOf(late), 11u);
   for (win::Handle handle : {reader, appender, late}) win::CloseHandle(handle);
+}
+
+// A view outlives its mapping and its file's handle, as on the system; the
+// files mapped after it, of fewer, as many or more bytes, never show
+// through it, and each view shows its own file.
+TEST_F(SimContractsTest, AViewKeepsItsBytesWhileOtherFilesAreMapped) {
+  auto mapWhole = [this](const std::string& leaf, const std::string& bytes) {
+    const std::string path = dir + "/" + leaf;
+    testing_support::WriteFile(path, bytes);
+    const std::u16string name = utf::FromUtf8(path);
+    win::Handle file = win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead,
+                                       win::kOpenExisting, 0);
+    EXPECT_TRUE(win::IsUsableHandle(file));
+    win::Handle mapping = win::CreateFileMapping(file, win::kPageReadOnly, 0, 0);
+    EXPECT_NE(mapping, nullptr);
+    const void* view = win::MapViewOfFile(mapping, win::kFileMapRead, 0, 0, 0);
+    EXPECT_NE(view, nullptr);
+    win::CloseHandle(mapping);
+    win::CloseHandle(file);
+    return static_cast<const char*>(view);
+  };
+  const size_t handlesBefore = sim::OpenHandleCount();
+  const char* first = mapWhole("first.txt", "first file");
+  const char* second = mapWhole("second.txt", "2nd");
+  EXPECT_EQ(std::string(first, 10), "first file");
+  EXPECT_EQ(std::string(second, 3), "2nd");
+  win::UnmapViewOfFile(second);
+  const char* third = mapWhole("third.txt", "the third, longer");
+  const char* fourth = mapWhole("fourth.txt", "4th");
+  EXPECT_EQ(std::string(first, 10), "first file");
+  EXPECT_EQ(std::string(third, 17), "the third, longer");
+  EXPECT_EQ(std::string(fourth, 3), "4th");
+  for (const char* view : {first, third, fourth}) EXPECT_TRUE(win::UnmapViewOfFile(view));
+  const char* fifth = mapWhole("fifth.txt", "fifth");
+  EXPECT_EQ(std::string(fifth, 5), "fifth");
+  EXPECT_TRUE(win::UnmapViewOfFile(fifth));
+  EXPECT_EQ(sim::OpenHandleCount(), handlesBefore);
+  EXPECT_EQ(sim::OpenViewCount(), 0u);
 }
 
 TEST_F(SimContractsTest, ModuleFileNameSaysWhenItWasCut) {
