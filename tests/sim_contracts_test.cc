@@ -96,6 +96,11 @@ TEST_F(SimContractsTest, FullPathNameDropsDotsAndDoubledSeparatorsInEveryName) {
       {u"/..", u"/"},
       {u"/a/..", u"/"},
       {u"/a/../", u"/"},
+      {u"/.", u"/"},
+      {u"/a/b/..", u"/a"},
+      {u"/a/.b/..c/", u"/a/.b/..c/"},
+      {u"/a\\b", u"/a/b"},
+      {u"/a/\u00e9/../b/.", u"/a/b"},
       {u"/\u00e9t\u00e9//x/../y", u"/\u00e9t\u00e9/y"},
       {u"\\\u00e9t\u00e9\\.\\y\\", u"/\u00e9t\u00e9/y/"},
   };
