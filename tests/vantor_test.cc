@@ -135,7 +135,7 @@ TEST(VantorTest, BatchFileLines) {
       {"echo x\ry\n", "x\ry\r\n"},  // a CR inside a line stays
       // Beyond ASCII in the first eight bytes, in later ones and after them.
       {"echo \xC3\xA9tait %_batchline fois\n", "\xC3\xA9tait 1 fois\r\n"},
-      {"echo 0123456789\xC3\xA9" "xyzuvw\n", "0123456789\xC3\xA9" "xyzuvw\r\n"},
+      {"echo 0123456789\u00e9xyzuvw\n", "0123456789\u00e9xyzuvw\r\n"},
       {"echo 0123456789a\xC3\xA9\n", "0123456789a\xC3\xA9\r\n"},
   };
   for (const Case& c : cases) {
