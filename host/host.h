@@ -46,9 +46,11 @@ struct State {
   uint64_t guiWindow = 0;
   uint64_t guiView = 0;
   // The requests asked, for tests; the first kLoggedRequests only, so that a
-  // long session does not grow it without end.
+  // long session does not grow it without end, and none in the shell's own
+  // run (`keepRequests` off), which never reads them.
   static constexpr size_t kLoggedRequests = 4096;
   std::vector<std::u16string> ipcRequests;
+  bool keepRequests = true;
   // Replies the GUI gives instead of the above, by request (odd GUIs).
   std::map<std::u16string, std::u16string, std::less<>> ipcReplies;
 
@@ -84,7 +86,7 @@ void ResetState();
 // now (its failure switch); never on Windows, where nothing is simulated.
 bool HostFunctionFails(sim::Call call);
 // The shell is about to run its commands: the records that only tests read
-// (the simulated calls made) are no longer kept.
+// (the GUI's requests, the simulated calls made) are no longer kept.
 void KeepNoTestRecords();
 
 void WriteOut(std::u16string_view text);

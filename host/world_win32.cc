@@ -29,7 +29,7 @@ bool HostFunctionFails(sim::Call call) {
   return false;
 }
 
-void KeepNoTestRecords() {}
+void KeepNoTestRecords() { TheState().keepRequests = false; }
 
 void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||

@@ -52,7 +52,7 @@ uintptr_t NewHandleNumber() {
   return number;
 }
 
-win::Handle NewHandle(HandleEntry entry) {
+win::Handle NewHandle(HandleEntry&& entry) {
   uintptr_t number = NewHandleNumber();
   Files& files = TheWorld().files;
   files.writers += entry.writes;

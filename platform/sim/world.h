@@ -379,6 +379,8 @@ World& MakeWorld();
 // Whether the switch of `call` makes this call fail (then counts it and
 // sets the error).
 bool SwitchFires(Call call);
+// Adds `call` to the world's calls, while there is room.
+void LogCall(Call call);
 }  // namespace detail
 
 // The one world of the process, made on first use; Reset() refills it.
@@ -393,10 +395,11 @@ inline World& TheWorld() {
 void Reset();
 
 // Records the call and says whether it is to fail now (then sets the error).
-// Inline: every simulated call asks, and hardly ever is a switch on.
+// Inline: every simulated call asks, and hardly ever is a switch on; the
+// record and the switch are elsewhere, so that what is inlined stays small.
 inline bool CallFails(Call call) {
   World& world = TheWorld();
-  if (world.keepCalls && world.calls.size() < World::kLoggedCalls) world.calls.push_back(call);
+  if (world.keepCalls) detail::LogCall(call);
   return !world.failures.empty() && detail::SwitchFires(call);
 }
 
