@@ -19,6 +19,10 @@ struct Plugin {
   std::u16string name;
   // Exports by lower-case word: "ziruroz", "@ziruroz", ...
   std::map<std::u16string, void*> words;
+  // The word found last among them and its export (null: none), as a batch
+  // file runs one command line after line.
+  std::u16string lastWord;
+  void* lastExport = nullptr;
   void* usage = nullptr;
   void* help = nullptr;
   void* shutdown = nullptr;

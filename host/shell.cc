@@ -394,6 +394,7 @@ bool LoadPlugin(const std::u16string& path) {
     return false;
   }
   plugin.module = module;
+  plugin.lastExport = nullptr;  // the words are this module's now
   plugin.name = record->Name;
   plugin.usage = win::GetProcAddress(module, "Usage");
   plugin.help = win::GetProcAddress(module, "Help");
@@ -422,6 +423,16 @@ void UnloadPlugin() {
 }
 
 namespace {
+
+// The export of the module's word `lowered` (lower case), or null.
+void* FindWord(Plugin& plugin, const std::u16string& lowered) {
+  if (plugin.lastExport != nullptr && lowered == plugin.lastWord) return plugin.lastExport;
+  auto it = plugin.words.find(lowered);
+  if (it == plugin.words.end()) return nullptr;
+  plugin.lastWord = lowered;
+  plugin.lastExport = it->second;
+  return it->second;
+}
 
 // Runs `line`, whose variables are expanded first when `percent` says that
 // it holds a "%": a line without one has nothing to expand and is taken as
@@ -456,15 +467,15 @@ int RunLineOf(std::u16string_view line, bool percent) {
     state.exitCode = code;
     return code;
   }
-  auto it = state.plugin.words.find(lowered);
-  if (it != state.plugin.words.end() && name[0] != u'@') {
+  void* address = FindWord(state.plugin, lowered);
+  if (address != nullptr && name[0] != u'@') {
     WordBuffer buffer(rest);
     // What the module says of its arguments decides whether a hint helps; a
     // command that runs inside this one says it to both.
     std::u16string said;
     std::u16string* outer = state.errorsSaid;
     state.errorsSaid = &said;
-    int result = reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.get());
+    int result = reinterpret_cast<plugin_api::WordFunction>(address)(buffer.get());
     state.errorsSaid = outer;
     if (outer != nullptr) *outer += said;
     if (!said.empty() && (said.find(u"Unknown option") != std::u16string::npos ||

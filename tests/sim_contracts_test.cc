@@ -277,6 +277,36 @@ TEST_F(SimContractsTest, AMessageLongerThanTheBufferIsNone) {
   EXPECT_EQ(text[0], 0);
 }
 
+// A name opens the file it names whether it is ASCII or not, and wherever
+// in it a character beyond ASCII or a "\\" (a separator) stands.
+TEST_F(SimContractsTest, NamesOpenTheirFilesWhateverTheirCharacters) {
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+  const char* leaves[] = {
+      "plain.txt",
+      "\u00e9.txt",
+      "abcdefgh\u00e9.txt",
+      "abcdefghijklmn\u00e9",
+      "abcdefghijklmnopq\u20ac",
+      "abc\u00e9defghijklmnopqrs",
+  };
+  int number = 0;
+  for (const char* leaf : leaves) {
+    for (const char* separator : {"/", "\\"}) {
+      const std::string contents = "file " + std::to_string(++number);
+      testing_support::WriteFile(dir + "/sub/" + leaf, contents);
+      const std::u16string name = utf::FromUtf8(dir + separator + "sub" + separator + leaf);
+      win::Handle file = win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead,
+                                         win::kOpenExisting, 0);
+      ASSERT_TRUE(win::IsUsableHandle(file)) << leaf << separator;
+      char bytes[64] = {};
+      win::Dword read = 0;
+      EXPECT_TRUE(win::ReadFile(file, bytes, sizeof bytes, &read));
+      EXPECT_EQ(std::string(bytes, read), contents) << leaf << separator;
+      win::CloseHandle(file);
+    }
+  }
+}
+
 TEST_F(SimContractsTest, TheDeviceNameNulIsTheNullDevice) {
   struct Case {
     std::u16string name;

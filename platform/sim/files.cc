@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/sim/handles.h"
 #include "platform/sim/world.h"
@@ -20,15 +21,30 @@ namespace {
 // Writes the Linux path of such a `name` to `out`, which has room for its
 // characters; false when the name is not ASCII (`out` then holds anything).
 bool AsciiLinuxPath(std::u16string_view name, char* out) {
-  // Every character taken, and whether all were ASCII asked once at the end:
-  // the usual name goes through without a test of each character.
-  char16_t all = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
+  // Eight characters at a time: each narrowed, "\\" made "/", and their bits
+  // gathered to tell at the end whether all were ASCII. They are taken into
+  // a copy of their own first, which the writes cannot touch: the compiler
+  // then does all eight at once.
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t words[2];
+    std::memcpy(words, name.data() + i, sizeof words);
+    bits |= words[0] | words[1];
+    char16_t eight[8];
+    std::memcpy(eight, words, sizeof eight);
+    char narrow[8];
+    for (size_t k = 0; k < 8; ++k)
+      narrow[k] = eight[k] == u'\\' ? '/' : static_cast<char>(eight[k]);
+    std::memcpy(out + i, narrow, sizeof narrow);
+  }
+  for (; i < name.size(); ++i) {
     const char16_t c = name[i];
-    all |= c;
+    bits |= c;
     out[i] = c == u'\\' ? '/' : static_cast<char>(c);
   }
-  return all < 0x80;
+  // ASCII: no character with a bit above its lowest seven.
+  return (bits & 0xFF80FF80FF80FF80u) == 0;
 }
 
 }  // namespace
