@@ -226,6 +226,7 @@ TEST_F(SimContractsTest, AViewKeepsItsBytesWhileOtherFilesAreMapped) {
     return static_cast<const char*>(view);
   };
   const size_t handlesBefore = sim::OpenHandleCount();
+  const size_t viewsBefore = sim::OpenViewCount();
   const char* first = mapWhole("first.txt", "first file");
   const char* second = mapWhole("second.txt", "2nd");
   EXPECT_EQ(std::string(first, 10), "first file");
@@ -241,7 +242,7 @@ TEST_F(SimContractsTest, AViewKeepsItsBytesWhileOtherFilesAreMapped) {
   EXPECT_EQ(std::string(fifth, 5), "fifth");
   EXPECT_TRUE(win::UnmapViewOfFile(fifth));
   EXPECT_EQ(sim::OpenHandleCount(), handlesBefore);
-  EXPECT_EQ(sim::OpenViewCount(), 0u);
+  EXPECT_EQ(sim::OpenViewCount(), viewsBefore);
 }
 
 TEST_F(SimContractsTest, ModuleFileNameSaysWhenItWasCut) {
