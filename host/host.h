@@ -19,6 +19,10 @@ struct Plugin {
   std::u16string name;
   // Exports by lower-case word: "ziruroz", "@ziruroz", ...
   std::map<std::u16string, void*> words;
+  // The word found last among them and its export (null: none), as a batch
+  // file runs one command line after line.
+  std::u16string lastWord;
+  void* lastExport = nullptr;
   void* usage = nullptr;
   void* help = nullptr;
   void* shutdown = nullptr;
@@ -46,9 +50,11 @@ struct State {
   uint64_t guiWindow = 0;
   uint64_t guiView = 0;
   // The requests asked, for tests; the first kLoggedRequests only, so that a
-  // long session does not grow it without end.
+  // long session does not grow it without end, and none in the shell's own
+  // run (`keepRequests` off), which never reads them.
   static constexpr size_t kLoggedRequests = 4096;
   std::vector<std::u16string> ipcRequests;
+  bool keepRequests = true;
   // Replies the GUI gives instead of the above, by request (odd GUIs).
   std::map<std::u16string, std::u16string, std::less<>> ipcReplies;
 
@@ -83,6 +89,9 @@ void ResetState();
 // Whether the simulated world makes this call of the host's functions fail
 // now (its failure switch); never on Windows, where nothing is simulated.
 bool HostFunctionFails(sim::Call call);
+// The shell is about to run its commands: the records that only tests read
+// (the GUI's requests, the simulated calls made) are no longer kept.
+void KeepNoTestRecords();
 
 void WriteOut(std::u16string_view text);
 void WriteErr(std::u16string_view text);

@@ -141,7 +141,7 @@ int PLAT_STDCALL VantorIPC(const char16_t* request, char16_t* reply) {
   }
   host::State& state = host::TheState();
   std::u16string_view asked(request);
-  if (state.ipcRequests.size() < host::State::kLoggedRequests)
+  if (state.keepRequests && state.ipcRequests.size() < host::State::kLoggedRequests)
     state.ipcRequests.emplace_back(asked);
   std::u16string_view answer;
   char16_t number[24];

@@ -394,6 +394,7 @@ bool LoadPlugin(const std::u16string& path) {
     return false;
   }
   plugin.module = module;
+  plugin.lastExport = nullptr;  // the words are this module's now
   plugin.name = record->Name;
   plugin.usage = win::GetProcAddress(module, "Usage");
   plugin.help = win::GetProcAddress(module, "Help");
@@ -421,12 +422,26 @@ void UnloadPlugin() {
   plugin = Plugin();
 }
 
-int RunLine(std::u16string_view line) {
+namespace {
+
+// The export of the module's word `lowered` (lower case), or null.
+void* FindWord(Plugin& plugin, const std::u16string& lowered) {
+  if (plugin.lastExport != nullptr && lowered == plugin.lastWord) return plugin.lastExport;
+  auto it = plugin.words.find(lowered);
+  if (it == plugin.words.end()) return nullptr;
+  plugin.lastWord = lowered;
+  plugin.lastExport = it->second;
+  return it->second;
+}
+
+// Runs `line`, whose variables are expanded first when `percent` says that
+// it holds a "%": a line without one has nothing to expand and is taken as
+// it stands.
+int RunLineOf(std::u16string_view line, bool percent) {
   State& state = TheState();
-  // A line without "%" has nothing to expand and is taken as it stands.
   std::u16string expanded;
   std::u16string_view text = line;
-  if (line.find(u'%') != std::u16string_view::npos) {
+  if (percent) {
     if (!Expand(line, expanded, true)) return 1;
     text = expanded;
   }
@@ -452,19 +467,19 @@ int RunLine(std::u16string_view line) {
     state.exitCode = code;
     return code;
   }
-  auto it = state.plugin.words.find(lowered);
-  if (it != state.plugin.words.end() && name[0] != u'@') {
+  void* address = FindWord(state.plugin, lowered);
+  if (address != nullptr && name[0] != u'@') {
     WordBuffer buffer(rest);
     // What the module says of its arguments decides whether a hint helps; a
     // command that runs inside this one says it to both.
     std::u16string said;
     std::u16string* outer = state.errorsSaid;
     state.errorsSaid = &said;
-    int result = reinterpret_cast<plugin_api::WordFunction>(it->second)(buffer.get());
+    int result = reinterpret_cast<plugin_api::WordFunction>(address)(buffer.get());
     state.errorsSaid = outer;
     if (outer != nullptr) *outer += said;
-    if (said.find(u"Unknown option") != std::u16string::npos ||
-        said.find(u"Missing filename") != std::u16string::npos)
+    if (!said.empty() && (said.find(u"Unknown option") != std::u16string::npos ||
+                          said.find(u"Missing filename") != std::u16string::npos))
       HintForRootedNames(rest);
     return result;
   }
@@ -472,25 +487,38 @@ int RunLine(std::u16string_view line) {
   return 1;
 }
 
+}  // namespace
+
+int RunLine(std::u16string_view line) {
+  return RunLineOf(line, line.find(u'%') != std::u16string_view::npos);
+}
+
 namespace {
 
 // A line of the batch file as UTF-16 in `line`, whose room is kept from line
 // to line; most lines are ASCII and are widened as they stand.
 void WidenLine(std::string_view bytes, std::u16string& line) {
-  // Any byte's high bit, eight bytes at a time.
+  line.resize(bytes.size());
+  char16_t* out = line.data();
+  // Eight bytes at a time: widened, and their high bits gathered. The bytes
+  // are taken into a copy of their own first, which the writes cannot
+  // touch: the compiler then widens all eight at once.
   uint64_t any = 0;
   size_t i = 0;
-  for (uint64_t eight; i + 8 <= bytes.size(); i += 8) {
-    std::memcpy(&eight, bytes.data() + i, 8);
-    any |= eight;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    any |= word;
+    uint8_t eight[8];
+    std::memcpy(eight, &word, 8);
+    for (size_t k = 0; k < 8; ++k) out[i + k] = eight[k];
   }
-  for (; i < bytes.size(); ++i) any |= static_cast<unsigned char>(bytes[i]);
-  if ((any & 0x8080808080808080u) != 0) {
-    line = utf::FromUtf8(bytes);
-    return;
+  for (; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    any |= byte;
+    out[i] = byte;
   }
-  line.resize(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), line.begin());
+  if ((any & 0x8080808080808080u) != 0) line = utf::FromUtf8(bytes);
 }
 
 }  // namespace
@@ -524,7 +552,8 @@ int RunBatch(const std::u16string& path) {
     if (state.batchLine == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
     WidenLine(bytes, line);
-    result = RunLine(line);
+    // A "%" is the same byte in UTF-8, and the quicker found there.
+    result = RunLineOf(line, bytes.find('%') != std::string_view::npos);
     if (TakeBreak()) {
       WriteErr(u"^C\r\n");
       break;

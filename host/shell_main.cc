@@ -54,6 +54,7 @@ extern "C" VANTOR_API int VantorMain(int argc, char** argv) {
     return 0;
   }
   host::ApplyShellOptions(options);
+  host::KeepNoTestRecords();
   char16_t self[32768];
   win::Dword length = win::GetModuleFileName(nullptr, self, 32768);
   if (length != 0 && length < 32768) host::TheState().cmdspec = self;

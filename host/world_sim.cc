@@ -150,6 +150,11 @@ bool IsKnownFailure(const std::string& call, std::string& names) {
 
 bool HostFunctionFails(sim::Call call) { return sim::CallFails(call); }
 
+void KeepNoTestRecords() {
+  TheState().keepRequests = false;
+  sim::TheWorld().keepCalls = false;
+}
+
 void ApplyWorldOptions(const ShellOptions& options) {
   signal(SIGPIPE, SIG_IGN);  // as WriteToStream says
   sim::World& world = sim::TheWorld();

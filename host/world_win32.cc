@@ -29,6 +29,8 @@ bool HostFunctionFails(sim::Call call) {
   return false;
 }
 
+void KeepNoTestRecords() { TheState().keepRequests = false; }
+
 void ApplyWorldOptions(const ShellOptions& options) {
   bool simulated = !options.pseudoClass.empty() || !options.wtSession.empty() ||
                    !options.consoleWindow.empty() || options.noConsole || options.wineConsole ||

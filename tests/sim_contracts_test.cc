@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/sim/handles.h"
 #include "platform/sim/world.h"
 #include "platform/system.h"
 #include "platform/utf.h"
@@ -95,6 +96,11 @@ TEST_F(SimContractsTest, FullPathNameDropsDotsAndDoubledSeparatorsInEveryName) {
       {u"/..", u"/"},
       {u"/a/..", u"/"},
       {u"/a/../", u"/"},
+      {u"/.", u"/"},
+      {u"/a/b/..", u"/a"},
+      {u"/a/.b/..c/", u"/a/.b/..c/"},
+      {u"/a\\b", u"/a/b"},
+      {u"/a/\u00e9/../b/.", u"/a/b"},
       {u"/\u00e9t\u00e9//x/../y", u"/\u00e9t\u00e9/y"},
       {u"\\\u00e9t\u00e9\\.\\y\\", u"/\u00e9t\u00e9/y/"},
   };
@@ -200,6 +206,45 @@ TEST_F(SimContractsTest, FileSizeAsItIsWhenAsked) {
   for (win::Handle handle : {reader, appender, late}) win::CloseHandle(handle);
 }
 
+// A view outlives its mapping and its file's handle, as on the system; the
+// files mapped after it, of fewer, as many or more bytes, never show
+// through it, and each view shows its own file.
+TEST_F(SimContractsTest, AViewKeepsItsBytesWhileOtherFilesAreMapped) {
+  auto mapWhole = [this](const std::string& leaf, const std::string& bytes) {
+    const std::string path = dir + "/" + leaf;
+    testing_support::WriteFile(path, bytes);
+    const std::u16string name = utf::FromUtf8(path);
+    win::Handle file = win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead,
+                                       win::kOpenExisting, 0);
+    EXPECT_TRUE(win::IsUsableHandle(file));
+    win::Handle mapping = win::CreateFileMapping(file, win::kPageReadOnly, 0, 0);
+    EXPECT_NE(mapping, nullptr);
+    const void* view = win::MapViewOfFile(mapping, win::kFileMapRead, 0, 0, 0);
+    EXPECT_NE(view, nullptr);
+    win::CloseHandle(mapping);
+    win::CloseHandle(file);
+    return static_cast<const char*>(view);
+  };
+  const size_t handlesBefore = sim::OpenHandleCount();
+  const size_t viewsBefore = sim::OpenViewCount();
+  const char* first = mapWhole("first.txt", "first file");
+  const char* second = mapWhole("second.txt", "2nd");
+  EXPECT_EQ(std::string(first, 10), "first file");
+  EXPECT_EQ(std::string(second, 3), "2nd");
+  win::UnmapViewOfFile(second);
+  const char* third = mapWhole("third.txt", "the third, longer");
+  const char* fourth = mapWhole("fourth.txt", "4th");
+  EXPECT_EQ(std::string(first, 10), "first file");
+  EXPECT_EQ(std::string(third, 17), "the third, longer");
+  EXPECT_EQ(std::string(fourth, 3), "4th");
+  for (const char* view : {first, third, fourth}) EXPECT_TRUE(win::UnmapViewOfFile(view));
+  const char* fifth = mapWhole("fifth.txt", "fifth");
+  EXPECT_EQ(std::string(fifth, 5), "fifth");
+  EXPECT_TRUE(win::UnmapViewOfFile(fifth));
+  EXPECT_EQ(sim::OpenHandleCount(), handlesBefore);
+  EXPECT_EQ(sim::OpenViewCount(), viewsBefore);
+}
+
 TEST_F(SimContractsTest, ModuleFileNameSaysWhenItWasCut) {
   char16_t whole[4096];
   win::Dword length = win::GetModuleFileName(nullptr, whole, 4096);
@@ -231,6 +276,36 @@ TEST_F(SimContractsTest, AMessageLongerThanTheBufferIsNone) {
   EXPECT_EQ(win::FormatSystemMessage(2, text, 44, false), 0u);
   EXPECT_EQ(win::GetLastError(), 122u);
   EXPECT_EQ(text[0], 0);
+}
+
+// A name opens the file it names whether it is ASCII or not, and wherever
+// in it a character beyond ASCII or a "\\" (a separator) stands.
+TEST_F(SimContractsTest, NamesOpenTheirFilesWhateverTheirCharacters) {
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+  const char* leaves[] = {
+      "plain.txt",
+      "\u00e9.txt",
+      "abcdefgh\u00e9.txt",
+      "abcdefghijklmn\u00e9",
+      "abcdefghijklmnopq\u20ac",
+      "abc\u00e9defghijklmnopqrs",
+  };
+  int number = 0;
+  for (const char* leaf : leaves) {
+    for (const char* separator : {"/", "\\"}) {
+      const std::string contents = "file " + std::to_string(++number);
+      testing_support::WriteFile(dir + "/sub/" + leaf, contents);
+      const std::u16string name = utf::FromUtf8(dir + separator + "sub" + separator + leaf);
+      win::Handle file = win::CreateFile(name.c_str(), win::kGenericRead, win::kFileShareRead,
+                                         win::kOpenExisting, 0);
+      ASSERT_TRUE(win::IsUsableHandle(file)) << leaf << separator;
+      char bytes[64] = {};
+      win::Dword read = 0;
+      EXPECT_TRUE(win::ReadFile(file, bytes, sizeof bytes, &read));
+      EXPECT_EQ(std::string(bytes, read), contents) << leaf << separator;
+      win::CloseHandle(file);
+    }
+  }
 }
 
 TEST_F(SimContractsTest, TheDeviceNameNulIsTheNullDevice) {

@@ -133,6 +133,10 @@ TEST(VantorTest, BatchFileLines) {
       {"echo gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\r\necho a\r",
        "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\r\na\r\n"},
       {"echo x\ry\n", "x\ry\r\n"},  // a CR inside a line stays
+      // Beyond ASCII in the first eight bytes, in later ones and after them.
+      {"echo \xC3\xA9tait %_batchline fois\n", "\xC3\xA9tait 1 fois\r\n"},
+      {"echo 0123456789\u00e9xyzuvw\n", "0123456789\u00e9xyzuvw\r\n"},
+      {"echo 0123456789a\xC3\xA9\n", "0123456789a\xC3\xA9\r\n"},
   };
   for (const Case& c : cases) {
     testing_support::WriteFile(dir + "/lines.btm", c.contents);

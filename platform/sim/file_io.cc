@@ -157,12 +157,30 @@ FileTime ToFileTime(const timespec& time) {
 // it shows, or none when it is a copy of its own.
 std::map<const void*, sim::MappedView>& Views() { return sim::TheWorld().files.views; }
 
+// The largest block of a mapping's bytes that is kept for the next mapping.
+constexpr size_t kLargestSpareBytes = 1 << 20;
+
+// A block of at least `size` bytes for a mapping's copy of a file: the
+// spare one when nothing else holds it and it has room, else a new one
+// (then kept as the spare when small). Bytes and count in one block, not
+// cleared: every byte is read into it.
+std::shared_ptr<uint8_t[]> MappingBlock(uint64_t size) {
+  sim::Files& files = sim::TheWorld().files;
+  if (files.spareBytes != nullptr && files.spareBytes.use_count() == 1 && size <= files.spareSize)
+    return files.spareBytes;
+  std::shared_ptr<uint8_t[]> block = std::make_shared_for_overwrite<uint8_t[]>(size);
+  if (size <= kLargestSpareBytes) {
+    files.spareBytes = block;
+    files.spareSize = size;
+  }
+  return block;
+}
+
 // Reads the whole file at `fd` (of `size` bytes) into `*bytes`, a buffer of
 // its own that nothing fills first. A file cut short meanwhile fails with
 // ERROR_HANDLE_EOF: its mapping would show bytes it no longer has.
 bool ReadWhole(int fd, uint64_t size, std::shared_ptr<const uint8_t[]>* bytes) {
-  // Bytes and count in one block, not cleared: every byte is read into it.
-  std::shared_ptr<uint8_t[]> buffer = std::make_shared_for_overwrite<uint8_t[]>(size);
+  std::shared_ptr<uint8_t[]> buffer = MappingBlock(size);
   size_t done = 0;
   while (done < size) {
     ssize_t n = pread(fd, buffer.get() + done, size - done, static_cast<off_t>(done));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/sim/handles.h"
 #include "platform/sim/world.h"
@@ -20,12 +21,30 @@ namespace {
 // Writes the Linux path of such a `name` to `out`, which has room for its
 // characters; false when the name is not ASCII (`out` then holds anything).
 bool AsciiLinuxPath(std::u16string_view name, char* out) {
-  for (size_t i = 0; i < name.size(); ++i) {
-    char16_t c = name[i];
-    if (c >= 0x80) return false;
+  // Eight characters at a time: each narrowed, "\\" made "/", and their bits
+  // gathered to tell at the end whether all were ASCII. They are taken into
+  // a copy of their own first, which the writes cannot touch: the compiler
+  // then does all eight at once.
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t words[2];
+    std::memcpy(words, name.data() + i, sizeof words);
+    bits |= words[0] | words[1];
+    char16_t eight[8];
+    std::memcpy(eight, words, sizeof eight);
+    char narrow[8];
+    for (size_t k = 0; k < 8; ++k)
+      narrow[k] = eight[k] == u'\\' ? '/' : static_cast<char>(eight[k]);
+    std::memcpy(out + i, narrow, sizeof narrow);
+  }
+  for (; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    bits |= c;
     out[i] = c == u'\\' ? '/' : static_cast<char>(c);
   }
-  return true;
+  // ASCII: no character with a bit above its lowest seven.
+  return (bits & 0xFF80FF80FF80FF80u) == 0;
 }
 
 }  // namespace
@@ -241,23 +260,38 @@ size_t Normalize(std::basic_string_view<Char> path, bool backslashSeparates, Cha
 // alone between components, none of them empty, "." or "..".
 enum class NameShape { kOther, kAbsoluteAscii, kNormal };
 
-NameShape ShapeOf(std::u16string_view name) {
-  if (name.empty() || (name[0] != u'/' && name[0] != u'\\')) return NameShape::kOther;
-  const size_t size = name.size();
+// The shape of the name `name` (see NameShape), and its length in `size`,
+// in one pass over its characters.
+NameShape ShapeOf(const char16_t* name, size_t& size) {
+  bool ascii = true;
   bool normal = true;
-  for (size_t i = 0; i < size; ++i) {
+  size_t i = 0;
+  for (;; ++i) {
     const char16_t c = name[i];
-    if (c >= 0x80) return NameShape::kOther;
-    if (c == u'\\') normal = false;
-    if (c != u'/') continue;
-    // The component that begins here: empty, "." or "..".
-    const char16_t first = i + 1 < size ? name[i + 1] : u'/';
-    const char16_t second = i + 2 < size ? name[i + 2] : u'/';
-    const char16_t third = i + 3 < size ? name[i + 3] : u'/';
-    if ((first == u'/' && i + 1 < size) ||
-        (first == u'.' && (second == u'/' || (second == u'.' && third == u'/'))))
+    // Letters, digits and most marks: nothing to look at.
+    if (c > u'/' && c < 0x80 && c != u'\\') continue;
+    if (c == 0) break;
+    if (c >= 0x80) {
+      ascii = false;
+    } else if (c == u'\\') {
       normal = false;
+    } else if (c == u'/') {
+      // The component that begins here (it ends at "/" or at the name's
+      // end): empty, "." or "..". Each character is read only when the one
+      // before it is not the end.
+      const char16_t first = name[i + 1];
+      if (first == u'/') {
+        normal = false;
+      } else if (first == u'.') {
+        const char16_t second = name[i + 2];
+        if (second == u'/' || second == 0 ||
+            (second == u'.' && (name[i + 3] == u'/' || name[i + 3] == 0)))
+          normal = false;
+      }
+    }
   }
+  size = i;
+  if (size == 0 || (name[0] != u'/' && name[0] != u'\\') || !ascii) return NameShape::kOther;
   return normal ? NameShape::kNormal : NameShape::kAbsoluteAscii;
 }
 
@@ -278,10 +312,11 @@ Dword GetFullPathName(const char16_t* name, char16_t* buffer, Dword capacity) {
     SetLastError(kErrorInvalidName);
     return 0;
   }
-  const std::u16string_view given(name);
+  size_t size = 0;
+  const NameShape shape = ShapeOf(name, size);
+  const std::u16string_view given(name, size);
   if (const char16_t* device = NullDeviceName(given))
     return GiveFullName(std::u16string(u"\\\\.\\") + device, buffer, capacity);
-  const NameShape shape = ShapeOf(given);
   if (shape == NameShape::kNormal) return GiveFullName(given, buffer, capacity);
   if (shape == NameShape::kAbsoluteAscii) {
     // Normalized as it stands, without the two conversions of every open;

@@ -20,9 +20,29 @@ constexpr uintptr_t kClipboardBlockNumber = 0x24;
 // new one.
 uintptr_t g_next = 0x1000;
 
-std::map<uintptr_t, HandleEntry>& Table() { return TheWorld().files.handles; }
+using Table = std::map<uintptr_t, HandleEntry>;
+
+Table& TheTable() { return TheWorld().files.handles; }
 
 win::Handle FromNumber(uintptr_t number) { return reinterpret_cast<win::Handle>(number); }
+
+// The entry of `number` in the world's table, or the table's end.
+Table::iterator Find(Files& files, uintptr_t number) {
+  if (files.recentNumber == number && number != 0) return files.recent;
+  auto it = files.handles.find(number);
+  if (it != files.handles.end()) {
+    files.recentNumber = number;
+    files.recent = it;
+  }
+  return it;
+}
+
+// Takes the entry at `at` out of the table, with what is kept of it.
+void Erase(Files& files, Table::iterator at) {
+  if (files.recentNumber == at->first) files.recentNumber = 0;
+  if (at->second.writes) --files.writers;
+  files.spareHandles.Erase(files.handles, at);
+}
 
 }  // namespace
 
@@ -32,26 +52,36 @@ uintptr_t NewHandleNumber() {
   return number;
 }
 
-win::Handle NewHandle(HandleEntry entry) {
+win::Handle NewHandle(HandleEntry&& entry) {
   uintptr_t number = NewHandleNumber();
+  Files& files = TheWorld().files;
+  files.writers += entry.writes;
   // The number is above every other: its place is at the end.
-  TheWorld().files.spareHandles.Insert(Table(), Table().end(), number, std::move(entry));
+  files.recent =
+      files.spareHandles.Insert(files.handles, files.handles.end(), number, std::move(entry));
+  files.recentNumber = number;
   return FromNumber(number);
 }
 
 void ReopenHandle(win::Handle handle, HandleEntry entry) {
-  Table()[reinterpret_cast<uintptr_t>(handle)] = std::move(entry);
+  Files& files = TheWorld().files;
+  HandleEntry& opened = files.handles[reinterpret_cast<uintptr_t>(handle)];
+  files.writers -= opened.writes;
+  files.writers += entry.writes;
+  opened = std::move(entry);
 }
 
 HandleEntry* FindHandle(win::Handle handle) {
-  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
-  return it == Table().end() ? nullptr : &it->second;
+  Files& files = TheWorld().files;
+  auto it = Find(files, reinterpret_cast<uintptr_t>(handle));
+  return it == files.handles.end() ? nullptr : &it->second;
 }
 
 bool RemoveHandle(win::Handle handle) {
-  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
-  if (it == Table().end()) return false;
-  TheWorld().files.spareHandles.Erase(Table(), it);
+  Files& files = TheWorld().files;
+  auto it = Find(files, reinterpret_cast<uintptr_t>(handle));
+  if (it == files.handles.end()) return false;
+  Erase(files, it);
   return true;
 }
 
@@ -65,19 +95,20 @@ bool SameFile(const HandleEntry& entry, const struct stat& status) {
 }  // namespace
 
 bool AnyWriterOf(const struct stat& status) {
-  for (const auto& [number, entry] : Table())
+  if (TheWorld().files.writers == 0) return false;
+  for (const auto& [number, entry] : TheTable())
     if (entry.writes && SameFile(entry, status)) return true;
   return false;
 }
 
 void ThawHandlesOf(const struct stat& status) {
-  for (auto& [number, entry] : Table())
+  for (auto& [number, entry] : TheTable())
     if (SameFile(entry, status)) entry.frozen = false;
 }
 
 size_t OpenHandleCount() {
   size_t count = 0;
-  for (const auto& [number, entry] : Table())
+  for (const auto& [number, entry] : TheTable())
     count += entry.kind != HandleKind::Console && entry.kind != HandleKind::ConsoleInput &&
              entry.kind != HandleKind::StdStream;
   return count;
@@ -93,6 +124,9 @@ win::Handle ClipboardBlockHandle() { return FromNumber(kClipboardBlockNumber); }
 void CarryOverFiles(Files& fresh, Files& before) {
   fresh.handles = std::move(before.handles);
   fresh.views = std::move(before.views);
+  fresh.writers = before.writers;  // the console's and the clipboard's never write
+  fresh.recentNumber = 0;
+  before.recentNumber = 0;
   fresh.handles.erase(kConsoleNumber);
   fresh.handles.erase(kConsoleInputNumber);
   fresh.handles.erase(kClipboardBlockNumber);

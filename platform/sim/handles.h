@@ -44,7 +44,7 @@ struct HandleEntry {
   bool frozen = false;
 };
 
-win::Handle NewHandle(HandleEntry entry);
+win::Handle NewHandle(HandleEntry&& entry);
 // A number for a new handle, never given out before in this process.
 uintptr_t NewHandleNumber();
 // Opens `handle` again with `entry` (a standard handle that was closed).

@@ -84,6 +84,11 @@ void Reset() {
   Prepare(world);
 }
 
+void detail::LogCall(Call call) {
+  World& world = TheWorld();
+  if (world.calls.size() < World::kLoggedCalls) world.calls.push_back(call);
+}
+
 bool detail::SwitchFires(Call call) {
   World& world = TheWorld();
   auto it = world.failures.find(call);

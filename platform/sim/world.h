@@ -248,8 +248,21 @@ struct Files {
   std::map<uintptr_t, HandleEntry> handles;
   std::map<const void*, MappedView> views;
   unsigned temporaryCounter = 0;
+  // The handle made or found last (`recentNumber` 0: none), as a file's load
+  // asks for the handle it just opened several times over; and how many
+  // handles open now may write to a regular file, which a handle that only
+  // reads asks about when none may. Both kept by handles.cc alone.
+  uintptr_t recentNumber = 0;
+  std::map<uintptr_t, HandleEntry>::iterator recent{};
+  size_t writers = 0;
   SpareNodes<std::map<uintptr_t, HandleEntry>> spareHandles;
   SpareNodes<std::map<const void*, MappedView>> spareViews;
+  // The block of a small mapping's bytes, kept for the next mapping once no
+  // mapping or view holds it any more (nothing but this shares it then): a
+  // file's load maps the file, and its copy need not go to the heap and back
+  // each time. `spareSize` is how many bytes it has room for.
+  std::shared_ptr<uint8_t[]> spareBytes;
+  size_t spareSize = 0;
 };
 
 // Environment names as the system compares them: without regard to case,
@@ -334,9 +347,12 @@ struct World {
 
   std::map<Call, Failure> failures;
   // The simulated calls, for tests that check one: the first kLoggedCalls
-  // only, so that a long session does not grow it without end.
+  // only, so that a long session does not grow it without end. A program
+  // that never reads them (vantor running its commands) turns `keepCalls`
+  // off: every simulated call then spares itself the entry.
   static constexpr size_t kLoggedCalls = 65536;
   std::vector<Call> calls;
+  bool keepCalls = true;
 
   // The dialog templates of the modules loaded (the Linux stand-in for their
   // resources), by module handle.
@@ -363,6 +379,8 @@ World& MakeWorld();
 // Whether the switch of `call` makes this call fail (then counts it and
 // sets the error).
 bool SwitchFires(Call call);
+// Adds `call` to the world's calls, while there is room.
+void LogCall(Call call);
 }  // namespace detail
 
 // The one world of the process, made on first use; Reset() refills it.
@@ -377,10 +395,11 @@ inline World& TheWorld() {
 void Reset();
 
 // Records the call and says whether it is to fail now (then sets the error).
-// Inline: every simulated call asks, and hardly ever is a switch on.
+// Inline: every simulated call asks, and hardly ever is a switch on; the
+// record and the switch are elsewhere, so that what is inlined stays small.
 inline bool CallFails(Call call) {
   World& world = TheWorld();
-  if (world.calls.size() < World::kLoggedCalls) world.calls.push_back(call);
+  if (world.keepCalls) detail::LogCall(call);
   return !world.failures.empty() && detail::SwitchFires(call);
 }
 
