@@ -105,7 +105,16 @@ inline int ComponentOfFirstDecimals(uint64_t first) {
   // The value times 255, plus a half, in units of 1/(2 * 10^8).
   constexpr uint64_t kOne = 200000000, kRest = 510;
   const uint64_t scaled = DigitsValue(first) * 510 + kOne / 2;
-  const uint64_t byte = scaled / kOne, fraction = scaled % kOne;
+  // The quotient by a product, spelt out: compilers may leave a division
+  // here (a slow instruction, or a library call on 32-bit processors).
+  // kOne is 2^9 * 390625; `scaled` is below 2^36, so the shifted value is
+  // below 2^27, for which this multiplier and shift divide exactly.
+  constexpr uint64_t kOdd = 390625, kShift = 46;
+  constexpr uint64_t kMultiplier = ((uint64_t{1} << kShift) + kOdd - 1) / kOdd;
+  static_assert((kMultiplier * kOdd - (uint64_t{1} << kShift)) << 27 < uint64_t{1} << kShift,
+                "the product divides every value below 2^27 exactly");
+  const uint64_t byte = ((scaled >> 9) * kMultiplier) >> kShift;
+  const uint64_t fraction = scaled - byte * kOne;
   // A unit (5e-9) from a rounding boundary is far more than the exact
   // conversion's error (below 1e-12): clear of it, both round alike.
   if (fraction < 1 || fraction + kRest + 1 > kOne) return kUndecidedComponent;
