@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -199,6 +201,29 @@ TEST_F(PlistParserTest, DisplayP3ColorsAreConvertedToSrgb) {
              Components("0.9294117647", "0.4352941176", "0.4901960784")));
   EXPECT_EQ(colors[4], 0x6749F9u);
   EXPECT_EQ(colors[2], 0x7A65FFu);
+}
+
+// The conversion itself against the reference over many colors: random
+// ones, and grays whose bytes lie next to a rounding boundary, where the
+// conversion finds the byte by the curve rather than by its table.
+TEST(DisplayP3ToColorRef, AgreesWithTheDefinitionEverywhere) {
+  std::vector<std::array<double, 3>> colors;
+  uint64_t state = 0x853C49E6748FEA9Bu;
+  auto next = [&] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  for (int i = 0; i < 100000; ++i) colors.push_back({next(), next(), next()});
+  for (int k = 0; k < 256; ++k) {
+    for (const double nudge : {-1e-6, -1e-9, -1e-12, 0.0, 1e-12, 1e-9, 1e-6}) {
+      const double gray = std::clamp((k + 0.5) / 255.0 + nudge, 0.0, 1.0);
+      colors.push_back({gray, gray, gray});
+    }
+  }
+  for (const auto& p3 : colors) {
+    ASSERT_EQ(DisplayP3ToColorRef(p3[0], p3[1], p3[2]), P3Reference(p3.data()))
+        << p3[0] << " " << p3[1] << " " << p3[2];
+  }
 }
 
 TEST_F(PlistParserTest, OtherColorSpacesReadAsBefore) {
