@@ -760,15 +760,14 @@ void ReadBytes(const Reading& reading, ParserState& state) {
     return true;
   };
   auto after = [data](uint32_t at) { return Word(data + at + 1); };
-  // A dictionary that begins where no color is named (most entries of a
-  // file name other colors than the sixteen) changes nothing the parse
-  // finds unless a key inside names a color: its reals count for no color,
-  // and its end leaves the state as its beginning found it. When each tag
-  // up to its first "</dict>" is one of the eight and no key can be a color
-  // key (those begin with "ansi" in any case, in ASCII), reading goes on at
-  // that "</dict>".
+  // Called at a "<dict>" where no color is named. Such a dictionary (most
+  // entries of a file name other colors than the sixteen) changes nothing
+  // the parse finds unless a key inside names a color: its reals count for
+  // no color, and its end leaves the state as its beginning found it. When
+  // each tag up to its first "</dict>" is one of the eight and no key can be
+  // a color key (those begin with "ansi" in any case, in ASCII), reading goes
+  // on at that "</dict>".
   auto passOverDictionary = [&]() {
-    if (state.color != kNone) return;
     for (uint32_t i = next; i < count; ++i) {
       const uint64_t tag = after(places[i]);
       if (Is(tag, kEndDict)) {
@@ -833,7 +832,8 @@ void ReadBytes(const Reading& reading, ParserState& state) {
         ClearComponents(state);
         textStart = at + 6;
         held = false;
-        passOverDictionary();
+        // An entry for another color than the sixteen.
+        if (state.color == kNone) passOverDictionary();
       }
       continue;
     }
